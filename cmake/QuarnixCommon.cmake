@@ -1,0 +1,68 @@
+# Flags and helper functions shared by every target of the project.
+
+# Results must not depend on whether the compiler fuses multiply-adds.
+add_compile_options(-ffp-contract=off)
+
+set(QX_WARNINGS -Wall -Wextra)
+
+if(WIN32)
+  set(QX_WINDOWS ON)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # The static C/C++ runtime: the modules import nothing but system DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_compile_options(-msse2 -mfpmath=sse)
+    add_link_options(-Wl,--kill-at)
+  endif()
+else()
+  set(QX_WINDOWS OFF)
+endif()
+
+if(QX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Every project library is recorded so that tools (benchmarks) can link all of them.
+set_property(GLOBAL PROPERTY QX_LIBRARIES "")
+
+# qx_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+function(qx_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${QX_WARNINGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QX_LIBRARIES ${name})
+endfunction()
+
+# libpng (read side) and zlib: Debian's packages natively; for mingw, the static libpng
+# that tools/build-libpng-mingw.sh builds, and Debian's static zlib for mingw.
+set(QX_DEPS_DIR ${PROJECT_SOURCE_DIR}/build/deps CACHE PATH "Where tools/build-libpng-mingw.sh installs libpng")
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(qx_triple x86_64-w64-mingw32)
+  else()
+    set(qx_triple i686-w64-mingw32)
+  endif()
+  set(qx_png_lib ${QX_DEPS_DIR}/${qx_triple}/lib/libpng.a)
+  if(EXISTS ${qx_png_lib})
+    add_library(qx_png STATIC IMPORTED GLOBAL)
+    set_target_properties(qx_png PROPERTIES
+      IMPORTED_LOCATION ${qx_png_lib}
+      INTERFACE_INCLUDE_DIRECTORIES ${QX_DEPS_DIR}/${qx_triple}/include
+      INTERFACE_LINK_LIBRARIES /usr/${qx_triple}/lib/libz.a)
+  else()
+    message(WARNING "libpng for ${qx_triple} is missing: run tools/build-libpng-mingw.sh")
+  endif()
+else()
+  find_package(PNG REQUIRED)
+  add_library(qx_png INTERFACE)
+  target_link_libraries(qx_png INTERFACE PNG::PNG)
+endif()

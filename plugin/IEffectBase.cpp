@@ -1,0 +1,609 @@
+#include "plugin/IEffectBase.h"
+
+#include "graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+void Trace(const char*, int, const char*, ...) {}
+
+IEffectBase::IEffectBase(const char* channelIOText)
+    : effectName_{}, productName_{}, makerName_{}, uniqueId_(FourCC('w', 'b', '6', '3')),
+      makerId_(FourCC('V', 'a', 'k', 'r')), version_(0x00010800), apiCode_(sizeof(void*) == 8 ? 1 : 0),
+      hostCode_(-1), hostVersion_(0), stateChunks_(true), isInstrument_(false), doesMidi_(false),
+      isBypassed_(false), currentPreset_(0), sampleRate_(44100.0), blockSize_(0), latency_(0), tailSize_(0),
+      delay_(nullptr), graphics_(nullptr)
+{
+  Trace("IEffectBase::IEffectBase", __LINE__, "");
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    ParamRecord* p = new ParamRecord();
+    if (params_.Add(p))
+      delete p;
+  }
+  for (int i = 0; i < kNumPresets; ++i)
+  {
+    PresetRecord* p = new PresetRecord();
+    if (presets_.Add(p))
+      delete p;
+  }
+  CopyText(effectName_, sizeof effectName_, "Quarnix 1.8 FREE");
+  CopyText(productName_, sizeof productName_, "");
+  CopyText(makerName_, sizeof makerName_, "Halvaren");
+
+  int maxIn = 0;
+  int maxOut = 0;
+  const char* p = channelIOText ? channelIOText : "";
+  while (*p)
+  {
+    while (*p == ' ')
+      ++p;
+    if (!*p)
+      break;
+    int in = 0;
+    int out = 0;
+    if (std::sscanf(p, "%d-%d", &in, &out) == 2)
+    {
+      ChannelIO* io = new ChannelIO{in, out};
+      if (channelIO_.Add(io))
+        delete io;
+      maxIn = std::max(maxIn, in);
+      maxOut = std::max(maxOut, out);
+    }
+    while (*p && *p != ' ')
+      ++p;
+  }
+  maxIn = std::min(maxIn, kMaxChannels);
+  maxOut = std::min(maxOut, kMaxChannels);
+  inPointers_.Resize(maxIn * static_cast<int32_t>(sizeof(double*)), true);
+  outPointers_.Resize(maxOut * static_cast<int32_t>(sizeof(double*)), true);
+  for (int i = 0; i < maxIn; ++i)
+  {
+    InChannel* c = new InChannel();
+    c->slot = InputSlots() + i;
+    *c->slot = nullptr;
+    if (inChannels_.Add(c))
+      delete c;
+  }
+  for (int i = 0; i < maxOut; ++i)
+  {
+    OutChannel* c = new OutChannel();
+    c->slot = OutputSlots() + i;
+    *c->slot = nullptr;
+    if (outChannels_.Add(c))
+      delete c;
+  }
+}
+
+IEffectBase::~IEffectBase()
+{
+  DeleteGraphics();
+  for (int i = params_.GetCount() - 1; i >= 0; --i)
+    delete params_.Get(i);
+  for (int i = presets_.GetCount() - 1; i >= 0; --i)
+    delete presets_.Get(i);
+  for (int i = inChannels_.GetCount() - 1; i >= 0; --i)
+    delete inChannels_.Get(i);
+  for (int i = outChannels_.GetCount() - 1; i >= 0; --i)
+    delete outChannels_.Get(i);
+  for (int i = channelIO_.GetCount() - 1; i >= 0; --i)
+    delete channelIO_.Get(i);
+  inputBusNames_.Empty();
+  outputBusNames_.Empty();
+  delete delay_;
+  delay_ = nullptr;
+  params_.FreeStorage();
+  presets_.FreeStorage();
+  inChannels_.FreeStorage();
+  outChannels_.FreeStorage();
+  channelIO_.FreeStorage();
+  groups_.FreeStorage();
+}
+
+void IEffectBase::DeleteGraphics()
+{
+  delete graphics_;
+  graphics_ = nullptr;
+}
+
+void IEffectBase::Reset()
+{
+  MutexLock lock(mutex_);
+}
+
+void IEffectBase::OnParameterChange(int)
+{
+  MutexLock lock(mutex_);
+}
+
+void IEffectBase::OnActivate(bool)
+{
+  MutexLock lock(mutex_);
+}
+
+void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+  if (frames <= 0)
+    return;
+  const int nIn = NInChannels();
+  const int nOut = NOutChannels();
+  const int both = std::min(nIn, nOut);
+  for (int i = 0; i < both; ++i)
+    if (inputs[i] != outputs[i])
+      std::memmove(outputs[i], inputs[i], sizeof(double) * static_cast<size_t>(frames));
+  for (int i = both; i < nOut; ++i)
+    std::memset(outputs[i], 0, sizeof(double) * static_cast<size_t>(frames));
+}
+
+bool IEffectBase::GetMidiNoteName(int, char* text)
+{
+  if (text)
+    text[0] = 0;
+  return false;
+}
+
+bool IEffectBase::CompareState(const double* data, int position)
+{
+  for (int i = 0; i < NParams(); ++i)
+  {
+    const float a = static_cast<float>(GetParam(i)->Value());
+    const float b = static_cast<float>(data[position + i]);
+    if (!(std::fabs(a - b) < 0.00001f))
+      return false;
+  }
+  return true;
+}
+
+void IEffectBase::SetParamFromEditor(int index, double normalized)
+{
+  MutexLock lock(mutex_);
+  ParamRecord* p = GetParam(index);
+  if (!p || !std::isfinite(normalized))
+    return;
+  p->SetNormalized(normalized);
+  SendParamToHost(index, normalized);
+  OnParameterChange(index);
+}
+
+void IEffectBase::AttachGraphics(IGraphics* graphics)
+{
+  if (!graphics)
+    return;
+  MutexLock lock(mutex_);
+  for (int i = 0; i < NParams(); ++i)
+    graphics->UpdateParamControls(i, GetParam(i)->GetNormalized(), true);
+  graphics->CreateDrawBitmaps();
+  if (graphics_ && graphics_ != graphics)
+    delete graphics_;
+  graphics_ = graphics;
+}
+
+void IEffectBase::CreateLatencyDelay()
+{
+  if (delay_ || NInChannels() == 0)
+    return;
+  delay_ = new (std::nothrow) LatencyDelay();
+  if (delay_)
+  {
+    delay_->inputChannels = NInChannels();
+    delay_->outputChannels = NOutChannels();
+  }
+}
+
+void IEffectBase::SetLatency(int samples)
+{
+  latency_ = std::max(samples, 0);
+  if (!delay_)
+    return;
+  delay_->length = latency_;
+  const int64_t bytes = int64_t(delay_->length) * delay_->inputChannels * int64_t(sizeof(double));
+  delay_->samples.Resize(bytes > 0x7FFFFFFF ? 0 : static_cast<int32_t>(bytes), true);
+  if (delay_->samples.Size() != bytes)
+    delay_->length = 0;
+  if (delay_->samples.Get())
+    std::memset(delay_->samples.Get(), 0, static_cast<size_t>(delay_->samples.Size()));
+  delay_->writePosition = 0;
+}
+
+void IEffectBase::RefreshControls()
+{
+  if (!graphics_)
+    return;
+  for (int i = 0; i < NParams(); ++i)
+    graphics_->UpdateParamControls(i, GetParam(i)->Value(), false);
+}
+
+void IEffectBase::SetBlockSize(int frames)
+{
+  frames = std::max(frames, 0);
+  if (frames == blockSize_)
+    return;
+  const int32_t bytes = static_cast<int32_t>(std::min<int64_t>(int64_t(frames) * 8, 0x7FFFFFF8));
+  bool ok = true;
+  auto prepare = [&](HeapBuffer& scratch) {
+    scratch.Resize(bytes, true);
+    if (scratch.Size() != bytes)
+      ok = false;
+    if (scratch.Get())
+      std::memset(scratch.Get(), 0, static_cast<size_t>(scratch.Size()));
+  };
+  for (int i = 0; i < NInChannels(); ++i)
+    prepare(GetInChannel(i)->scratch);
+  for (int i = 0; i < NOutChannels(); ++i)
+    prepare(GetOutChannel(i)->scratch);
+  // A scratch buffer that could not grow must never be written past: fall back to nothing prepared.
+  blockSize_ = ok ? frames : 0;
+  // The scratch buffers may have moved: slots never keep a stale address.
+  for (int i = 0; i < NInChannels(); ++i)
+    *GetInChannel(i)->slot = static_cast<double*>(GetInChannel(i)->scratch.Get());
+  for (int i = 0; i < NOutChannels(); ++i)
+  {
+    *GetOutChannel(i)->slot = static_cast<double*>(GetOutChannel(i)->scratch.Get());
+    GetOutChannel(i)->floatDestination = nullptr;
+  }
+}
+
+ParamRecord* IEffectBase::GetParam(int index) const
+{
+  return params_.Get(index);
+}
+
+void IEffectBase::SetProductName(const char* name)
+{
+  CopyText(productName_, sizeof productName_, name);
+}
+
+bool IEffectBase::LegalIO(int inputs, int outputs) const
+{
+  Trace("IEffectBase::LegalIO", __LINE__, "%d:%d", inputs, outputs);
+  for (int i = 0; i < channelIO_.GetCount(); ++i)
+  {
+    const ChannelIO* io = channelIO_.Get(i);
+    if ((inputs < 0 || inputs == io->inputs) && (outputs < 0 || outputs == io->outputs))
+      return true;
+  }
+  return false;
+}
+
+void IEffectBase::ConnectInputChannels(int first, int count, bool connected)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NInChannels()));
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    InChannel* c = GetInChannel(i);
+    if (c->connected && !connected)
+    {
+      // An unconnected input reads silence, never what a former host buffer left.
+      if (c->scratch.Get())
+        std::memset(c->scratch.Get(), 0, static_cast<size_t>(c->scratch.Size()));
+    }
+    c->connected = connected;
+    if (!connected)
+      *c->slot = static_cast<double*>(c->scratch.Get());
+  }
+}
+
+void IEffectBase::ConnectOutputChannels(int first, int count, bool connected)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NOutChannels()));
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    OutChannel* c = GetOutChannel(i);
+    c->connected = connected;
+    if (!connected)
+    {
+      *c->slot = static_cast<double*>(c->scratch.Get());
+      c->floatDestination = nullptr;
+    }
+  }
+}
+
+void IEffectBase::ZeroScratchBuffers()
+{
+  for (int i = 0; i < NInChannels(); ++i)
+  {
+    HeapBuffer& b = GetInChannel(i)->scratch;
+    if (b.Get())
+      std::memset(b.Get(), 0, static_cast<size_t>(blockSize_) * sizeof(double));
+  }
+  for (int i = 0; i < NOutChannels(); ++i)
+  {
+    HeapBuffer& b = GetOutChannel(i)->scratch;
+    if (b.Get())
+      std::memset(b.Get(), 0, static_cast<size_t>(blockSize_) * sizeof(double));
+  }
+}
+
+void IEffectBase::AttachInputBuffers(int first, int count, double** host, int offset)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NInChannels()));
+  int next = 0;
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    InChannel* c = GetInChannel(i);
+    if (c->connected)
+      *c->slot = host[next++] + offset;
+  }
+}
+
+void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NInChannels()));
+  int next = 0;
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    InChannel* c = GetInChannel(i);
+    if (!c->connected)
+      continue;
+    double* scratch = static_cast<double*>(c->scratch.Get());
+    const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
+    FloatToDouble(scratch, host[next++] + offset, n);
+    *c->slot = scratch;
+  }
+}
+
+void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int offset)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NOutChannels()));
+  int next = 0;
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    OutChannel* c = GetOutChannel(i);
+    if (!c->connected)
+      continue;
+    *c->slot = host[next++] + offset;
+    c->floatDestination = nullptr;
+  }
+}
+
+void IEffectBase::AttachOutputBuffersToFloat(int first, int count, float** host, int offset)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NOutChannels()));
+  int next = 0;
+  for (int i = std::max(first, 0); i < last; ++i)
+  {
+    OutChannel* c = GetOutChannel(i);
+    if (!c->connected)
+      continue;
+    *c->slot = static_cast<double*>(c->scratch.Get());
+    c->floatDestination = host[next++] + offset;
+  }
+}
+
+void IEffectBase::CopyScratchToFloatOutputs(int frames)
+{
+  for (int i = 0; i < NOutChannels(); ++i)
+  {
+    OutChannel* c = GetOutChannel(i);
+    if (!c->connected || !c->floatDestination)
+      continue;
+    const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
+    DoubleToFloat(c->floatDestination, static_cast<const double*>(c->scratch.Get()), n);
+  }
+}
+
+void IEffectBase::PassThroughBuffers(int frames)
+{
+  if (frames <= 0)
+    return;
+  double** in = InputSlots();
+  double** out = OutputSlots();
+  const int nIn = NInChannels();
+  const int nOut = NOutChannels();
+  if (latency_ > 0 && delay_ && delay_->length > 0)
+  {
+    // Each output is its input delayed by the latency: the line keeps length samples per
+    // input channel, channel after channel.
+    double* line = static_cast<double*>(delay_->samples.Get());
+    const int length = delay_->length;
+    const int both = std::min(nIn, nOut);
+    for (int s = 0; s < frames; ++s)
+    {
+      for (int c = 0; c < both; ++c)
+      {
+        double* cell = line + static_cast<size_t>(c) * static_cast<size_t>(length) + delay_->writePosition;
+        const double input = in[c][s];
+        out[c][s] = *cell;
+        *cell = input;
+      }
+      delay_->writePosition = (delay_->writePosition + 1) % length;
+    }
+    for (int c = both; c < nOut; ++c)
+      std::memset(out[c], 0, sizeof(double) * static_cast<size_t>(frames));
+    return;
+  }
+  for (int c = 0; c < nOut; ++c)
+  {
+    if (c < nIn)
+    {
+      if (out[c] != in[c])
+        std::memmove(out[c], in[c], sizeof(double) * static_cast<size_t>(frames));
+    }
+    else
+    {
+      std::memset(out[c], 0, sizeof(double) * static_cast<size_t>(frames));
+    }
+  }
+}
+
+void IEffectBase::FloatToDouble(double* out, const float* in, int n)
+{
+  for (int i = 0; i < n; ++i)
+    out[i] = static_cast<double>(in[i]);
+}
+
+void IEffectBase::DoubleToFloat(float* out, const double* in, int n)
+{
+  for (int i = 0; i < n; ++i)
+    out[i] = static_cast<float>(in[i]);
+}
+
+int IEffectBase::NConnectedOutputs() const
+{
+  int n = 0;
+  for (int i = 0; i < NOutChannels(); ++i)
+    n += GetOutChannel(i)->connected ? 1 : 0;
+  return n;
+}
+
+void IEffectBase::ZeroHostOutputs(double** hostOut, int frames, int offset)
+{
+  const int n = NConnectedOutputs();
+  for (int i = 0; i < n; ++i)
+    if (hostOut && hostOut[i])
+      std::memset(hostOut[i] + offset, 0, sizeof(double) * static_cast<size_t>(frames));
+}
+
+void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
+{
+  const int n = NConnectedOutputs();
+  for (int i = 0; i < n; ++i)
+    if (hostOut && hostOut[i])
+      std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+template <class Sample>
+void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames)
+{
+  if (frames <= 0)
+    return;
+  if (blockSize_ <= 0)
+  {
+    ZeroHostOutputs(hostOut, frames, 0);
+    return;
+  }
+  int offset = 0;
+  try
+  {
+    for (; offset < frames;)
+    {
+      const int n = std::min(blockSize_, frames - offset);
+      if constexpr (std::is_same_v<Sample, double>)
+      {
+        AttachInputBuffers(0, NInChannels(), hostIn, offset);
+        AttachOutputBuffers(0, NOutChannels(), hostOut, offset);
+      }
+      else
+      {
+        AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
+        AttachOutputBuffersToFloat(0, NOutChannels(), hostOut, offset);
+      }
+      if (isBypassed_)
+        PassThroughBuffers(n);
+      else
+        ProcessBlock(InputSlots(), OutputSlots(), n);
+      if constexpr (!std::is_same_v<Sample, double>)
+        CopyScratchToFloatOutputs(n);
+      offset += n;
+    }
+  }
+  catch (...)
+  {
+    ZeroHostOutputs(hostOut, frames - offset, offset);
+  }
+}
+
+void IEffectBase::ProcessHostBlock(double** hostIn, double** hostOut, int frames)
+{
+  ProcessHostBlockT(hostIn, hostOut, frames);
+}
+
+void IEffectBase::ProcessHostBlock(float** hostIn, float** hostOut, int frames)
+{
+  ProcessHostBlockT(hostIn, hostOut, frames);
+}
+
+bool IEffectBase::MakePresetFromChunk(const char* name, const StateChunk& chunk)
+{
+  for (int i = 0; i < NPresets(); ++i)
+  {
+    PresetRecord* p = GetPreset(i);
+    if (p->initialised)
+      continue;
+    p->initialised = true;
+    CopyText(p->presetName, sizeof p->presetName, name);
+    p->chunk.PutChunk(chunk);
+    return true;
+  }
+  return false;
+}
+
+bool IEffectBase::RestorePreset(int index)
+{
+  PresetRecord* p = GetPreset(index);
+  if (!p)
+    return false;
+  bool ok = false;
+  if (p->initialised)
+  {
+    ok = UnserializeState(p->chunk, 0) > 0;
+  }
+  else
+  {
+    p->initialised = true;
+    int n = 0;
+    for (int i = 0; i < NPresets(); ++i)
+      if (std::strstr(GetPreset(i)->presetName, "user preset"))
+        ++n;
+    std::snprintf(p->presetName, sizeof p->presetName, "%s %d", "user preset", n + 1);
+    p->chunk.Clear();
+    ok = SerializeState(p->chunk);
+  }
+  if (ok)
+  {
+    currentPreset_ = index;
+    OnPresetChanged();
+    RefreshControls();
+  }
+  return ok;
+}
+
+void IEffectBase::ModifyCurrentPreset(const char* name)
+{
+  PresetRecord* p = GetPreset(currentPreset_);
+  if (!p)
+    return;
+  Trace("IEffectBase::ModifyCurrentPreset", __LINE__, "%d %s", currentPreset_, name ? name : "");
+  p->chunk.Clear();
+  SerializeState(p->chunk);
+  if (name && name[0])
+    CopyText(p->presetName, sizeof p->presetName, name);
+}
+
+void IEffectBase::SendAllParamsToHost()
+{
+  MutexLock lock(mutex_);
+  for (int i = 0; i < NParams(); ++i)
+    SendParamToHost(i, GetParam(i)->GetNormalized());
+}
+
+bool IEffectBase::SerializeParams(StateChunk& chunk)
+{
+  MutexLock lock(mutex_);
+  for (int i = 0; i < NParams(); ++i)
+  {
+    Trace("IEffectBase::SerializeParams", __LINE__, "%d", i);
+    const int32_t before = chunk.Size();
+    if (chunk.PutDouble(GetParam(i)->Value()) != before + 8)
+      return false;
+  }
+  return true;
+}
+
+int IEffectBase::UnserializeParams(const StateChunk& chunk, int position)
+{
+  MutexLock lock(mutex_);
+  for (int i = 0; i < NParams() && position >= 0; ++i)
+  {
+    Trace("IEffectBase::UnserializeParams", __LINE__, "%d", i);
+    double v = 0.0;
+    position = chunk.GetDouble(&v, position);
+    GetParam(i)->Set(position >= 0 ? v : 0.0);
+  }
+  for (int i = 0; i < NParams(); ++i)
+    OnParameterChange(i);
+  return position;
+}

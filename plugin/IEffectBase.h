@@ -1,0 +1,259 @@
+// The plug-in base class: parameters, presets, channel records and scratch buffers,
+// the identity reported to hosts, the plug mutex and the graphics object. Host
+// bindings derive from it and fill the host-facing operations; the plug-in class
+// fills the processing, state and notification hooks.
+#pragma once
+
+#include "plugin/Mutex.h"
+#include "plugin/ParamRecord.h"
+#include "plugin/Records.h"
+
+#include <cstdint>
+
+class IGraphics;
+
+struct TransportInfo
+{
+  double tempo = 0.0;
+  double samplePosition = 0.0;
+  double ppqPosition = 0.0;
+  double lastBarPosition = 0.0;
+  double cycleStart = 0.0;
+  double cycleEnd = 0.0;
+  int32_t timeSigNumerator = 0;
+  int32_t timeSigDenominator = 0;
+  bool transportRunning = false;
+  bool cycleActive = false;
+};
+
+struct MidiMessage
+{
+  int32_t offset = 0;
+  uint8_t status = 0;
+  uint8_t data1 = 0;
+  uint8_t data2 = 0;
+};
+
+struct SysExMessage
+{
+  int32_t offset = 0;
+  int32_t size = 0;
+  const uint8_t* data = nullptr;
+};
+
+struct ChannelIO
+{
+  int32_t inputs;
+  int32_t outputs;
+};
+
+struct InChannel
+{
+  bool connected = false;
+  double** slot = nullptr;
+  HeapBuffer scratch{4096};
+  GrowString label;
+};
+
+struct OutChannel
+{
+  bool connected = false;
+  double** slot = nullptr;
+  float* floatDestination = nullptr;
+  HeapBuffer scratch{4096};
+  GrowString label;
+};
+
+struct LatencyDelay
+{
+  HeapBuffer samples{4096};
+  int32_t writePosition = 0;
+  int32_t inputChannels = 0;
+  int32_t outputChannels = 0;
+  int32_t length = 0;
+};
+
+struct PresetRecord
+{
+  bool initialised = false;
+  char presetName[256] = "empty";
+  StateChunk chunk;
+};
+
+// Four-character codes, first character in the most significant byte.
+constexpr int32_t FourCC(char a, char b, char c, char d)
+{
+  return static_cast<int32_t>((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
+                              (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d)));
+}
+
+class IEffectBase
+{
+public:
+  static constexpr int kNumParams = 63;
+  static constexpr int kNumPresets = 101;
+  static constexpr int kMaxChannels = 8;
+
+  IEffectBase(const char* channelIOText = "1-1 2-2");
+
+  // The 40 virtual operations, in their contract order.
+  virtual ~IEffectBase();
+  virtual void Reset();
+  virtual void OnParameterChange(int index);
+  virtual void ProcessBlock(double** inputs, double** outputs, int frames);
+  virtual void OnEditorOpen() {}
+  virtual void OnEditorClose() {}
+  virtual void OnIdle() {}
+  virtual void OnActivate(bool active);
+  virtual void OnMidiMessage(const MidiMessage& message) { SendMidiToHost(message); }
+  virtual void OnSysEx(const SysExMessage&) {}
+  virtual bool GetMidiNoteName(int note, char* text);
+  virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
+  virtual int UnserializeState(const StateChunk& chunk, int position) { return UnserializeParams(chunk, position); }
+  virtual bool CompareState(const double* data, int position);
+  virtual void OnEditorResized() {}
+  virtual bool ReservedQuery() { return false; }
+  virtual void OnHostKnown() {}
+  virtual void ShowHostParamMenu(int, int, int) {}
+  virtual void SetParamFromEditor(int index, double normalized);
+  virtual void BeginParamEdit(int index) = 0;
+  virtual void SendParamToHost(int index, double normalized) = 0;
+  virtual void EndParamEdit(int index) = 0;
+  virtual void NotifyHostProgramChanged() = 0;
+  virtual bool IsOffline() { return false; }
+  virtual int32_t GetSamplePosition() = 0;
+  virtual double GetTempo() = 0;
+  virtual void GetTimeSignature(int* numerator, int* denominator) = 0;
+  virtual void GetTransportInfo(TransportInfo* info) = 0;
+  virtual int32_t GetHostCode() { return hostCode_; }
+  virtual int32_t GetApiCode() { return apiCode_; }
+  virtual void ResizeEditor(int width, int height) = 0;
+  virtual void InitForHost() {}
+  virtual void AttachGraphics(IGraphics* graphics);
+  virtual void SetLatency(int samples);
+  virtual bool SendMidiToHost(const MidiMessage& message) = 0;
+  virtual bool SendSysExToHost(const SysExMessage&) { return false; }
+  virtual void RefreshControls();
+  virtual void ReservedHook() {}
+  virtual void OnPresetChanged() {}
+  virtual void SetBlockSize(int frames);
+
+  // Parameters and identity.
+  ParamRecord* GetParam(int index) const;
+  int NParams() const { return params_.GetCount(); }
+  int NPresets() const { return presets_.GetCount(); }
+  PresetRecord* GetPreset(int index) const { return presets_.Get(index); }
+  int GetCurrentPresetIdx() const { return currentPreset_; }
+  double GetSampleRate() const { return sampleRate_; }
+  int GetBlockSize() const { return blockSize_; }
+  IGraphics* GetGraphics() const { return graphics_; }
+  Mutex& GetMutex() { return mutex_; }
+  const char* GetEffectName() const { return effectName_; }
+  const char* GetProductName() const { return productName_; }
+  const char* GetMakerName() const { return makerName_; }
+  int32_t GetUniqueId() const { return uniqueId_; }
+  int32_t GetMakerId() const { return makerId_; }
+  int32_t GetVersion() const { return version_; }
+  int32_t GetHostVersion() const { return hostVersion_; }
+  int GetLatency() const { return latency_; }
+  int GetTailSize() const { return tailSize_; }
+  bool HasStateChunks() const { return stateChunks_; }
+  bool IsInstrument() const { return isInstrument_; }
+  bool DoesMidi() const { return doesMidi_; }
+  bool IsBypassed() const { return isBypassed_; }
+  void SetBypassed(bool bypassed) { isBypassed_ = bypassed; }
+  void SetSampleRateField(double sampleRate) { sampleRate_ = sampleRate; }
+  void SetHost(int32_t hostCode, int32_t hostVersion) { hostCode_ = hostCode; hostVersion_ = hostVersion; }
+  void SetProductName(const char* name);
+  PtrList& GetGroupList() { return groups_; }
+  StringList& GetInputBusNames() { return inputBusNames_; }
+  StringList& GetOutputBusNames() { return outputBusNames_; }
+
+  // Channels.
+  bool LegalIO(int inputs, int outputs) const;
+  int NInChannels() const { return inChannels_.GetCount(); }
+  int NOutChannels() const { return outChannels_.GetCount(); }
+  InChannel* GetInChannel(int index) const { return inChannels_.Get(index); }
+  OutChannel* GetOutChannel(int index) const { return outChannels_.Get(index); }
+  void ConnectInputChannels(int first, int count, bool connected);
+  void ConnectOutputChannels(int first, int count, bool connected);
+  void ZeroScratchBuffers();
+  void AttachInputBuffers(int first, int count, double** host, int offset = 0);
+  void AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset = 0);
+  void AttachOutputBuffers(int first, int count, double** host, int offset = 0);
+  void AttachOutputBuffersToFloat(int first, int count, float** host, int offset = 0);
+  // After a block: each connected output with a 32-bit destination gets its scratch converted.
+  void CopyScratchToFloatOutputs(int frames);
+  void PassThroughBuffers(int frames);
+  double** InputSlots() const { return static_cast<double**>(inPointers_.Get()); }
+  double** OutputSlots() const { return static_cast<double**>(outPointers_.Get()); }
+
+  // Runs one host block of any length: in pieces of at most the prepared block size,
+  // so no scratch buffer is ever overrun. host arrays hold one buffer per connected
+  // channel, in channel order. Nothing prepared (block size 0) gives silence. A bypassed
+  // plug-in passes its input through. Nothing thrown inside reaches the host: the block
+  // becomes silence instead.
+  void ProcessHostBlock(double** hostIn, double** hostOut, int frames);
+  void ProcessHostBlock(float** hostIn, float** hostOut, int frames);
+
+  static void FloatToDouble(double* out, const float* in, int n);
+  static void DoubleToFloat(float* out, const double* in, int n);
+
+  // Presets and parameter serialisation.
+  bool MakePresetFromChunk(const char* name, const StateChunk& chunk);
+  bool RestorePreset(int index);
+  void ModifyCurrentPreset(const char* name = nullptr);
+  void SendAllParamsToHost();
+  bool SerializeParams(StateChunk& chunk);
+  int UnserializeParams(const StateChunk& chunk, int position);
+  void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_ = index; }
+
+  // The bindings create the latency delay line when the plug-in has inputs.
+  void CreateLatencyDelay();
+
+protected:
+  void DeleteGraphics();
+
+private:
+  template <class Sample>
+  void ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames);
+  void ZeroHostOutputs(double** hostOut, int frames, int offset);
+  void ZeroHostOutputs(float** hostOut, int frames, int offset);
+  int NConnectedOutputs() const;
+
+  // Members in their documented order.
+  TypedPtrList<ChannelIO> channelIO_;
+  Mutex mutex_;
+  char effectName_[128];
+  char productName_[128];
+  char makerName_[128];
+  int32_t uniqueId_;
+  int32_t makerId_;
+  int32_t version_;
+  int32_t apiCode_;
+  int32_t hostCode_;
+  int32_t hostVersion_;
+  bool stateChunks_;
+  bool isInstrument_;
+  bool doesMidi_;
+  bool isBypassed_;
+  int32_t currentPreset_;
+  double sampleRate_;
+  int32_t blockSize_;
+  int32_t latency_;
+  int32_t tailSize_;
+  LatencyDelay* delay_;
+  PtrList groups_;
+  IGraphics* graphics_;
+  TypedPtrList<ParamRecord> params_;
+  TypedPtrList<PresetRecord> presets_;
+  HeapBuffer inPointers_{4096};
+  HeapBuffer outPointers_{4096};
+  TypedPtrList<InChannel> inChannels_;
+  TypedPtrList<OutChannel> outChannels_;
+  StringList inputBusNames_;
+  StringList outputBusNames_;
+};
+
+// The framework's trace hook: it records nothing.
+void Trace(const char* function, int line, const char* format, ...);

@@ -1,0 +1,133 @@
+#include "plugin/Mutex.h"
+#include "plugin/Random.h"
+#include "plugin/TextIO.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace
+{
+TEST(Random, SequenceFromSeedOne)
+{
+  Random::Seed(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169};
+  for (int e : expected)
+    EXPECT_EQ(Random::Next(), e);
+}
+
+TEST(Random, StateIsPerThread)
+{
+  Random::Seed(1600);
+  int other = -1;
+  std::thread t([&] { other = Random::Next(); }); // a fresh thread starts from state 1
+  t.join();
+  EXPECT_EQ(other, 41);
+  Random::Seed(1600);
+  const int first = Random::Next();
+  Random::Seed(1600);
+  EXPECT_EQ(Random::Next(), first);
+}
+
+TEST(Mutex, ReentrantAndExclusive)
+{
+  Mutex m;
+  {
+    MutexLock a(m);
+    MutexLock b(&m); // the holder may enter again
+    b.Release();
+    b.Release();
+  }
+  std::atomic<int> counter{0};
+  int unguarded = 0;
+  auto work = [&] {
+    for (int i = 0; i < 20000; ++i)
+    {
+      MutexLock lock(m);
+      MutexLock again(m);
+      ++unguarded;
+      counter.fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  std::thread t1(work), t2(work);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(unguarded, counter.load());
+  MutexLock none(nullptr);
+}
+
+TEST(TextIO, FormatsLikeTheCLocale)
+{
+  const std::pair<double, const char*> g[] = {
+      {0.5, "0.5"}, {100.0, "100"}, {1e-5, "1e-05"}, {123456789.0, "1.23457e+08"}, {-0.25, "-0.25"}, {5160, "5160"}};
+  for (auto [v, text] : g)
+    EXPECT_EQ(TextIO::FormatG(v), text);
+  EXPECT_EQ(TextIO::FormatFixed(0.12345678901, 10), "0.1234567890");
+  EXPECT_EQ(TextIO::FormatFixed(-1.0, 3), "-1.000");
+  char small[4];
+  EXPECT_EQ(TextIO::FormatFixed(3.14159, 4, small, sizeof small), 3);
+  EXPECT_STREQ(small, "3.1");
+}
+
+TEST(TextIO, ParsesLikeAtof)
+{
+  struct Case
+  {
+    const char* text;
+    double value;
+    int consumed;
+  };
+  const Case cases[] = {
+      {"  0.5;", 0.5, 5}, {"+2", 2.0, 2}, {"-1e3x", -1000.0, 4}, {"", 0.0, 0}, {" ;", 0.0, 0},
+      {"abc", 0.0, 0},    {"0x10", 16.0, 4}, {".25", 0.25, 3}, {"1e999", HUGE_VAL, 5}, {"--1", 0.0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    const char* end = nullptr;
+    EXPECT_EQ(TextIO::ParseDouble(c.text, &end), c.value) << c.text;
+    EXPECT_EQ(end - c.text, c.consumed) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(TextIO::Atof("nan")));
+}
+
+TEST(TextIO, IgnoresTheProcessLocale)
+{
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
+  const char* set = nullptr;
+  for (const char* n : names)
+    if ((set = std::setlocale(LC_NUMERIC, n)))
+      break;
+  EXPECT_EQ(TextIO::FormatG(0.5), "0.5");
+  EXPECT_EQ(TextIO::FormatFixed(1.25, 2), "1.25");
+  EXPECT_EQ(TextIO::Atof("1.5"), 1.5);
+  std::setlocale(LC_NUMERIC, "C");
+  if (!set)
+    GTEST_SKIP() << "no decimal-comma locale on this machine";
+}
+
+TEST(TextIO, TextFilesUseCrlf)
+{
+  const std::string path = testing::TempDir() + "textio_crlf.txt";
+  ASSERT_TRUE(TextIO::WriteTextFile(path.c_str(), "a = 1;\nb = 2;\n"));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char raw[64] = {};
+  const size_t n = std::fread(raw, 1, sizeof raw - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(raw, n), "a = 1;\r\nb = 2;\r\n");
+
+  f = std::fopen(path.c_str(), "wb");
+  std::fputs("x\r\ny\nz", f);
+  std::fclose(f);
+  std::string text;
+  ASSERT_TRUE(TextIO::ReadTextFile(path.c_str(), text));
+  EXPECT_EQ(text, "x\ny\nz");
+  std::remove(path.c_str());
+  EXPECT_FALSE(TextIO::ReadTextFile(path.c_str(), text));
+}
+} // namespace

@@ -1,0 +1,330 @@
+#include "TestBinding.h"
+#include "graphics/IGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+TEST(EffectBase, IdentityAndConstruction)
+{
+  TestBinding e;
+  EXPECT_EQ(e.NParams(), 63);
+  EXPECT_EQ(e.NPresets(), 101);
+  EXPECT_STREQ(e.GetEffectName(), "Quarnix 1.8 FREE");
+  EXPECT_STREQ(e.GetMakerName(), "Halvaren");
+  EXPECT_EQ(e.GetUniqueId(), 0x77623633);
+  EXPECT_EQ(e.GetMakerId(), 0x56616B72);
+  EXPECT_EQ(e.GetVersion(), 0x00010800);
+  EXPECT_EQ(e.GetHostCode(), -1);
+  EXPECT_EQ(e.GetSampleRate(), 44100.0);
+  EXPECT_EQ(e.GetBlockSize(), 0);
+  EXPECT_EQ(e.NInChannels(), 2);
+  EXPECT_EQ(e.NOutChannels(), 2);
+  EXPECT_EQ(e.GetParam(-1), nullptr);
+  EXPECT_EQ(e.GetParam(63), nullptr);
+  EXPECT_EQ(e.GetParam(0)->Type(), kTypeNone);
+  EXPECT_STREQ(e.GetPreset(0)->presetName, "empty");
+  EXPECT_FALSE(e.GetPreset(100)->initialised);
+}
+
+TEST(EffectBase, LegalIO)
+{
+  TestBinding e;
+  const struct
+  {
+    int in, out;
+    bool legal;
+  } cases[] = {{1, 1, true}, {2, 2, true}, {1, 2, false}, {2, 1, false}, {-1, 2, true}, {2, -1, true}, {3, 3, false}};
+  for (auto c : cases)
+    EXPECT_EQ(e.LegalIO(c.in, c.out), c.legal) << c.in << "-" << c.out;
+}
+
+TEST(EffectBase, InputAttachmentSkipsUnconnectedChannels)
+{
+  TestBinding e;
+  e.SetBlockSize(4);
+  e.ConnectInputChannels(0, 1, false);
+  e.ConnectInputChannels(1, 1, true);
+  double a[4] = {1, 2, 3, 4};
+  double b[4] = {5, 6, 7, 8};
+  double* host[] = {a, b};
+  e.AttachInputBuffers(0, 2, host);
+  EXPECT_EQ(e.InputSlots()[1], a);
+  EXPECT_EQ(e.InputSlots()[0], static_cast<double*>(e.GetInChannel(0)->scratch.Get()));
+}
+
+TEST(EffectBase, BlockSizeZeroesScratchOnlyWhenItChanges)
+{
+  TestBinding e;
+  e.SetBlockSize(8);
+  double* s = static_cast<double*>(e.GetInChannel(0)->scratch.Get());
+  s[3] = 9.0;
+  e.SetBlockSize(8);
+  EXPECT_EQ(static_cast<double*>(e.GetInChannel(0)->scratch.Get())[3], 9.0);
+  e.SetBlockSize(16);
+  EXPECT_EQ(e.GetInChannel(0)->scratch.Size(), 16 * 8);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(static_cast<double*>(e.GetInChannel(0)->scratch.Get())[i], 0.0);
+}
+
+TEST(EffectBase, BaseProcessCopiesAndZeroes)
+{
+  double in0[3] = {1, 2, 3}, in1[3] = {4, 5, 6};
+  double out0[3] = {9, 9, 9}, out1[3] = {9, 9, 9};
+  double* ins[] = {in0, in1};
+  double* outs[] = {out0, out1};
+  TestBinding stereo;
+  stereo.ProcessBlock(ins, outs, 3);
+  EXPECT_EQ(out1[2], 6.0);
+  EXPECT_EQ(out0[0], 1.0);
+
+  TestBinding monoIn("1-2");
+  double z0[3] = {9, 9, 9}, z1[3] = {9, 9, 9};
+  double* zs[] = {z0, z1};
+  monoIn.ProcessBlock(ins, zs, 3);
+  EXPECT_EQ(z0[1], 2.0);
+  EXPECT_EQ(z1[1], 0.0);
+}
+
+// A host block longer than the prepared size is processed in pieces, in 32 and 64 bits,
+// and nothing is written past a scratch buffer (ASan watches).
+class Doubler : public TestBinding
+{
+public:
+  void ProcessBlock(double** in, double** out, int frames) override
+  {
+    ++calls;
+    longest = std::max(longest, frames);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < frames; ++i)
+        out[c][i] = 2.0 * in[c][i];
+  }
+  int calls = 0;
+  int longest = 0;
+};
+
+TEST(EffectBase, HostBlocksLongerThanPreparedRunInPieces)
+{
+  for (int bits : {32, 64})
+  {
+    Doubler e;
+    e.ConnectInputChannels(0, 2, true);
+    e.ConnectOutputChannels(0, 2, true);
+    e.SetBlockSize(64);
+    const int frames = 200;
+    std::vector<double> dl(frames), dr(frames), ol(frames), orr(frames);
+    std::vector<float> fl(frames), fr(frames), gl(frames), gr(frames);
+    for (int i = 0; i < frames; ++i)
+    {
+      dl[i] = fl[i] = static_cast<float>(i);
+      dr[i] = fr[i] = static_cast<float>(-i);
+    }
+    if (bits == 64)
+    {
+      double* in[] = {dl.data(), dr.data()};
+      double* out[] = {ol.data(), orr.data()};
+      e.ProcessHostBlock(in, out, frames);
+    }
+    else
+    {
+      float* in[] = {fl.data(), fr.data()};
+      float* out[] = {gl.data(), gr.data()};
+      e.ProcessHostBlock(in, out, frames);
+      for (int i = 0; i < frames; ++i)
+      {
+        ol[i] = gl[i];
+        orr[i] = gr[i];
+      }
+    }
+    EXPECT_EQ(e.calls, 4);
+    EXPECT_EQ(e.longest, 64);
+    for (int i = 0; i < frames; ++i)
+    {
+      ASSERT_EQ(ol[i], 2.0 * i) << bits << " " << i;
+      ASSERT_EQ(orr[i], -2.0 * i);
+    }
+  }
+}
+
+TEST(EffectBase, NothingPreparedGivesSilenceAndBypassPassesThrough)
+{
+  Doubler e;
+  e.ConnectInputChannels(0, 2, true);
+  e.ConnectOutputChannels(0, 2, true);
+  float l[10], r[10], ol[10], orr[10];
+  for (int i = 0; i < 10; ++i)
+  {
+    l[i] = r[i] = 1.0f;
+    ol[i] = orr[i] = 5.0f;
+  }
+  float* in[] = {l, r};
+  float* out[] = {ol, orr};
+  e.ProcessHostBlock(in, out, 10);
+  EXPECT_EQ(e.calls, 0);
+  EXPECT_EQ(ol[9], 0.0f);
+  e.SetBlockSize(4);
+  e.SetBypassed(true);
+  e.ProcessHostBlock(in, out, 10);
+  EXPECT_EQ(e.calls, 0);
+  EXPECT_EQ(orr[9], 1.0f);
+}
+
+TEST(EffectBase, SetParamFromEditorSetsSendsAndNotifies)
+{
+  struct Watcher : TestBinding
+  {
+    void OnParameterChange(int index) override
+    {
+      MutexLock lock(GetMutex()); // re-entrant inside SetParamFromEditor
+      changes.push_back(index);
+    }
+    std::vector<int> changes;
+  } e;
+  e.GetParam(5)->InitDouble("p", 0, 0, 1, 0.001);
+  e.SetParamFromEditor(5, 0.25);
+  EXPECT_EQ(e.GetParam(5)->Value(), 0.25);
+  ASSERT_EQ(e.sent.size(), 1u);
+  EXPECT_EQ(e.sent[0].second, 0.25);
+  EXPECT_EQ(e.changes, std::vector<int>{5});
+  e.SetParamFromEditor(5, std::numeric_limits<double>::quiet_NaN());
+  e.SetParamFromEditor(99, 0.5);
+  EXPECT_EQ(e.sent.size(), 1u);
+  EXPECT_EQ(e.GetParam(5)->Value(), 0.25);
+}
+
+TEST(EffectBase, ParameterSerialisation)
+{
+  struct Counter : TestBinding
+  {
+    void OnParameterChange(int) override { ++changes; }
+    int changes = 0;
+  } e;
+  for (int i = 0; i < 63; ++i)
+    e.GetParam(i)->InitDouble("p", 0.5, 0, 1, 0.001);
+
+  StateChunk ten;
+  for (int i = 0; i < 10; ++i)
+    ten.PutDouble(i / 10.0);
+  EXPECT_EQ(e.UnserializeParams(ten, 0), -1);
+  EXPECT_EQ(e.GetParam(9)->Value(), 0.9);
+  EXPECT_EQ(e.GetParam(10)->Value(), 0.0);
+  EXPECT_EQ(e.GetParam(11)->Value(), 0.5);
+  EXPECT_EQ(e.changes, 63);
+
+  StateChunk full;
+  ASSERT_TRUE(e.SerializeParams(full));
+  EXPECT_EQ(full.Size(), 504);
+  EXPECT_EQ(e.UnserializeParams(full, 0), 504);
+
+  StateChunk hostile;
+  for (int i = 0; i < 63; ++i)
+    hostile.PutDouble(i == 3 ? std::numeric_limits<double>::quiet_NaN() : 1e300);
+  EXPECT_EQ(e.UnserializeParams(hostile, 0), 504);
+  EXPECT_EQ(e.GetParam(3)->Value(), 0.3); // NaN is never applied: the value read before stays
+  EXPECT_EQ(e.GetParam(4)->Value(), 1.0);
+
+  std::vector<double> values(63);
+  for (int i = 0; i < 63; ++i)
+    values[i] = e.GetParam(i)->Value();
+  values[7] += 0.000001;
+  EXPECT_TRUE(e.CompareState(values.data(), 0));
+  values[7] += 0.0001;
+  EXPECT_FALSE(e.CompareState(values.data(), 0));
+}
+
+TEST(EffectBase, Presets)
+{
+  TestBinding e;
+  EXPECT_FALSE(e.RestorePreset(-1));
+  EXPECT_FALSE(e.RestorePreset(101));
+  std::strcpy(e.GetPreset(3)->presetName, "user preset 1");
+  std::strcpy(e.GetPreset(4)->presetName, "my user preset 2");
+  EXPECT_TRUE(e.RestorePreset(100)); // empty slot becomes a user preset
+  EXPECT_STREQ(e.GetPreset(100)->presetName, "user preset 3");
+  EXPECT_EQ(e.GetCurrentPresetIdx(), 100);
+  EXPECT_EQ(e.GetPreset(100)->chunk.Size(), 504);
+
+  StateChunk chunk;
+  e.SerializeParams(chunk);
+  EXPECT_TRUE(e.MakePresetFromChunk("First", chunk));
+  EXPECT_STREQ(e.GetPreset(0)->presetName, "First");
+  EXPECT_TRUE(e.RestorePreset(0));
+
+  e.ModifyCurrentPreset("");
+  EXPECT_STREQ(e.GetPreset(0)->presetName, "First");
+  const std::string longName(400, 'n');
+  e.ModifyCurrentPreset(longName.c_str());
+  EXPECT_EQ(std::strlen(e.GetPreset(0)->presetName), 255u);
+
+  TestBinding f;
+  StateChunk empty;
+  f.MakePresetFromChunk("Broken", empty);
+  EXPECT_FALSE(f.RestorePreset(0));
+  EXPECT_EQ(f.GetCurrentPresetIdx(), 0);
+}
+
+TEST(EffectBase, AttachGraphicsPushesValuesAndRefreshSendsPlainValues)
+{
+  struct Recorder : IGraphics
+  {
+    void CreateDrawBitmaps() override { ++created; }
+    void UpdateParamControls(int32_t index, double value, bool normalized) override
+    {
+      updates.push_back({index, value, normalized});
+    }
+    struct Update
+    {
+      int index;
+      double value;
+      bool normalized;
+    };
+    std::vector<Update> updates;
+    int created = 0;
+  };
+  TestBinding e;
+  e.GetParam(2)->InitDouble("p", 5.0, 0.0, 10.0, 1.0);
+  auto* g = new Recorder();
+  e.AttachGraphics(g);
+  EXPECT_EQ(g->created, 1);
+  ASSERT_EQ(g->updates.size(), 63u);
+  EXPECT_EQ(g->updates[2].value, 0.5);
+  EXPECT_TRUE(g->updates[2].normalized);
+  g->updates.clear();
+  e.RefreshControls();
+  EXPECT_EQ(g->updates[2].value, 5.0);
+  EXPECT_FALSE(g->updates[2].normalized);
+  // deleted by the plug-in base (ASan reports a leak otherwise)
+}
+
+TEST(EffectBase, LatencyDelayLine)
+{
+  TestBinding e;
+  e.CreateLatencyDelay();
+  e.ConnectInputChannels(0, 2, true);
+  e.ConnectOutputChannels(0, 2, true);
+  e.SetBlockSize(8);
+  e.SetLatency(3);
+  double l[8], r[8], ol[8], orr[8];
+  for (int i = 0; i < 8; ++i)
+  {
+    l[i] = i + 1;
+    r[i] = -(i + 1);
+  }
+  double* in[] = {l, r};
+  double* out[] = {ol, orr};
+  e.AttachInputBuffers(0, 2, in);
+  e.AttachOutputBuffers(0, 2, out);
+  e.PassThroughBuffers(8);
+  const double expected[] = {0, 0, 0, 1, 2, 3, 4, 5};
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(ol[i], expected[i]);
+    EXPECT_EQ(orr[i], -expected[i]);
+  }
+}
+} // namespace

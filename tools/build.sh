@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs everything (Debian 12, as root) and builds every flavour: the native libraries,
+# tests and benchmarks, and the two Windows flavours with their modules.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash tools/install-deps.sh
+bash tools/build-libpng-mingw.sh
+for preset in native win64 win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+echo "build: done (modules, when built, are under build/win64 and build/win32)"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps.sh must run as root" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+APT=(apt-get -y -q -o DPkg::Lock::Timeout=600)
+
+packages=(
+  build-essential cmake ninja-build pkg-config python3 ca-certificates
+  libgtest-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  libpng-dev zlib1g-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  juce-modules-source-data
+  dpkg-dev xz-utils
+  wine wine64 wine32:i386 xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  name=${p%%:*}
+  arch=${p#*:}; [ "$arch" = "$p" ] && arch=""
+  query=$name; [ -n "$arch" ] && query="$name:$arch"
+  status=$(dpkg-query -W -f='${Status}' "$query" 2>/dev/null || true)
+  case "$status" in
+    "install ok installed") ;;
+    *) missing+=("$p") ;;
+  esac
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+"${APT[@]}" update
+"${APT[@]}" install --no-install-recommends "${missing[@]}"
+echo "install-deps: installed ${missing[*]}"

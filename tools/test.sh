@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs every test: the native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# then the 64-bit and 32-bit Windows test executables under Wine. Works as the first
+# command on a fresh Debian 12 machine (it installs and builds what it needs).
+# Ends with one line "N passed, N failed" over all runners.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash tools/install-deps.sh || exit 1
+bash tools/build-libpng-mingw.sh || exit 1
+
+passed=0
+failed=0
+broken=0
+
+build() {
+  local preset=$1
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; } > "build/$preset.build.log" 2>&1; then
+    echo "build of $preset FAILED:"
+    grep -E 'error|Error' "build/$preset.build.log" | head -n 40
+    broken=1
+    return 1
+  fi
+  echo "build of $preset: ok"
+}
+
+run_ctest() {
+  local preset=$1 par=$2
+  local log=build/$preset.ctest.log
+  (cd "build/$preset" && ctest -j "$par" --output-on-failure --timeout 900) > "$log" 2>&1
+  local total fails
+  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
+  fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  if [ -z "$total" ]; then
+    if grep -q 'No tests were found' "$log"; then total=0; fails=0; else echo "ctest $preset: no summary"; tail -n 30 "$log"; broken=1; return; fi
+  fi
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+  echo "ctest $preset: $((total - fails)) of $total passed"
+  if [ "$fails" != 0 ]; then
+    sed -n '/The following tests FAILED/,$p' "$log"
+    grep -B2 -A25 -E '\[  FAILED  \]|ERROR: AddressSanitizer|runtime error' "$log" | head -n 150
+  fi
+}
+
+mkdir -p build
+# Native builds first; the Windows builds compile while the native tests run.
+build native-asan
+( build win64; build win32 ) > build/windows.build.log 2>&1 &
+winbuild=$!
+
+if [ -d build/native-asan ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_ctest native-asan "$jobs"
+fi
+
+# Fuzz targets (clang, libFuzzer) run for a fixed time each.
+if [ -x tools/fuzz.sh ]; then
+  if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+fi
+
+wait $winbuild
+cat build/windows.build.log
+grep -q 'FAILED' build/windows.build.log && broken=1
+
+# One persistent wineserver for the whole Windows run, started detached with its output
+# away from ctest's pipes (Wine's service processes inherit them otherwise and ctest waits
+# for ever).
+export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+mkdir -p "$WINEPREFIX"
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+setsid wineserver -p >/dev/null 2>&1 < /dev/null &
+setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
+[ -d build/win64 ] && run_ctest win64 4
+[ -d build/win32 ] && run_ctest win32 4
+stop_wine
+
+if [ $broken != 0 ]; then
+  failed=$((failed + 1))
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
