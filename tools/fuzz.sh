@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a fixed time,
+# all at once. Seconds per target: QX_FUZZ_SECONDS (default 60). Exit 0 when no target
+# found anything.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${QX_FUZZ_SECONDS:-60}
+if ! { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } > build/fuzz.build.log 2>&1; then
+  echo "fuzz: build FAILED"
+  grep -E 'error' build/fuzz.build.log | head -n 20
+  exit 1
+fi
+mkdir -p build/fuzz/corpus build/fuzz/logs
+pids=()
+names=()
+for exe in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  mkdir -p "build/fuzz/corpus/$name"
+  seeds=()
+  [ -d "tests/data/fuzz/$name" ] && seeds=("tests/data/fuzz/$name")
+  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
+    -artifact_prefix="build/fuzz/logs/$name-" "build/fuzz/corpus/$name" "${seeds[@]}" \
+    > "build/fuzz/logs/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+status=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${names[$i]}: no finding in ${seconds} s"
+  else
+    echo "fuzz ${names[$i]}: FOUND A FAULT"
+    tail -n 40 "build/fuzz/logs/${names[$i]}.log"
+    status=1
+  fi
+done
+exit $status
