@@ -11,10 +11,11 @@ double SinePoint(int j) { return std::sin(2.0 * std::numbers::pi * j / Distortio
 bool Fits(const StereoBuffer& io, int count) { return count > 0 && count <= io.size; }
 } // namespace
 
-void BitReducer::SetAmount(double a)
+void BitReducer::SetQuantization(double v)
 {
-  if (std::isnan(a))
+  if (std::isnan(v))
     return;
+  const double a = v * v;
   amount = a;
   bits = a == 1.0 ? 64.0 : 63.0 * a + 1.0;
   levels = std::pow(2.0, bits);

@@ -21,8 +21,8 @@ struct BitReducer
   double bits = 64.0;
   double levels = 18446744073709551616.0; // 2^64
 
-  // a is the square of the parameter; bits 63a + 1 (64 at a = 1), levels 2^bits.
-  void SetAmount(double a);
+  // Parameter value v: amount a = v^2, bits 63a + 1 (64 at a = 1), levels 2^bits.
+  void SetQuantization(double v);
   void ProcessBlock(StereoBuffer& io, int count) const;
   // trunc(x * levels) / levels, computed in doubles so that it stays defined for
   // any x: identical to an integer truncation wherever that one fits (+ 0.0 turns the

@@ -22,7 +22,7 @@ void BM_DistortionStageBlock(benchmark::State& state)
   stage.SetSampleRate(48000.0);
   stage.ResizeBuffers(kFrames);
   stage.sampleRateReducer.ratio = 0.6 * 0.6 * 0.6;
-  stage.bitReducer.SetAmount(0.7 * 0.7);
+  stage.bitReducer.SetQuantization(0.7);
   stage.noiseGate.SetLevel(0.2);
   stage.distortion.amount = 0.8;
   stage.distortion.SetCurveType(20 / 42.0);

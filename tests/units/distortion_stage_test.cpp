@@ -70,6 +70,29 @@ TEST(DynShaper, ShapeSampleCases)
   EXPECT_EQ(s.ShapeSample(0.7, 1.0), 0.7);
 }
 
+TEST(DynShaper, ParameterInputs)
+{
+  DynShaper s;
+  s.SetAmount(0.5);
+  EXPECT_EQ(s.amount, 0.25);
+  s.SetInvert(0.3);
+  EXPECT_TRUE(s.invert);
+  const struct
+  {
+    double v;
+    int mode, polarity;
+  } cases[] = {{0.16, 0, 0}, {0.17, 1, 0}, {0.25, 1, 1}, {0.5, 2, 1}, {0.84, 3, 2}, {1.5, 3, 2}, {-1.0, 0, 0}};
+  for (const auto& c : cases)
+  {
+    s.SetMode(c.v);
+    s.SetPolarity(c.v);
+    s.SetWaveform(c.v);
+    EXPECT_EQ(s.mode, c.mode) << c.v;
+    EXPECT_EQ(s.polarity, c.polarity) << c.v;
+    EXPECT_EQ(s.waveform, c.polarity) << c.v; // the same three steps
+  }
+}
+
 TEST(DistortionStage, SampleRateReducer)
 {
   std::vector<double> ramp(64);
@@ -115,7 +138,7 @@ TEST(DistortionStage, SampleRateReducer)
 TEST(DistortionStage, BitReducer)
 {
   BitReducer b;
-  b.SetAmount(0.0); // parameter 0: 1 bit, two levels per unit
+  b.SetQuantization(0.0); // parameter 0: 1 bit, two levels per unit
   EXPECT_EQ(b.bits, 1.0);
   EXPECT_EQ(b.levels, 2.0);
   const double cases[][2] = {{0.7, 0.5}, {-0.3, 0.0}, {0.2, 0.0}, {-0.7, -0.5}, {1.0, 1.0}, {0.999, 0.5}};
@@ -124,20 +147,20 @@ TEST(DistortionStage, BitReducer)
   EXPECT_FALSE(std::signbit(b.Reduce(-0.3)));
 
   // Inside the signed 64-bit range the result is that of an integer truncation.
-  b.SetAmount(0.25 * 0.25);
+  b.SetQuantization(0.25);
   EXPECT_EQ(b.bits, 63 * 0.0625 + 1);
   EXPECT_EQ(b.levels, std::pow(2.0, 63 * 0.0625 + 1));
   for (double x : {0.123456, -0.987654, 0.5, -1.0, 1e-9, 3.7})
     EXPECT_EQ(b.Reduce(x), static_cast<double>(static_cast<int64_t>(x * b.levels)) / b.levels) << x;
 
   // Beyond it the sample stays defined and in place.
-  b.SetAmount(0.999);
+  b.SetQuantization(0.999);
   EXPECT_GT(b.bits, 63.0);
   for (double x : {0.9, -0.9, 1.0, 1e6})
     EXPECT_EQ(b.Reduce(x), x) << x;
   EXPECT_TRUE(std::isnan(b.Reduce(std::nan(""))));
 
-  b.SetAmount(1.0);
+  b.SetQuantization(1.0);
   EXPECT_EQ(b.bits, 64.0);
   StereoBuffer io;
   Fill(io, {0.3}, 0.3);
@@ -185,7 +208,7 @@ TEST(DistortionStage, UnitOffStopsAllButTheGate)
   DistortionStage stage(&Provider());
   stage.distortion.Init();
   stage.sampleRateReducer.ratio = 0.5;
-  stage.bitReducer.SetAmount(0.1);
+  stage.bitReducer.SetQuantization(0.1);
   stage.noiseGate.SetLevel(0.3); // threshold 0.0081: passes from 0.0162 on
   stage.distortion.amount = 1.0;
   stage.dynShaper.SetAmount(1.0);
@@ -240,7 +263,7 @@ TEST(DistortionStage, OversizedBlocksAreLeftAlone)
   DistortionStage stage(&Provider());
   stage.distortion.Init();
   stage.sampleRateReducer.ratio = 0.5;
-  stage.bitReducer.SetAmount(0.1);
+  stage.bitReducer.SetQuantization(0.1);
   stage.noiseGate.SetLevel(0.3);
   stage.distortion.amount = 1.0;
   stage.dynShaper.SetAmount(1.0);
