@@ -1,0 +1,308 @@
+#include "units/DistortionStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using namespace Halvaren;
+
+const DistortionDataProvider& Provider()
+{
+  static const auto provider = std::make_unique<DistortionDataProvider>();
+  return *provider;
+}
+
+void Fill(StereoBuffer& io, const std::vector<double>& left, double right)
+{
+  io.Reserve(static_cast<int>(left.size()));
+  for (size_t i = 0; i < left.size(); ++i)
+  {
+    io.left[i] = left[i];
+    io.right[i] = right;
+  }
+}
+
+TEST(DynShaper, ShapeSampleCases)
+{
+  const struct
+  {
+    int waveform, mode, polarity;
+    bool invert;
+    double a, x, expected;
+  } cases[] = {
+    {0, 0, 0, false, 1.0, 0.125, 0.125 + 0.777},     // window centre at full amount
+    {0, 0, 0, false, 1.0, -0.125, -(0.125 + 0.777)}, // the sign is kept
+    {0, 0, 0, false, 1.0, 0.3, 0.3},                 // outside the window (0, 0.25)
+    {0, 0, 0, true, 1.0, 0.125, 0.125 - 0.777},      // inverted: the sign can flip
+    {0, 0, 0, false, 0.5, 0.5, 0.5 + 0.777 * 0.5},   // the window slides up: centre 0.5
+    {0, 1, 0, false, 1.0, 0.125, 0.125 + 1.0},       // boost limited to 1
+    {0, 1, 0, false, 0.5, 0.5, 0.5 + 4 * 0.5 * (0.777 * 0.5)}, // 4ab below the limit
+    {0, 3, 0, false, 0.25, 0.6875, 0.6875 + 4 * 0.25 * (0.777 * 0.25)},
+    {1, 0, 0, false, 1.0, 0.0625, 0.0625 + 0.5 * 0.777}, // triangle at a quarter
+    {2, 0, 0, false, 1.0, 0.0625, 0.0625 + 0.777},       // pulse: full in the lower half
+    {2, 0, 0, false, 1.0, 0.1875, 0.1875},               // and nothing in the upper half
+    {5, 0, 0, false, 1.0, 0.125, 0.125},                 // unknown waveform: no bump
+    {0, 0, 1, false, 1.0, -0.125, -0.125},               // positive half-wave only
+    {0, 0, 1, false, 1.0, 0.125, 0.902},
+    {0, 0, 2, false, 1.0, 0.125, 0.125},                 // negative half-wave only
+    {0, 0, 2, false, 1.0, -0.125, -0.902},
+    {0, 0, 0, false, 0.0, 0.125, 0.125},
+  };
+  for (const auto& c : cases)
+  {
+    DynShaper s;
+    s.waveform = c.waveform;
+    s.mode = c.mode;
+    s.polarity = c.polarity;
+    s.invert = c.invert;
+    EXPECT_NEAR(s.ShapeSample(c.x, c.a), c.expected, 1e-12)
+      << "waveform " << c.waveform << " mode " << c.mode << " polarity " << c.polarity << " a " << c.a
+      << " x " << c.x;
+  }
+  DynShaper s;
+  s.width = 0.0;
+  EXPECT_EQ(s.ShapeSample(0.7, 1.0), 0.7);
+}
+
+TEST(DynShaper, ParameterInputs)
+{
+  DynShaper s;
+  s.SetAmount(0.5);
+  EXPECT_EQ(s.amount, 0.25);
+  s.SetInvert(0.3);
+  EXPECT_TRUE(s.invert);
+  const struct
+  {
+    double v;
+    int mode, polarity;
+  } cases[] = {{0.16, 0, 0}, {0.17, 1, 0}, {0.25, 1, 1}, {0.5, 2, 1}, {0.84, 3, 2}, {1.5, 3, 2}, {-1.0, 0, 0}};
+  for (const auto& c : cases)
+  {
+    s.SetMode(c.v);
+    s.SetPolarity(c.v);
+    s.SetWaveform(c.v);
+    EXPECT_EQ(s.mode, c.mode) << c.v;
+    EXPECT_EQ(s.polarity, c.polarity) << c.v;
+    EXPECT_EQ(s.waveform, c.polarity) << c.v; // the same three steps
+  }
+}
+
+TEST(DistortionStage, SampleRateReducer)
+{
+  std::vector<double> ramp(64);
+  for (int i = 0; i < 64; ++i)
+    ramp[i] = i;
+  DistortionStage stage(&Provider());
+  StereoBuffer io;
+
+  Fill(io, ramp, 1.0);
+  stage.sampleRateReducer.ratio = 1.0;
+  stage.ProcessBlock(io, 64);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(io.left[i], i);
+
+  stage.sampleRateReducer.ratio = 0.125; // 8 points, each held for 8 samples
+  stage.ProcessBlock(io, 64);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(io.left[i], i / 8 * 8) << i;
+
+  Fill(io, ramp, 1.0);
+  stage.sampleRateReducer.ratio = 0.0; // never fewer than 2 points
+  stage.ProcessBlock(io, 64);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(io.left[i], i < 32 ? 0.0 : 32.0) << i;
+
+  // Blocks that the held buffer (1024) or the block itself cannot take stay as they are.
+  std::vector<double> ones(2048, 1.0);
+  Fill(io, ones, 1.0);
+  io.left[5] = 7.0;
+  stage.sampleRateReducer.ratio = 0.75;
+  stage.ProcessBlock(io, 2000);
+  stage.ProcessBlock(io, 3000);
+  EXPECT_EQ(io.left[5], 7.0);
+  stage.sampleRateReducer.ratio = std::nan("");
+  stage.ProcessBlock(io, 64);
+  EXPECT_EQ(io.left[5], 7.0);
+  stage.sampleRateReducer.ratio = 0.75;
+  stage.ResizeBuffers(2048);
+  stage.ProcessBlock(io, 2000);
+  EXPECT_NE(io.left[5], 7.0);
+}
+
+TEST(DistortionStage, BitReducer)
+{
+  BitReducer b;
+  b.SetQuantization(0.0); // parameter 0: 1 bit, two levels per unit
+  EXPECT_EQ(b.bits, 1.0);
+  EXPECT_EQ(b.levels, 2.0);
+  const double cases[][2] = {{0.7, 0.5}, {-0.3, 0.0}, {0.2, 0.0}, {-0.7, -0.5}, {1.0, 1.0}, {0.999, 0.5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(b.Reduce(c[0]), c[1]) << c[0];
+  EXPECT_FALSE(std::signbit(b.Reduce(-0.3)));
+
+  // Inside the signed 64-bit range the result is that of an integer truncation.
+  b.SetQuantization(0.25);
+  EXPECT_EQ(b.bits, 63 * 0.0625 + 1);
+  EXPECT_EQ(b.levels, std::pow(2.0, 63 * 0.0625 + 1));
+  for (double x : {0.123456, -0.987654, 0.5, -1.0, 1e-9, 3.7})
+    EXPECT_EQ(b.Reduce(x), static_cast<double>(static_cast<int64_t>(x * b.levels)) / b.levels) << x;
+
+  // Beyond it the sample stays defined and in place.
+  b.SetQuantization(0.999);
+  EXPECT_GT(b.bits, 63.0);
+  for (double x : {0.9, -0.9, 1.0, 1e6})
+    EXPECT_EQ(b.Reduce(x), x) << x;
+  EXPECT_TRUE(std::isnan(b.Reduce(std::nan(""))));
+
+  b.SetQuantization(1.0);
+  EXPECT_EQ(b.bits, 64.0);
+  StereoBuffer io;
+  Fill(io, {0.3}, 0.3);
+  b.ProcessBlock(io, 1); // amount exactly 1: off
+  EXPECT_EQ(io.left[0], 0.3);
+}
+
+TEST(DistortionStage, NoiseGate)
+{
+  NoiseGate g;
+  g.SetLevel(0.5);
+  const double T = 0.0625;
+  EXPECT_EQ(g.threshold, T);
+  g.smoothed = T; // settled
+  const double w = 0.01, U = T + w;
+  const double xs[] = {0.03, -0.03, T, 0.07, -0.07, U, 0.5, -0.5};
+  std::vector<double> in(std::begin(xs), std::end(xs));
+  StereoBuffer io;
+  Fill(io, in, 0.0);
+  g.ProcessBlock(io, static_cast<int>(in.size()));
+  const double expected[] = {0.0,
+                             0.0,
+                             T, // the band starts at the threshold itself
+                             (0.07 - T) / w * U + 0.07,
+                             -((0.07 - T) / w * U + 0.07),
+                             U,
+                             0.5,
+                             -0.5};
+  for (size_t i = 0; i < in.size(); ++i)
+    EXPECT_NEAR(io.left[i], expected[i], 1e-12) << xs[i];
+
+  // Level 0 never touches the signal, even while the smoothed threshold decays.
+  g.SetLevel(0.0);
+  Fill(io, {0.001, -0.002}, 0.0);
+  g.ProcessBlock(io, 2);
+  EXPECT_EQ(io.left[0], 0.001);
+  EXPECT_EQ(io.left[1], -0.002);
+  EXPECT_GT(g.smoothed, 0.0);
+}
+
+// Every element active; the unit switch turns the reducers and the waveshaper off at
+// once, fades the shaper over 500 frames and leaves the gate working.
+TEST(DistortionStage, UnitOffStopsAllButTheGate)
+{
+  DistortionStage stage(&Provider());
+  stage.distortion.Init();
+  stage.sampleRateReducer.ratio = 0.5;
+  stage.bitReducer.SetQuantization(0.1);
+  stage.noiseGate.SetLevel(0.3); // threshold 0.0081: passes from 0.0162 on
+  stage.distortion.amount = 1.0;
+  stage.dynShaper.SetAmount(1.0);
+
+  const int n = 1000;
+  StereoBuffer io;
+  const std::vector<double> level(n, 0.125);
+  for (int block = 0; block < 4; ++block)
+  {
+    Fill(io, level, 0.005);
+    stage.ProcessBlock(io, n);
+  }
+  EXPECT_NEAR(io.right[n - 1], 0.0, 1e-12); // gated (the curve maps 0 to nearly 0)
+  const double a = stage.dynShaper.smoothedAmount;
+  EXPECT_NEAR(a, 1.0, 1e-6);
+
+  stage.SetUnitOn(false);
+  Fill(io, level, 0.005);
+  stage.ProcessBlock(io, n);
+  // Only the shaper acts, its amount scaled by a ramp that reaches 0 at frame 499.
+  double smoothed = a, gain = 1.0;
+  for (int i = 0; i < n; ++i)
+  {
+    smoothed = 0.01 * 1.0 + 0.99 * smoothed;
+    gain = i == 0 ? 0.998 : std::fmax(0.0, gain - 0.002);
+    ASSERT_NEAR(io.left[i], stage.dynShaper.ShapeSample(0.125, smoothed * gain), 1e-12) << i;
+    if (i >= 499)
+    {
+      ASSERT_EQ(io.left[i], 0.125) << i;
+    }
+  }
+  EXPECT_GT(io.left[0], 0.5);
+  EXPECT_EQ(stage.dynShaper.bypassRamp, 0.0);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(io.right[i], 0.0) << i; // the gate still gates
+
+  // Switched on again, the reducers act at once.
+  stage.SetUnitOn(true);
+  std::vector<double> ramp(64);
+  for (int i = 0; i < 64; ++i)
+    ramp[i] = 0.5 + i / 256.0;
+  stage.distortion.amount = 0.0;
+  stage.dynShaper.SetAmount(0.0);
+  Fill(io, ramp, 0.5);
+  stage.ProcessBlock(io, 64);
+  EXPECT_EQ(io.left[1], io.left[0]); // held pairs
+  EXPECT_EQ(io.left[0], stage.bitReducer.Reduce(0.5));
+}
+
+TEST(DistortionStage, OversizedBlocksAreLeftAlone)
+{
+  DistortionStage stage(&Provider());
+  stage.distortion.Init();
+  stage.sampleRateReducer.ratio = 0.5;
+  stage.bitReducer.SetQuantization(0.1);
+  stage.noiseGate.SetLevel(0.3);
+  stage.distortion.amount = 1.0;
+  stage.dynShaper.SetAmount(1.0);
+  StereoBuffer io;
+  Fill(io, std::vector<double>(64, 0.3), 0.3);
+  stage.ProcessBlock(io, 65);
+  stage.ProcessBlock(io, 0);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_EQ(io.left[i], 0.3);
+}
+
+TEST(DistortionStage, Previews)
+{
+  DistortionStage stage(&Provider());
+  stage.distortion.Init();
+  stage.distortion.SetCurveType(5 / 42.0);
+  double curve[128], sine[120];
+  stage.RenderCurvePreview(curve, sine);
+  const double* table = Provider().tables[5].values;
+  EXPECT_EQ(curve[0], table[0]);
+  EXPECT_EQ(curve[127], table[511]);
+  for (int j = 0; j < 120; ++j)
+    ASSERT_EQ(sine[j], std::sin(2 * std::numbers::pi * j / 120)) << j; // amount 0: the plain sine
+
+  stage.distortion.amount = 1.0;
+  stage.RenderCurvePreview(curve, sine);
+  EXPECT_NE(sine[10], std::sin(2 * std::numbers::pi * 10 / 120));
+  EXPECT_GT(stage.distortion.smoothedAmount, 0.0);
+
+  double shape[128];
+  stage.dynShaper.SetAmount(0.0);
+  stage.RenderShaperPreview(shape, sine);
+  EXPECT_EQ(shape[0], -1.0);
+  EXPECT_EQ(shape[127], 126.0 / 128.0);
+  stage.dynShaper.SetAmount(1.0);
+  stage.RenderShaperPreview(shape, sine);
+  EXPECT_NEAR(shape[72], 0.902, 1e-12); // x = 0.125, the window centre
+  EXPECT_EQ(shape[100], (100 / 128.0 - 0.5) * 2);
+  EXPECT_EQ(sine[10], std::sin(2 * std::numbers::pi * 10 / 120)); // 0.5: outside the window
+  EXPECT_GT(sine[2], std::sin(2 * std::numbers::pi * 2 / 120));  // 0.105: inside it
+}
+} // namespace

@@ -1,0 +1,171 @@
+#include "units/Distortion.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace Halvaren
+{
+namespace
+{
+// The factory table of every curve type 0-42.
+constexpr int kFactoryTableOfType[kCurveTypeCount] = {
+  0,  1,  2,  3,  4,  5,  6,  7,  19, 20, 21, 14, 13, 15, 16, 18, 17, 34, 8,  9,  45, 46,
+  47, 48, 49, 41, 42, 43, 44, 23, 24, 25, 38, 27, 28, 29, 30, 31, 32, 58, 63, 80, 13,
+};
+
+// Names that older program files use for a curve type.
+struct NameAlias
+{
+  const char* name;
+  int32_t type;
+};
+constexpr NameAlias kAliases[] = {
+  {"Fuzz-Drive", 19},
+  {"Halvaren-Drive", 25},
+  {"Transistor 1", 17},
+  {"Public Enemy by Y:ARN", 40},
+  {"RZV Thrashcore", 41},
+};
+} // namespace
+
+Distortion::Distortion(const DistortionDataProvider* dataProvider)
+  : provider(dataProvider), currentCurve(&curves[0])
+{
+  shaped.Reserve(1024);
+}
+
+void Distortion::Init()
+{
+  LoadFactoryCurves();
+  currentCurve = &curves[0];
+  smoothCoeff = 0.9777;
+  smoothInput = 0.0223;
+  for (int t = 0; t < kCurveCount; ++t)
+    curveMap[t] = &curves[t];
+  curveMap[kCurveTypeShared] = &curves[kCurveTypeSharedSource];
+  // The shared curve is named twice and keeps the name of the last type.
+  for (int t = 0; t < kCurveTypeCount; ++t)
+    curveMap[t]->SetName(GetDistortionTypeName(t));
+}
+
+void Distortion::LoadFactoryCurves()
+{
+  curves[0].ResetLinear();
+  for (int t = 1; t < kCurveCount; ++t)
+    curves[t].SetValues(GetFactoryTable(t));
+}
+
+void Distortion::SetCurveType(double v)
+{
+  if (std::isnan(v))
+    return;
+  curveType = SteppedIndex(v, kCurveTypeCount - 1);
+  DistortionCurve* curve = GetCurveOfType(curveType);
+  currentCurve = curve != nullptr ? curve : &curves[0];
+}
+
+void Distortion::SetInterpolation(double v)
+{
+  if (std::isnan(v))
+    return;
+  // Anything outside 0-2 reads as linear; holding v keeps the conversion defined.
+  const double held = v < -2.0 ? -2.0 : (v > 2.0 ? 2.0 : v);
+  const int32_t i = static_cast<int32_t>(std::floor(2.0 * held + 0.5));
+  for (DistortionCurve* curve : curveMap)
+    if (curve != nullptr)
+      curve->interpolation = i;
+}
+
+DistortionCurve* Distortion::GetCurveOfType(int32_t type) const
+{
+  if (type < 0 || type >= kCurveTypeCount)
+    return nullptr;
+  return curveMap[type];
+}
+
+int Distortion::FactoryTableIndex(int32_t type)
+{
+  if (type < 0 || type >= kCurveTypeCount)
+    return 0;
+  return kFactoryTableOfType[type];
+}
+
+double Distortion::DriveFactor(int32_t type)
+{
+  switch (type)
+  {
+  case 1:
+  case 2:
+  case 4:
+    return 0.5;
+  case 3:
+  case 5:
+  case 6:
+  case 7:
+    return 0.777;
+  default:
+    return 1.0;
+  }
+}
+
+const double* Distortion::GetFactoryTable(int32_t type) const
+{
+  return provider != nullptr ? provider->Table(FactoryTableIndex(type)) : nullptr;
+}
+
+void Distortion::CopyCurveFrom(const Distortion& other)
+{
+  if (currentCurve == nullptr || other.currentCurve == nullptr || currentCurve == other.currentCurve)
+    return;
+  currentCurve->CopyFrom(*other.currentCurve);
+}
+
+void Distortion::ProcessBlock(StereoBuffer& io, int count)
+{
+  if (bypass || amount == 0.0)
+    return;
+  if (count <= 0 || count > io.size || count > shaped.size || currentCurve == nullptr)
+    return;
+  DistortionCurve& curve = *currentCurve;
+  curve.UpdateOutputTable();
+  const double* table = curve.output.data;
+  for (int i = 0; i < count; ++i)
+  {
+    shaped.left[i] = curve.Lookup(io.left[i], table);
+    shaped.right[i] = curve.Lookup(io.right[i], table);
+  }
+  const bool drive = mode == 1 || mode == 2;
+  const double factor = DriveFactor(curveType);
+  double s = smoothedAmount;
+  for (int i = 0; i < count; ++i)
+  {
+    s = smoothInput * amount + smoothCoeff * s;
+    const double g = drive ? (s * driveScale + 1.0) * factor : 2.0 * s;
+    double yl = ClampUnit(g * shaped.left[i]);
+    double yr = ClampUnit(g * shaped.right[i]);
+    if (mode == 2)
+    {
+      yl = 2.0 * std::sin(yl * std::numbers::pi / 2.0);
+      yr = 2.0 * std::sin(yr * std::numbers::pi / 2.0);
+    }
+    const double c = s / 2.0;
+    io.left[i] = c * yl + (1.0 - c) * io.left[i];
+    io.right[i] = c * yr + (1.0 - c) * io.right[i];
+  }
+  smoothedAmount = s;
+}
+
+int32_t Distortion::CurveTypeFromName(const char* name)
+{
+  if (name == nullptr)
+    return 0;
+  for (int32_t t = 1; t < kCurveTypeCount; ++t)
+    if (std::strcmp(name, GetDistortionTypeName(t)) == 0)
+      return t;
+  for (const NameAlias& alias : kAliases)
+    if (std::strcmp(name, alias.name) == 0)
+      return alias.type;
+  return 0;
+}
+} // namespace Halvaren

@@ -1,0 +1,120 @@
+#include "units/DistortionCurve.h"
+
+#include "plugin/ParamRecord.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace Halvaren
+{
+DistortionCurve::DistortionCurve()
+{
+  current.Reserve(pointCount);
+  second.Reserve(pointCount);
+  output.Reserve(pointCount);
+  ResetLinear();
+}
+
+void DistortionCurve::ResetLinear()
+{
+  const int n = pointCount;
+  if (n == 0)
+    return;
+  const double step = 2.0 / (n - 1);
+  for (int i = 0; i < n; ++i)
+  {
+    const double v = step * i - 1.0;
+    current.data[i] = v;
+    second.data[i] = v;
+    output.data[i] = v;
+  }
+}
+
+void DistortionCurve::SetValues(const double* values)
+{
+  if (values == nullptr || pointCount != kCurvePoints)
+    return;
+  for (int i = 0; i < kCurvePoints; ++i)
+    current.data[i] = std::isfinite(values[i]) ? values[i] : 0.0;
+  ClampToUnit(current.data, kCurvePoints);
+}
+
+void DistortionCurve::AssignValues(const std::vector<double>& values)
+{
+  if (values.size() != pointCount)
+    return;
+  for (int i = 0; i < pointCount; ++i)
+    current.data[i] = std::isfinite(values[i]) ? values[i] : 0.0;
+  ClampToUnit(current.data, pointCount);
+}
+
+void DistortionCurve::Normalize()
+{
+  double m = 0.0;
+  for (int i = 0; i < pointCount; ++i)
+    m = std::fmax(m, std::fabs(current.data[i]));
+  if (m <= DBL_EPSILON)
+    return;
+  const double scale = 1.0 / m;
+  for (int i = 0; i < pointCount; ++i)
+    current.data[i] = ClampUnit(scale * current.data[i]);
+}
+
+void DistortionCurve::UpdateOutputTable()
+{
+  const int n = pointCount;
+  std::memcpy(output.data, current.data, sizeof(double) * n);
+  const int half = n / 2;
+  if (halfSource == 1)
+    std::memcpy(output.data, second.data, sizeof(double) * half);
+  else if (halfSource == 2)
+    std::memcpy(output.data + half, second.data + half, sizeof(double) * half);
+}
+
+double DistortionCurve::Lookup(double x, const double* table) const
+{
+  if (table == nullptr || pointCount == 0 || std::isnan(x))
+    return 0.0;
+  x = ClampUnit(x);
+  const int n = pointCount;
+  const double b = (x + 1.0) * 0.5 * pointSpan;
+  const uint16_t i = static_cast<uint16_t>(b);
+  const int j = i + 1 < n ? i + 1 : n - 1;
+  const double f = b - i;
+  if (interpolation == kInterpolationNone)
+    return table[i];
+  const double w = interpolation == kInterpolationCosine ? (1.0 - std::cos(f * std::numbers::pi)) / 2.0 : f;
+  return (1.0 - w) * table[i] + w * table[j];
+}
+
+void DistortionCurve::CopyFrom(const DistortionCurve& other)
+{
+  if (&other == this)
+    return;
+  const int n = other.pointCount;
+  if (n != pointCount)
+  {
+    current.Reserve(n);
+    second.Reserve(n);
+    output.Reserve(n);
+    pointCount = other.pointCount;
+    pointSpan = other.pointSpan;
+  }
+  interpolation = other.interpolation;
+  halfSource = other.halfSource;
+  SetName(other.name);
+  std::memcpy(current.data, other.current.data, sizeof(double) * n);
+  std::memcpy(second.data, other.second.data, sizeof(double) * n);
+  std::memcpy(output.data, other.output.data, sizeof(double) * n);
+}
+
+void DistortionCurve::SetName(const char* text) { CopyText(name, sizeof(name), text); }
+
+void DistortionCurve::ClampToUnit(double* values, int count)
+{
+  for (int i = 0; i < count; ++i)
+    values[i] = ClampUnit(values[i]);
+}
+} // namespace Halvaren

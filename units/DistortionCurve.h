@@ -1,0 +1,73 @@
+// One static transfer function y = f(x) on [-1, 1], kept as 512 points on an even grid
+// and read back with no, linear or cosine interpolation.
+#pragma once
+
+#include "units/AudioUnit.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Halvaren
+{
+enum CurveInterpolation : int32_t
+{
+  kInterpolationNone = 0,
+  kInterpolationLinear = 1,
+  kInterpolationCosine = 2,
+};
+
+constexpr int kCurvePoints = 512;
+
+// Point i stands for x_i = 2i/(n-1) - 1: point 0 is -1, point n-1 is +1, and no point
+// lies at 0. The current table is what edits write; the output table is what lookups in
+// processing read, refreshed from current (and, when halfSource asks for it, one half
+// from the second table) at the start of every block. It owns its three tables.
+struct DistortionCurve
+{
+  static constexpr int kNameSize = 64;
+
+  uint16_t pointCount = kCurvePoints;
+  double pointSpan = kCurvePoints - 1.0;
+  int32_t interpolation = kInterpolationCosine;
+  int32_t halfSource = 0; // 0 none, 1 first half from second, 2 second half from second
+  MonoBuffer current;
+  MonoBuffer second;
+  MonoBuffer output;
+  char name[kNameSize] = {};
+
+  DistortionCurve();
+  DistortionCurve(const DistortionCurve&) = delete;
+  DistortionCurve& operator=(const DistortionCurve&) = delete;
+
+  // The identity in all three tables.
+  void ResetLinear();
+  // Takes pointCount values into current: non-finite values become 0, the rest is
+  // clamped to [-1, 1]. Ignores a null source or a curve that is not 512 points long.
+  void SetValues(const double* values);
+  // The same from a vector that holds exactly pointCount values; anything else is ignored.
+  void AssignValues(const std::vector<double>& values);
+  // Scales current so that its largest magnitude is 1; leaves a (near) silent curve alone.
+  void Normalize();
+  void UpdateOutputTable();
+  // The table's value at x under this curve's interpolation. x is clamped to [-1, 1]; a
+  // NaN never becomes an index and reads as 0, as does a null table.
+  double Lookup(double x, const double* table) const;
+  // Copies every setting and all three tables of other (growing the tables if needed).
+  void CopyFrom(const DistortionCurve& other);
+  void SetName(const char* text);
+
+  static void ClampToUnit(double* values, int count);
+};
+
+// Holds v in [-1, 1]; a NaN passes unchanged.
+inline double ClampUnit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
+
+// floor(steps * v + 0.5) with v held in [0, 1]: the index of a stepped parameter.
+// A NaN reads as 0.
+inline int32_t SteppedIndex(double v, int steps)
+{
+  const double held = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+  return static_cast<int32_t>(std::floor(steps * held + 0.5));
+}
+} // namespace Halvaren

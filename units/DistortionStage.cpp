@@ -1,0 +1,153 @@
+#include "units/DistortionStage.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Halvaren
+{
+namespace
+{
+double SinePoint(int j) { return std::sin(2.0 * std::numbers::pi * j / DistortionStage::kSinePreviewPoints); }
+bool Fits(const StereoBuffer& io, int count) { return count > 0 && count <= io.size; }
+} // namespace
+
+void BitReducer::SetQuantization(double v)
+{
+  if (std::isnan(v))
+    return;
+  const double a = v * v;
+  amount = a;
+  bits = a == 1.0 ? 64.0 : 63.0 * a + 1.0;
+  levels = std::pow(2.0, bits);
+}
+
+void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
+{
+  if (bypass || amount == 1.0 || !Fits(io, count))
+    return;
+  for (int i = 0; i < count; ++i)
+  {
+    io.left[i] = Reduce(io.left[i]);
+    io.right[i] = Reduce(io.right[i]);
+  }
+}
+
+void NoiseGate::SetLevel(double v)
+{
+  if (std::isnan(v))
+    return;
+  level = v;
+  threshold = v * v * v * v;
+}
+
+double NoiseGate::Gate(double x) const
+{
+  const double m = std::fabs(x);
+  const double s = x < 0.0 ? -1.0 : 1.0;
+  if (m < threshold)
+    return 0.0;
+  if (m < upperEdge)
+    return s * ((m - threshold) / window * upperEdge + m);
+  return x;
+}
+
+void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
+{
+  if (threshold == 0.0 || !Fits(io, count))
+    return;
+  for (int i = 0; i < count; ++i)
+  {
+    smoothed = smoothInput * threshold + smoothCoeff * smoothed;
+    window = smoothed < 0.01 ? smoothed : 0.01;
+    upperEdge = smoothed + window;
+    io.left[i] = Gate(io.left[i]);
+    io.right[i] = Gate(io.right[i]);
+  }
+}
+
+void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
+{
+  if (bypass || ratio == 1.0 || !Fits(io, count))
+    return;
+  const double points = std::floor(count * ratio);
+  if (std::isnan(points) || points > held.size)
+    return;
+  const int n = points < 2.0 ? 2 : static_cast<int>(points);
+  for (int i = 0; i < n; ++i)
+  {
+    const int k = static_cast<int>(std::floor(static_cast<double>(i) / n * count));
+    held.left[i] = io.left[k];
+    held.right[i] = io.right[k];
+  }
+  for (int j = 0; j < count; ++j)
+  {
+    const int k = static_cast<int>(std::floor(static_cast<double>(j) / count * n));
+    io.left[j] = held.left[k];
+    io.right[j] = held.right[k];
+  }
+}
+
+DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
+{
+  previewSine.Reserve(kSinePreviewPoints);
+}
+
+void DistortionStage::ProcessBlock(StereoBuffer& io, int count)
+{
+  sampleRateReducer.ProcessBlock(io, count);
+  bitReducer.ProcessBlock(io, count);
+  noiseGate.ProcessBlock(io, count);
+  distortion.ProcessBlock(io, count);
+  dynShaper.ProcessBlock(io, count);
+}
+
+void DistortionStage::SetSampleRate(double rate)
+{
+  dynShaper.SetSampleRate(rate);
+  sampleRateReducer.SetSampleRate(rate);
+}
+
+void DistortionStage::ResizeBuffers(int blockSize)
+{
+  for (StereoBuffer* b : {&distortion.shaped, &sampleRateReducer.held})
+  {
+    b->Reserve(blockSize);
+    for (int i = 0; i < b->size; ++i)
+      b->left[i] = b->right[i] = 0.0;
+  }
+}
+
+void DistortionStage::SetUnitOn(bool on)
+{
+  distortion.bypass = !on;
+  bitReducer.bypass = !on;
+  dynShaper.SetBypass(!on);
+  sampleRateReducer.SetBypass(!on);
+}
+
+void DistortionStage::RenderCurvePreview(double curveOut[kCurvePreviewPoints], double sineOut[kSinePreviewPoints])
+{
+  DistortionCurve* curve = distortion.GetCurrentCurve();
+  if (curve != nullptr)
+  {
+    curve->UpdateOutputTable();
+    for (int i = 0; i < kCurvePreviewPoints; ++i)
+      curveOut[i] = curve->Lookup(i * 2.0 / (kCurvePreviewPoints - 1) - 1.0, curve->output.data);
+  }
+  for (int j = 0; j < kSinePreviewPoints; ++j)
+    previewSine.left[j] = previewSine.right[j] = SinePoint(j);
+  distortion.ProcessBlock(previewSine, kSinePreviewPoints);
+  for (int j = 0; j < kSinePreviewPoints; ++j)
+    sineOut[j] = previewSine.left[j];
+}
+
+void DistortionStage::RenderShaperPreview(double shapeOut[kCurvePreviewPoints],
+                                          double sineOut[kSinePreviewPoints]) const
+{
+  const double a = dynShaper.amount;
+  for (int i = 0; i < kCurvePreviewPoints; ++i)
+    shapeOut[i] = dynShaper.ShapeSample((static_cast<double>(i) / kCurvePreviewPoints - 0.5) * 2.0, a);
+  for (int j = 0; j < kSinePreviewPoints; ++j)
+    sineOut[j] = dynShaper.ShapeSample(SinePoint(j), a);
+}
+} // namespace Halvaren

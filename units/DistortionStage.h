@@ -1,0 +1,96 @@
+// The distortion stage: sample-rate reduction, bit reduction, noise gate, the curve
+// waveshaper and the dynamic shaper, run in this order over one block. The plug-in keeps
+// two: one for the audio and one that only renders the curve editor's previews, so that
+// previews never disturb the audio path's smoothing.
+#pragma once
+
+#include "units/AudioUnit.h"
+#include "units/Distortion.h"
+#include "units/DynShaper.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace Halvaren
+{
+// Amplitude quantiser; switched off at once, without a ramp.
+struct BitReducer
+{
+  bool bypass = false;
+  double amount = 1.0; // 1 means off
+  double bits = 64.0;
+  double levels = 18446744073709551616.0; // 2^64
+
+  // Parameter value v: amount a = v^2, bits 63a + 1 (64 at a = 1), levels 2^bits.
+  void SetQuantization(double v);
+  void ProcessBlock(StereoBuffer& io, int count) const;
+  // trunc(x * levels) / levels, computed in doubles so that it stays defined for
+  // any x: identical to an integer truncation wherever that one fits (+ 0.0 turns the
+  // -0 of a truncated small negative product into the integer's 0).
+  double Reduce(double x) const { return (std::trunc(x * levels) + 0.0) / levels; }
+};
+
+// Cuts samples below a smoothed threshold. Its transition band is deliberately not
+// continuous with the pass region: it adds bite just above the threshold.
+struct NoiseGate
+{
+  double threshold = 0.0; // 0 keeps the gate open
+  double level = 0.0;
+  double smoothCoeff = 0.9944;
+  double smoothInput = 0.0056;
+  double smoothed = 0.0;
+  double window = 0.0;
+  double upperEdge = 0.0;
+
+  // Level v of the parameter; the threshold is v^4.
+  void SetLevel(double v);
+  void ProcessBlock(StereoBuffer& io, int count);
+  // One sample against the current smoothed threshold.
+  double Gate(double x) const;
+};
+
+// Sample-and-hold decimation whose grid restarts at every block. Its bypass switches it
+// off at once; the base's ramp is not used.
+class SmpRateConverter : public AudioProcessingUnit
+{
+public:
+  SmpRateConverter() { held.Reserve(1024); }
+  // Blocks longer than io, or that would hold more points than the held buffer, are
+  // left unchanged.
+  void ProcessBlock(StereoBuffer& io, int count);
+
+  double ratio = 1.0; // the cube of the parameter; 1 means off
+  StereoBuffer held;
+};
+
+struct DistortionStage
+{
+  static constexpr int kCurvePreviewPoints = 128;
+  static constexpr int kSinePreviewPoints = 120;
+
+  BitReducer bitReducer;
+  NoiseGate noiseGate;
+  Distortion distortion;
+  DynShaper dynShaper;
+  SmpRateConverter sampleRateReducer;
+
+  explicit DistortionStage(const DistortionDataProvider* provider);
+
+  void ProcessBlock(StereoBuffer& io, int count);
+  void SetSampleRate(double rate);
+  // Grows (never shrinks) and clears the waveshaper's and the reducer's buffers.
+  void ResizeBuffers(int blockSize);
+  // "Distortion Unit On/Off": the reducers and the waveshaper stop at once, the shaper
+  // fades out over its ramp, the noise gate has no off switch.
+  void SetUnitOn(bool on);
+
+  // The transfer curve at 128 inputs from -1 to +1 and one sine period through the
+  // waveshaper (with this stage's own smoothing). Allocates nothing.
+  void RenderCurvePreview(double curveOut[kCurvePreviewPoints], double sineOut[kSinePreviewPoints]);
+  // The shaper's curve and one sine period through it, at the amount target.
+  void RenderShaperPreview(double shapeOut[kCurvePreviewPoints], double sineOut[kSinePreviewPoints]) const;
+
+private:
+  StereoBuffer previewSine;
+};
+} // namespace Halvaren
