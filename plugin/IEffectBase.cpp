@@ -317,60 +317,53 @@ void IEffectBase::ZeroScratchBuffers()
   }
 }
 
-void IEffectBase::AttachInputBuffers(int first, int count, double** host, int offset)
+namespace
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NInChannels()));
+// The bindings' channel walk: every connected channel from first to first + count takes
+// the next host buffer; unconnected channels consume none.
+template <class Channel, class Fn>
+void ForConnected(const TypedPtrList<Channel>& list, int first, int count, Fn fn)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, list.GetCount()));
   int next = 0;
   for (int i = std::max(first, 0); i < last; ++i)
   {
-    InChannel* c = GetInChannel(i);
+    Channel* c = list.Get(i);
     if (c->connected)
-      *c->slot = host[next++] + offset;
+      fn(c, next++);
   }
+}
+} // namespace
+
+void IEffectBase::AttachInputBuffers(int first, int count, double** host, int offset)
+{
+  ForConnected(inChannels_, first, count, [&](InChannel* c, int k) { *c->slot = host[k] + offset; });
 }
 
 void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NInChannels()));
-  int next = 0;
-  for (int i = std::max(first, 0); i < last; ++i)
-  {
-    InChannel* c = GetInChannel(i);
-    if (!c->connected)
-      continue;
+  ForConnected(inChannels_, first, count, [&](InChannel* c, int k) {
     double* scratch = static_cast<double*>(c->scratch.Get());
     const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
-    FloatToDouble(scratch, host[next++] + offset, n);
+    FloatToDouble(scratch, host[k] + offset, n);
     *c->slot = scratch;
-  }
+  });
 }
 
 void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int offset)
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NOutChannels()));
-  int next = 0;
-  for (int i = std::max(first, 0); i < last; ++i)
-  {
-    OutChannel* c = GetOutChannel(i);
-    if (!c->connected)
-      continue;
-    *c->slot = host[next++] + offset;
+  ForConnected(outChannels_, first, count, [&](OutChannel* c, int k) {
+    *c->slot = host[k] + offset;
     c->floatDestination = nullptr;
-  }
+  });
 }
 
 void IEffectBase::AttachOutputBuffersToFloat(int first, int count, float** host, int offset)
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, NOutChannels()));
-  int next = 0;
-  for (int i = std::max(first, 0); i < last; ++i)
-  {
-    OutChannel* c = GetOutChannel(i);
-    if (!c->connected)
-      continue;
+  ForConnected(outChannels_, first, count, [&](OutChannel* c, int k) {
     *c->slot = static_cast<double*>(c->scratch.Get());
-    c->floatDestination = host[next++] + offset;
-  }
+    c->floatDestination = host[k] + offset;
+  });
 }
 
 void IEffectBase::CopyScratchToFloatOutputs(int frames)
