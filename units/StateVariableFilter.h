@@ -62,9 +62,11 @@ public:
     dirty = true;
   }
 
+  // A rate that is not finite is ignored: it would leave a cutoff of 0 Hz, whose
+  // coefficients are 0/0.
   void SetSampleRate(double fs) override
   {
-    if (std::isnan(fs))
+    if (!std::isfinite(fs))
       return;
     sampleRate = std::fmax(fs, 1.0);
     cutoff = std::fmin(kMaxNormalizedCutoff * sampleRate, cutoff);

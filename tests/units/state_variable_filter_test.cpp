@@ -100,6 +100,9 @@ TEST(StateVariableFilter, CutoffAndResonanceClamps)
   f.SetCutoff(20000.0);
   f.SetSampleRate(22050.0);
   EXPECT_DOUBLE_EQ(f.cutoff, 0.49 * 22050.0);
+  f.SetSampleRate(INFINITY);
+  f.SetSampleRate(NAN);
+  EXPECT_EQ(f.sampleRate, 22050.0);
 
   const double qMin = 0.7071067811865476;
   for (auto [x, q] : {std::pair{0.0, qMin}, {1.0, 20.0}, {0.5, qMin + (20.0 - qMin) / 4.0}, {-1.0, qMin}, {3.0, 20.0}, {NAN, qMin}})
