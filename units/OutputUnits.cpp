@@ -1,0 +1,92 @@
+#include "units/OutputUnits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Halvaren
+{
+void OutputLimiter::UpdateKnee()
+{
+  smoothedThreshold = smoothInput * threshold + smoothCoeff * smoothedThreshold;
+  if (mode == 1)
+  {
+    ratio = 1000.0;
+    kneeWidth = std::min(smoothedThreshold, 0.02);
+    kneeLow = smoothedThreshold - kneeWidth / 2.0;
+    kneeHigh = smoothedThreshold + kneeWidth / 2.0;
+  }
+}
+
+double OutputLimiter::ProcessSample(double x) const
+{
+  const double m = std::fabs(x);
+  const double s = x < 0.0 ? -1.0 : 1.0;
+  if (m < kneeLow)
+    return x;
+  if (m < kneeHigh) // kneeHigh > kneeLow here, so the width is positive
+  {
+    const double e = m - threshold + kneeWidth / 2.0;
+    return s * ((1.0 / ratio - 1.0) * e * e / (2.0 * kneeWidth) + m);
+  }
+  return s * ((m - threshold) / ratio + threshold);
+}
+
+namespace
+{
+// Below this an envelope is silence. Letting it decay on would reach denormal numbers
+// after a few seconds of silence, which cost many times the normal time on x86.
+constexpr double kEnvelopeFloor = 1e-20;
+
+void Follow(double& envelope, double x, double attack, double release)
+{
+  const double e = std::min(1.0, std::fabs(x));
+  const double c = e > envelope ? attack : release;
+  envelope = (1.0 - c) * e + c * envelope;
+  if (envelope < kEnvelopeFloor)
+    envelope = 0.0;
+}
+} // namespace
+
+EnvFollower::EnvFollower()
+{
+  UpdateCoefficients();
+}
+
+void EnvFollower::SetSampleRate(double fs)
+{
+  if (!(fs > 0.0) || !std::isfinite(fs))
+    return;
+  sampleRate = fs;
+  UpdateCoefficients();
+}
+
+void EnvFollower::SetTimes(double attackSeconds, double releaseSeconds)
+{
+  // A time that is not positive would make a coefficient of 1 or more: an envelope that
+  // never moves or grows without bound.
+  if (!(attackSeconds > 0.0) || !(releaseSeconds > 0.0))
+    return;
+  attackTime = attackSeconds;
+  releaseTime = releaseSeconds;
+  UpdateCoefficients();
+}
+
+void EnvFollower::UpdateCoefficients()
+{
+  attackCoeff = std::exp(-1.0 / (sampleRate * attackTime));
+  releaseCoeff = std::exp(-1.0 / (sampleRate * releaseTime));
+}
+
+void EnvFollower::ProcessBlock(const StereoBuffer& in, int count)
+{
+  if (count > in.size)
+    return;
+  for (int i = 0; i < count; ++i)
+  {
+    Follow(envelopeLeft, in.left[i], attackCoeff, releaseCoeff);
+    Follow(envelopeRight, in.right[i], attackCoeff, releaseCoeff);
+    AdvanceBypassRamp();
+    AdvanceBypassRamp();
+  }
+}
+} // namespace Halvaren

@@ -1,0 +1,54 @@
+// The two units at the output end: a static soft-knee limiter with a smoothed threshold,
+// and an envelope follower that measures the output level for the level displays.
+#pragma once
+
+#include <cstdint>
+
+#include "units/AudioUnit.h"
+
+namespace Halvaren
+{
+struct OutputLimiter
+{
+  double threshold = 0.705; // T, linear amplitude
+  double smoothCoeff = 0.9944;
+  double smoothInput = 0.0056;
+  double smoothedThreshold = 0.705; // S
+  double kneeWidth = 0.5;           // W
+  double ratio = 10.0;              // R
+  double kneeLow = 0.0;             // S - W/2
+  double kneeHigh = 0.0;            // S + W/2
+  int32_t mode = 1;                 // 0 off, 1 limiter
+
+  // One threshold smoothing step and the knee for it; once per frame, before the samples.
+  void UpdateKnee();
+  // The static curve: identity below the knee, a quadratic knee, slope 1/R above it. The
+  // knee edges follow the smoothed threshold, the curve itself the threshold.
+  double ProcessSample(double x) const;
+};
+
+class EnvFollower : public AudioProcessingUnit
+{
+public:
+  EnvFollower();
+
+  // A rate that is not a positive finite number is ignored.
+  void SetSampleRate(double fs) override;
+  // Attack and release in seconds, with their coefficients for the current rate; times
+  // that are not positive are ignored.
+  void SetTimes(double attackSeconds, double releaseSeconds);
+  // Reads the block and moves both envelopes; the block is not changed. A block longer
+  // than the buffer is ignored.
+  void ProcessBlock(const StereoBuffer& in, int count);
+
+  double attackTime = 0.3;
+  double releaseTime = 0.3;
+  double attackCoeff = 0.0;
+  double releaseCoeff = 0.0;
+  double envelopeLeft = 0.0;
+  double envelopeRight = 0.0;
+
+private:
+  void UpdateCoefficients();
+};
+} // namespace Halvaren

@@ -1,0 +1,59 @@
+// The phaser, second half of the modulation effect: per channel, the input plus feedback
+// of the channel's last output runs through six first-order all-pass stages whose common
+// coefficient a sine LFO sweeps; the all-pass output is added to the dry signal.
+#pragma once
+
+#include "units/AudioUnit.h"
+
+namespace Halvaren
+{
+class Phaser : public AudioProcessingUnit
+{
+public:
+  static constexpr int kStages = 6;
+  static constexpr double kMaxRateHz = 20.0;
+  static constexpr double kFeedbackScale = 0.999;
+
+  Phaser();
+
+  // The delay range and the LFO increment follow the rate, so the sweep and the LFO
+  // speed sound the same at every rate. A rate that is not a positive finite number is
+  // ignored.
+  void SetSampleRate(double fs) override;
+  // The rate control v in [0, 1]: an LFO of 0 to 20 Hz.
+  void SetRate(double v);
+  // The feedback control v in [0, 1], scaled by feedbackScale.
+  void SetFeedback(double v);
+
+  // Whether a block runs at all: not while fully bypassed or at depth exactly 0 (the LFO
+  // then stands still).
+  bool IsRunning() const { return !IsFullyBypassed() && depth != 0.0; }
+  // One stereo frame; in and out may be the same array.
+  void ProcessSample(const double in[2], double out[2]);
+  // Every frame of the block in place, when the phaser is running.
+  void ProcessBlock(StereoBuffer& io, int count);
+
+  struct Stage
+  {
+    double a = 0.0;
+    double z = 0.0;
+  };
+  Stage stages[2][kStages];
+  double minDelay = 0.0;
+  double maxDelay = 0.0;
+  double feedback = 0.5;
+  double rate = 0.1; // the rate control, kept so a new sample rate can recompute the LFO
+  double lfoPhase = 0.0;
+  double lfoIncrement = 0.0;
+  double depth = 0.0;
+  double depthCoeff = 0.9777;
+  double depthInput = 0.0223;
+  double smoothedDepth = 0.0;
+  double feedbackScale = kFeedbackScale;
+  double lastLeft = 0.0;
+  double lastRight = 0.0;
+
+private:
+  double RunChannel(Stage* chain, double x, double a);
+};
+} // namespace Halvaren

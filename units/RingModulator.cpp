@@ -1,0 +1,138 @@
+#include "units/RingModulator.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "units/ChainMath.h"
+
+namespace
+{
+double Frac(double u)
+{
+  return u - std::trunc(u);
+}
+} // namespace
+
+double PolyBLEP::Blep(double u) const
+{
+  const double dt = increment;
+  if (u < dt)
+  {
+    const double t = u / dt - 1.0;
+    return -(t * t);
+  }
+  if (u > 1.0 - dt)
+  {
+    const double t = (u - 1.0) / dt + 1.0;
+    return t * t;
+  }
+  return 0.0;
+}
+
+double PolyBLEP::GetSample() const
+{
+  const double t = phase;
+  const double sine = amplitude * std::sin(2.0 * std::numbers::pi * t);
+  if (increment * sampleRate >= 0.25 * sampleRate)
+    return sine;
+  switch (waveform)
+  {
+  case kSquare:
+  {
+    const double naive = t < 0.5 ? 1.0 : -1.0;
+    return amplitude * (naive + Blep(t) - Blep(Frac(t + 0.5)));
+  }
+  case kSawtooth:
+  {
+    const double t1 = Frac(t + 0.5);
+    return amplitude * (2.0 * t1 - 1.0 - Blep(t1));
+  }
+  default:
+    return sine;
+  }
+}
+
+void PolyBLEP::Advance()
+{
+  phase = Frac(phase + increment);
+}
+
+namespace Halvaren
+{
+void RingModulator::SetSampleRate(double fs)
+{
+  if (!(fs > 0.0) || !std::isfinite(fs))
+    return;
+  sampleRate = fs;
+  osc1.sampleRate = osc2.sampleRate = osc3.sampleRate = fs;
+  UpdateIncrements();
+}
+
+void RingModulator::SetFrequency(double v)
+{
+  frequency = v;
+  UpdateIncrements();
+}
+
+void RingModulator::UpdateIncrements()
+{
+  const double f = frequencyScale * frequency;
+  osc1.increment = f / osc1.sampleRate;
+  osc2.increment = 2.0 * f / osc2.sampleRate;
+  osc3.increment = 4.0 * f / osc3.sampleRate;
+}
+
+void RingModulator::SetWaveform(int32_t w)
+{
+  waveform = w;
+  if (w == 0 || w == 3 || w == 4)
+    osc1.waveform = osc2.waveform = osc3.waveform = PolyBLEP::kSine;
+  else if (w == 1)
+    osc1.waveform = PolyBLEP::kSquare;
+  else if (w == 2)
+    osc1.waveform = PolyBLEP::kSawtooth;
+}
+
+double RingModulator::NextModulator()
+{
+  if (waveform == 3)
+  {
+    // osc1 steps twice a frame, so it sounds an octave up; osc2 keeps pace unheard.
+    osc1.Advance();
+    osc2.Advance();
+    const double o = osc1.GetSample();
+    osc1.Advance();
+    return o;
+  }
+  if (waveform == 4)
+  {
+    const double o1 = osc1.GetSample();
+    osc1.Advance();
+    const double o2 = osc2.GetSample();
+    osc2.Advance();
+    const double o3 = osc3.GetSample();
+    osc3.Advance();
+    return 0.3 * (o3 + (o2 - o1));
+  }
+  const double o = osc1.GetSample();
+  osc1.Advance();
+  return o;
+}
+
+void RingModulator::ProcessBlock(StereoBuffer& io, int count)
+{
+  // Frequency or amount exactly 0 leaves the block alone and freezes oscillators,
+  // smoothing and ramp alike.
+  if (IsFullyBypassed() || frequency == 0.0 || amount == 0.0 || count > io.size)
+    return;
+  for (int i = 0; i < count; ++i)
+  {
+    const double o = NextModulator();
+    const double h = SmoothStep(smoothedAmount, smoothCoeff, smoothInput, amount) * bypassRamp;
+    io.left[i] = h * io.left[i] * o + (1.0 - h) * io.left[i];
+    io.right[i] = (1.0 - h) * io.right[i] + h * io.right[i] * o;
+    AdvanceBypassRamp();
+    AdvanceBypassRamp();
+  }
+}
+} // namespace Halvaren

@@ -1,0 +1,66 @@
+// The ring modulator, first half of the modulation effect, and its band-limited
+// oscillators.
+#pragma once
+
+#include <cstdint>
+
+#include "units/AudioUnit.h"
+
+// A band-limited oscillator: square and sawtooth edges are corrected by a polynomial over
+// one sample on each side. From a quarter of the sample rate up it gives a pure sine, as
+// there is no room left for the corrections.
+class PolyBLEP
+{
+public:
+  enum Waveform : int32_t
+  {
+    kSine = 0,
+    kSquare = 3,
+    kSawtooth = 5,
+  };
+
+  virtual ~PolyBLEP() = default;
+
+  // The sample at the current phase; the phase does not move.
+  double GetSample() const;
+  // phase := frac(phase + increment)
+  void Advance();
+
+  int32_t waveform = kSine;
+  double sampleRate = 44100.0;
+  double increment = 440.0 / 44100.0; // frequency / sampleRate
+  double amplitude = 1.0;
+  double phase = 0.0; // [0, 1)
+
+private:
+  double Blep(double u) const;
+};
+
+namespace Halvaren
+{
+class RingModulator : public AudioProcessingUnit
+{
+public:
+  // A rate that is not a positive finite number is ignored.
+  void SetSampleRate(double fs) override;
+  // The frequency control v in [0, 1]: the base frequency is frequencyScale * v Hz.
+  void SetFrequency(double v);
+  // 0 sine, 1 square, 2 sawtooth, 3 sine at twice the frequency, 4 a mix of sines at
+  // f, 2f and 4f.
+  void SetWaveform(int32_t w);
+  void ProcessBlock(StereoBuffer& io, int count);
+
+  double frequencyScale = 4000.0;
+  double frequency = 0.1;
+  double amount = 0.0;
+  int32_t waveform = 0;
+  double smoothCoeff = 0.9777;
+  double smoothInput = 0.0223;
+  double smoothedAmount = 0.0;
+  PolyBLEP osc1, osc2, osc3; // at f, 2f and 4f
+
+private:
+  void UpdateIncrements();
+  double NextModulator();
+};
+} // namespace Halvaren

@@ -1,0 +1,86 @@
+// The curve saturator used at the end of the input stage, as the filter unit's drive and
+// in the output stage: the block is mapped through a fixed factory curve, scaled by a
+// smoothed amount times a smoothed drive, clipped to [-1, 1], and crossfaded from the dry
+// signal while the amount is small.
+#pragma once
+
+#include <cstdint>
+
+#include "units/AudioUnit.h"
+
+namespace Halvaren
+{
+// Everything of the saturator that does not depend on the curve class.
+class SaturatorCore : public AudioProcessingUnit
+{
+public:
+  static constexpr int kInitialBlock = 1024;
+
+  explicit SaturatorCore(int32_t curveMode);
+
+  // The factory table a curve mode reads: 82 for mode 0, 84 for mode 1, -1 for any other
+  // mode (its curve is left as it is).
+  static int FactoryTableIndex(int32_t curveMode);
+
+  double amount = 0.0;
+  double threshold = 0.5;
+  double factor = 2.0;
+  double drive = 5.0;
+  double amountCoeff = 0.99;
+  double amountInput = 0.01;
+  double smoothedAmount = 0.0;
+  double driveCoeff = 0.99;
+  double driveInput = 0.01;
+  double smoothedDrive = 0.0;
+  int32_t curveMode;
+  StereoBuffer buffer;
+
+protected:
+  // The threshold, factor and smoothing every selected curve runs with.
+  void ApplySelectionDefaults();
+  // Amount exactly 0 passes the block untouched (the smoothers keep their state); a
+  // block longer than io or the working buffer is refused, so nothing is written past them.
+  bool Accepts(const StereoBuffer& io, int count) const;
+  void CopyIn(const StereoBuffer& io, int count);
+  // buffer holds the curve's values; smooths amount and drive per frame, clips a*d*curve
+  // and writes it into io, crossfaded from io while the smoothed amount is below threshold.
+  void Mix(StereoBuffer& io, int count);
+};
+
+// Curve is the distortion curve record: SetValues(const double*) for a 512-point table,
+// an `interpolation` field (1 = linear), UpdateOutputTable() and Lookup(x, table) over its
+// `output` table.
+template <class Curve>
+class BasicSaturator : public SaturatorCore
+{
+public:
+  explicit BasicSaturator(int32_t mode) : SaturatorCore(mode) {}
+
+  // Loads the factory table of the curve mode (null leaves the curve as it is), then
+  // linear lookup and the defaults of a selected curve.
+  void SelectTable(const double* values)
+  {
+    if (values != nullptr)
+      curve.SetValues(values);
+    curve.interpolation = 1;
+    ApplySelectionDefaults();
+  }
+
+  void ProcessBlock(StereoBuffer& io, int count)
+  {
+    if (!Accepts(io, count))
+      return;
+    CopyIn(io, count);
+    curve.UpdateOutputTable();
+    const double* table = curve.output.data;
+    for (int i = 0; i < count; ++i)
+    {
+      buffer.left[i] = curve.Lookup(buffer.left[i], table);
+      buffer.right[i] = curve.Lookup(buffer.right[i], table);
+    }
+    Mix(io, count);
+  }
+
+  Curve curve;
+};
+} // namespace Halvaren
