@@ -57,4 +57,6 @@ public:
 
   BasicSaturator<Curve> saturator{0};
 };
+
+using InputProcessor = BasicInputProcessor<DistortionCurve>;
 } // namespace Halvaren

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/DistortionCurve.h"
+#include "units/DistortionData.h"
 
 namespace Halvaren
 {
@@ -66,6 +68,13 @@ public:
     ApplySelectionDefaults();
   }
 
+  // Selects the factory table of this saturator's curve mode.
+  void SelectCurve(const DistortionDataProvider& provider)
+  {
+    const int index = FactoryTableIndex(curveMode);
+    SelectTable(index < 0 ? nullptr : provider.Table(index));
+  }
+
   void ProcessBlock(StereoBuffer& io, int count)
   {
     if (!Accepts(io, count))
@@ -83,4 +92,6 @@ public:
 
   Curve curve;
 };
+
+using Saturator = BasicSaturator<DistortionCurve>;
 } // namespace Halvaren

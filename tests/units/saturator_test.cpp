@@ -207,3 +207,25 @@ TEST(InputProcessor, EndsWithItsSaturatorAndRefusesOversizeBlocks)
   EXPECT_EQ(big.right[0], 0.1);
 }
 } // namespace
+
+namespace
+{
+// The saturators read their curve from the factory tables: mode 0 takes table 82 with
+// linear lookup, and a fully driven saturator follows that curve, clipped to [-1, 1].
+TEST(SaturatorWithFactoryCurve, SelectsTheTableOfItsMode)
+{
+  Halvaren::DistortionDataProvider provider;
+  Halvaren::Saturator sat(0);
+  sat.SelectCurve(provider);
+  const double* table = provider.Table(82);
+  for (int i = 0; i < 512; i += 37)
+    EXPECT_EQ(sat.curve.current.data[i], table[i]) << i;
+  EXPECT_EQ(sat.curve.interpolation, 1);
+  EXPECT_EQ(sat.threshold, 0.5);
+  EXPECT_EQ(sat.factor, 2.0);
+
+  Halvaren::InputProcessor input;
+  input.saturator.SelectCurve(provider);
+  EXPECT_EQ(input.saturator.curve.current.data[100], table[100]);
+}
+} // namespace
