@@ -470,7 +470,7 @@ TEST(Vst3Processor, BypassedBlocksPassInputThrough)
   EXPECT_TRUE(e->blockFrames.empty());
 }
 
-TEST(Vst3Processor, AutomationTakesEffectFromTheNextBlock)
+TEST(Vst3Processor, AutomationAppliesFromTheBlockThatCarriesIt)
 {
   EffectPtr e = MakeEffect(kSample64);
   const double values[] = {0.1, 0.4, 0.4, 0.9};
