@@ -1,0 +1,373 @@
+#include "HostDoubles.h"
+#include "TestEffect.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+using namespace qxtest;
+
+namespace
+{
+struct EffectDeleter
+{
+  void operator()(TestEffect* e) const { e->release(); }
+};
+using EffectPtr = std::unique_ptr<TestEffect, EffectDeleter>;
+
+EffectPtr MakeEffect()
+{
+  static HostApplication host;
+  EffectPtr e(new TestEffect());
+  EXPECT_EQ(e->initialize(&host), kResultOk);
+  return e;
+}
+
+std::u16string Text(const TChar* t)
+{
+  return std::u16string(reinterpret_cast<const char16_t*>(t));
+}
+
+std::u16string Widen(const std::string& s)
+{
+  return std::u16string(s.begin(), s.end());
+}
+
+std::string StringOf(TestEffect& e, ParamID id, double normalized, tresult* result = nullptr)
+{
+  String128 text;
+  text[0] = u'?';
+  text[1] = 0;
+  const tresult r = e.getParamStringByValue(id, normalized, text);
+  if (result)
+    *result = r;
+  std::string out;
+  for (int i = 0; text[i]; ++i)
+    out += static_cast<char>(text[i]);
+  return out;
+}
+} // namespace
+
+TEST(Vst3Controller, ParameterList)
+{
+  EffectPtr e = MakeEffect();
+  ASSERT_EQ(e->getParameterCount(), 65);
+  ParameterInfo info{};
+  ASSERT_EQ(e->getParameterInfo(0, info), kResultTrue);
+  EXPECT_EQ(info.id, IEffectVST3::kPresetId);
+  EXPECT_EQ(info.id, 0x70727374u);
+  EXPECT_EQ(Text(info.title), u"Preset");
+  EXPECT_EQ(info.stepCount, 101);
+  EXPECT_EQ(info.flags, ParameterInfo::kIsProgramChange);
+  EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+  EXPECT_EQ(info.unitId, 0);
+
+  ASSERT_EQ(e->getParameterInfo(1, info), kResultTrue);
+  EXPECT_EQ(info.id, 0x62706173u);
+  EXPECT_EQ(Text(info.title), u"Bypass");
+  EXPECT_EQ(info.stepCount, 1);
+  EXPECT_EQ(info.flags, 0x10009);
+  EXPECT_EQ(info.unitId, 0);
+
+  for (int i = 0; i < 63; ++i)
+  {
+    ASSERT_EQ(e->getParameterInfo(i + 2, info), kResultTrue);
+    EXPECT_EQ(info.id, static_cast<ParamID>(i));
+    EXPECT_EQ(Text(info.title), Widen("Param " + std::to_string(i)));
+    EXPECT_EQ(Text(info.shortTitle), u"");
+    EXPECT_EQ(info.stepCount, 0);
+    EXPECT_EQ(info.defaultNormalizedValue, i < 45 ? 0.5 : 0.0);
+    const int unit = i < 10 ? 1 : i < 30 ? 2 : i < 45 ? 3 : 0;
+    EXPECT_EQ(info.unitId, unit) << i;
+    EXPECT_EQ(info.flags, i == TestEffect::kFixedParam ? 0 : 1) << i;
+    // A parameter whose current value has a display text shows no unit.
+    EXPECT_EQ(Text(info.units), i == TestEffect::kSwitchParam ? u"" : u"%") << i;
+  }
+  EXPECT_EQ(e->getParameterInfo(65, info), kResultFalse);
+}
+
+TEST(Vst3Controller, ValueTexts)
+{
+  EffectPtr e = MakeEffect();
+  const struct
+  {
+    ParamID id;
+    double normalized;
+    const char* text;
+  } cases[] = {
+      {0, 0.25, "0.250"},
+      {0, 1.0, "1.000"},
+      {TestEffect::kSwitchParam, 0.5, "Off"},
+      {TestEffect::kSwitchParam, 1.0, "1.000"},
+      {TestEffect::kNegatedParam, 0.5, "-0.500"},
+      {62, 0.0, "0.000"},
+  };
+  for (auto c : cases)
+  {
+    tresult r = kResultFalse;
+    EXPECT_EQ(StringOf(*e, c.id, c.normalized, &r), c.text) << c.id << " " << c.normalized;
+    EXPECT_EQ(r, kResultOk);
+  }
+  for (ParamID id : {IEffectVST3::kPresetId, IEffectVST3::kBypassId, ParamID(63)})
+  {
+    tresult r = kResultOk;
+    EXPECT_EQ(StringOf(*e, id, 1.0, &r), "?");
+    EXPECT_EQ(r, kResultFalse);
+  }
+  tresult r = kResultOk;
+  EXPECT_EQ(StringOf(*e, 0, std::numeric_limits<double>::quiet_NaN(), &r), "?");
+  EXPECT_EQ(r, kResultFalse);
+}
+
+TEST(Vst3Controller, StringToValue)
+{
+  EffectPtr e = MakeEffect();
+  const struct
+  {
+    ParamID id;
+    const char16_t* text;
+    tresult result;
+    double normalized;
+  } cases[] = {
+      {0, u"0.5", kResultOk, 0.5},
+      {0, u"  0.125", kResultOk, 0.125},
+      {0, u"2.5", kResultOk, 1.0},
+      {0, u"-3", kResultOk, 0.0},
+      {0, u"abc", kResultFalse, -1.0},
+      {0, u"", kResultFalse, -1.0},
+      {0, u"nan", kResultFalse, -1.0},
+      {0, u"\u0660", kResultFalse, -1.0},
+      {IEffectVST3::kBypassId, u"on", kResultOk, 1.0},
+      {IEffectVST3::kBypassId, u"off", kResultOk, 0.0},
+      {IEffectVST3::kBypassId, u"maybe", kResultFalse, -1.0},
+      {63, u"0.5", kResultFalse, -1.0},
+  };
+  for (auto c : cases)
+  {
+    std::u16string text(c.text);
+    ParamValue value = -1.0;
+    EXPECT_EQ(e->getParamValueByString(c.id, reinterpret_cast<TChar*>(text.data()), value), c.result)
+        << c.id;
+    EXPECT_EQ(value, c.normalized) << c.id;
+  }
+  // Text and value round trip.
+  for (double n : {0.0, 0.125, 0.5, 0.999, 1.0})
+  {
+    String128 text;
+    ASSERT_EQ(e->getParamStringByValue(1, n, text), kResultOk);
+    ParamValue back = -1.0;
+    ASSERT_EQ(e->getParamValueByString(1, text, back), kResultOk);
+    EXPECT_DOUBLE_EQ(back, n);
+  }
+}
+
+TEST(Vst3Controller, PlainAndNormalizedValues)
+{
+  EffectPtr e = MakeEffect();
+  EXPECT_EQ(e->plainParamToNormalized(IEffectVST3::kPresetId, 3.0), 3.0);
+  EXPECT_EQ(e->plainParamToNormalized(0, 2.0), 1.0);
+  EXPECT_EQ(e->plainParamToNormalized(0, 0.3), 0.3);
+  EXPECT_EQ(e->plainParamToNormalized(0, std::numeric_limits<double>::quiet_NaN()), 0.0);
+  EXPECT_EQ(e->normalizedParamToPlain(0, 0.4), 0.4);
+
+  e->changedParams.clear();
+  EXPECT_EQ(e->setParamNormalized(3, 0.3), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), 0.3);
+  EXPECT_EQ(e->getParamNormalized(3), 0.3);
+  EXPECT_EQ(e->setParamNormalized(3, 1.7), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), 1.0);
+  EXPECT_EQ(e->setParamNormalized(3, std::numeric_limits<double>::infinity()), kResultFalse);
+  EXPECT_EQ(e->setParamNormalized(3, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
+  EXPECT_EQ(e->GetParam(3)->Value(), 1.0);
+  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kPresetId, 0.5), kResultFalse);
+  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kBypassId, 1.0), kResultFalse);
+  EXPECT_FALSE(e->IsBypassed());
+  // A mirror only: the plug-in is not told.
+  EXPECT_TRUE(e->changedParams.empty());
+  EXPECT_EQ(e->getParamNormalized(0x12345678), 0.0);
+}
+
+TEST(Vst3Controller, UnitsAndProgramList)
+{
+  EffectPtr e = MakeEffect();
+  ASSERT_EQ(e->getUnitCount(), 4);
+  UnitInfo unit{};
+  ASSERT_EQ(e->getUnitInfo(0, unit), kResultOk);
+  EXPECT_EQ(unit.id, 0);
+  EXPECT_EQ(unit.parentUnitId, -1);
+  EXPECT_EQ(Text(unit.name), u"Root Unit");
+  EXPECT_EQ(unit.programListId, static_cast<ProgramListID>(IEffectVST3::kPresetId));
+  const char16_t* names[] = {u"Input", u"Filter", u"Distortion"};
+  for (int k = 1; k <= 3; ++k)
+  {
+    ASSERT_EQ(e->getUnitInfo(k, unit), kResultOk);
+    EXPECT_EQ(unit.id, k);
+    EXPECT_EQ(unit.parentUnitId, 0);
+    EXPECT_EQ(Text(unit.name), names[k - 1]);
+    EXPECT_EQ(unit.programListId, -1);
+  }
+  EXPECT_EQ(e->getUnitInfo(4, unit), kResultFalse);
+  EXPECT_EQ(e->getUnitInfo(-1, unit), kResultFalse);
+  EXPECT_EQ(e->getSelectedUnit(), 0);
+  EXPECT_EQ(e->selectUnit(1), kNotImplemented);
+
+  ASSERT_EQ(e->getProgramListCount(), 1);
+  ProgramListInfo list{};
+  ASSERT_EQ(e->getProgramListInfo(0, list), kResultOk);
+  EXPECT_EQ(list.id, static_cast<ProgramListID>(IEffectVST3::kPresetId));
+  EXPECT_EQ(Text(list.name), u"Factory Presets");
+  EXPECT_EQ(list.programCount, 101);
+  EXPECT_EQ(e->getProgramListInfo(1, list), kResultFalse);
+
+  String128 name;
+  for (int k : {0, 57, 100})
+  {
+    ASSERT_EQ(e->getProgramName(IEffectVST3::kPresetId, k, name), kResultOk);
+    EXPECT_EQ(Text(name), Widen("Program " + std::to_string(k)));
+  }
+  name[0] = u'?';
+  EXPECT_EQ(e->getProgramName(IEffectVST3::kPresetId, 101, name), kResultOk);
+  EXPECT_EQ(Text(name), u"");
+  EXPECT_EQ(e->getProgramName(IEffectVST3::kPresetId, -1, name), kResultOk);
+  EXPECT_EQ(e->getProgramName(1234, 0, name), kResultFalse);
+}
+
+TEST(Vst3Controller, EditsReachTheHost)
+{
+  EffectPtr e = MakeEffect();
+  RecordingHandler handler;
+  e->BeginParamEdit(4);
+  e->SendParamToHost(4, 0.5);
+  ASSERT_EQ(e->setComponentHandler(&handler), kResultTrue);
+  e->BeginParamEdit(4);
+  e->SetParamFromEditor(4, 0.25);
+  e->EndParamEdit(4);
+  e->SetLatency(0);
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"begin 4", "perform 4 0.250000", "end 4", "restart 8"}));
+  EXPECT_EQ(e->GetParam(4)->Value(), 0.25);
+  e->setComponentHandler(nullptr);
+  EXPECT_EQ(e->createView("editor"), nullptr);
+  EXPECT_EQ(e->setKnobMode(kLinearMode), kResultOk);
+  EXPECT_EQ(e->openAboutBox(false), kResultFalse);
+  EXPECT_EQ(e->setComponentState(nullptr), kNotImplemented);
+}
+
+namespace
+{
+std::vector<uint8> SavedState(TestEffect& e)
+{
+  ByteStream stream;
+  EXPECT_EQ(e.getState(&stream), kResultOk);
+  return stream.bytes;
+}
+
+void Scramble(TestEffect& e, double value, bool bypass)
+{
+  for (int i = 0; i < e.NParams(); ++i)
+    e.GetParam(i)->Set(value);
+  e.SetBypassed(bypass);
+}
+} // namespace
+
+TEST(Vst3Controller, StateRoundTripOnBothFaces)
+{
+  EffectPtr e = MakeEffect();
+  for (int i = 0; i < e->NParams(); ++i)
+    e->GetParam(i)->Set(i / 100.0);
+  e->SetBypassed(true);
+  const std::vector<uint8> saved = SavedState(*e);
+  ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4));
+  EXPECT_EQ(std::vector<uint8>(saved.end() - 4, saved.end()), (std::vector<uint8>{1, 0, 0, 0}));
+
+  // The component face writes the same stream.
+  FUnknownPtr<IComponent> component(static_cast<IAudioProcessor*>(e.get()));
+  ASSERT_TRUE(component);
+  ByteStream viaComponent;
+  ASSERT_EQ(component->getState(&viaComponent), kResultOk);
+  EXPECT_EQ(viaComponent.bytes, saved);
+
+  // Restored through the component face into a second instance, through the SDK's stream.
+  EffectPtr other = MakeEffect();
+  MemoryStream stream;
+  int32 written = 0;
+  stream.write(const_cast<uint8*>(saved.data()), static_cast<int32>(saved.size()), &written);
+  stream.seek(0, IBStream::kIBSeekSet, nullptr);
+  FUnknownPtr<IComponent> otherComponent(static_cast<IAudioProcessor*>(other.get()));
+  ASSERT_EQ(otherComponent->setState(&stream), kResultOk);
+  for (int i = 0; i < other->NParams(); ++i)
+    EXPECT_EQ(other->GetParam(i)->Value(), i / 100.0);
+  EXPECT_TRUE(other->IsBypassed());
+
+  // And the bypass flag off.
+  e->SetBypassed(false);
+  ByteStream off(SavedState(*e));
+  other->SetBypassed(true);
+  ASSERT_EQ(other->setState(&off), kResultOk);
+  EXPECT_FALSE(other->IsBypassed());
+}
+
+// Streams that end early: before the whole state nothing changes; a whole state without
+// (or with a partial) bypass flag is applied but reported, and the bypass stays.
+TEST(Vst3Controller, ShortStreams)
+{
+  EffectPtr source = MakeEffect();
+  Scramble(*source, 0.75, true);
+  const std::vector<uint8> saved = SavedState(*source);
+  const size_t full = TestEffect::kStateBytes;
+  const struct
+  {
+    size_t length;
+    tresult result;
+    bool applied;
+    bool bypassSet;
+  } cases[] = {
+      {0, kResultFalse, false, false},
+      {100, kResultFalse, false, false},
+      {full - 1, kResultFalse, false, false},
+      {full, kResultFalse, true, false},
+      {full + 3, kResultFalse, true, false},
+      {full + 4, kResultOk, true, true},
+  };
+  for (auto c : cases)
+  {
+    EffectPtr e = MakeEffect();
+    Scramble(*e, 0.125, false);
+    ByteStream stream(std::vector<uint8>(saved.begin(), saved.begin() + static_cast<long>(c.length)));
+    EXPECT_EQ(e->setState(&stream), c.result) << c.length;
+    EXPECT_EQ(e->GetParam(10)->Value(), c.applied ? 0.75 : 0.125) << c.length;
+    EXPECT_EQ(e->IsBypassed(), c.bypassSet) << c.length;
+  }
+}
+
+TEST(Vst3Controller, BadStatesAndStreams)
+{
+  EffectPtr e = MakeEffect();
+  Scramble(*e, 0.125, false);
+  std::vector<uint8> saved = SavedState(*e);
+  saved[0] ^= 0xFF;
+  EffectPtr target = MakeEffect();
+  Scramble(*target, 0.5, false);
+  ByteStream wrongTag(saved);
+  EXPECT_EQ(target->setState(&wrongTag), kResultFalse);
+  EXPECT_EQ(target->GetParam(3)->Value(), 0.5);
+  EXPECT_EQ(target->setState(nullptr), kResultFalse);
+  EXPECT_EQ(target->getState(nullptr), kResultFalse);
+
+  // A stream that takes only part of the state reports the failure.
+  for (size_t capacity : {size_t(0), size_t(5000), size_t(TestEffect::kStateBytes), size_t(TestEffect::kStateBytes + 2)})
+  {
+    ByteStream full({}, capacity);
+    EXPECT_EQ(e->getState(&full), kResultFalse) << capacity;
+  }
+  // A plug-in that fails while serialising: the host sees a failure, nothing thrown.
+  e->throwInSerialize = true;
+  ByteStream any;
+  EXPECT_EQ(e->getState(&any), kResultFalse);
+  EXPECT_EQ(e->setState(&any), kResultFalse);
+}

@@ -1,0 +1,75 @@
+#include "vst3/IEffectParameter.h"
+
+#include "plugin/TextIO.h"
+#include "vst3/PluginFactory.h"
+
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+// The record's display text for the truncated value, when there is one.
+bool HasDisplayTextFor(const ParamRecord& record, double value)
+{
+  const auto* entries = static_cast<const DisplayText*>(record.displayTexts.Get());
+  const double truncated = std::trunc(value);
+  for (int i = 0; i < record.NDisplayTexts(); ++i)
+    if (double(entries[i].value) == truncated && entries[i].text[0])
+      return true;
+  return false;
+}
+} // namespace
+
+IEffectParameter::IEffectParameter(ParamRecord* record, ParamID id, UnitID unit) : record_(record)
+{
+  precision = record->GetDisplayPrecision();
+  info.id = id;
+  WidenToField(info.title, 128, record->GetName());
+  info.shortTitle[0] = 0;
+  WidenToField(info.units, 128, HasDisplayTextFor(*record, record->Value()) ? "" : record->GetLabel());
+  info.stepCount = record->Type() == kTypeDouble ? 0 : static_cast<int32>(record->GetMax() - record->GetMin());
+  info.defaultNormalizedValue = record->GetNormalized(record->GetDefault());
+  valueNormalized = info.defaultNormalizedValue;
+  info.unitId = unit;
+  info.flags = record->GetCanAutomate() ? ParameterInfo::kCanAutomate : 0;
+}
+
+ParamValue IEffectParameter::toPlain(ParamValue normalized) const
+{
+  const double shaped = record_->GetShape() == 1.0 ? normalized : std::pow(normalized, record_->GetShape());
+  return record_->GetMin() + shaped * (record_->GetMax() - record_->GetMin());
+}
+
+ParamValue IEffectParameter::toNormalized(ParamValue plain) const
+{
+  if (std::isnan(plain))
+    return 0.0;
+  return record_->GetNormalized(plain);
+}
+
+void IEffectParameter::toString(ParamValue normalized, String128 text) const
+{
+  char buffer[128] = {};
+  record_->GetDisplayTextFor(toPlain(normalized), buffer, sizeof buffer);
+  WidenToField(text, 128, buffer);
+}
+
+bool IEffectParameter::fromString(const TChar* text, ParamValue& normalized) const
+{
+  if (!text)
+    return false;
+  // Numbers are ASCII: anything else cannot be part of one.
+  char narrow[128];
+  int n = 0;
+  for (; n + 1 < int(sizeof narrow) && text[n]; ++n)
+    narrow[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : '?';
+  narrow[n] = 0;
+  const char* end = narrow;
+  const double value = TextIO::ParseDouble(narrow, &end);
+  if (end == narrow || std::isnan(value))
+    return false;
+  normalized = record_->GetNormalized(value);
+  return true;
+}

@@ -1,0 +1,108 @@
+// The VST 3 binding: one object that is the host's component, audio processor, edit
+// controller and unit information, turning host calls into IEffectBase operations.
+// The plug-in class derives from it.
+#pragma once
+
+#include "plugin/IEffectBase.h"
+#include "vst3/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+class IEffectVST3 : public IEffectBase, public Steinberg::Vst::SingleComponentEffect
+{
+public:
+  using ParamID = Steinberg::Vst::ParamID;
+  using ParamValue = Steinberg::Vst::ParamValue;
+  using tresult = Steinberg::tresult;
+
+  static constexpr ParamID kPresetId = static_cast<ParamID>(FourCC('p', 'r', 's', 't'));
+  static constexpr ParamID kBypassId = static_cast<ParamID>(FourCC('b', 'p', 'a', 's'));
+
+  explicit IEffectVST3(const char* channelIOText = "1-1 2-2");
+  ~IEffectVST3() override;
+
+  // The speaker arrangement for a channel count (0 when there is none), and back.
+  static Steinberg::Vst::SpeakerArrangement ArrangementForChannels(int channels);
+  static int ChannelsOfArrangement(Steinberg::Vst::SpeakerArrangement arrangement);
+
+  // Component and processor.
+  tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+  tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+  tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                        Steinberg::Vst::SpeakerArrangement* outputs,
+                                        Steinberg::int32 numOuts) SMTG_OVERRIDE;
+  tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) SMTG_OVERRIDE;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+  Steinberg::uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
+  tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
+  tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
+  tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+
+  // State: the component and the controller answer with the same stream.
+  tresult PLUGIN_API getState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+  tresult PLUGIN_API setState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+
+  // Controller.
+  tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+  tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue normalized,
+                                           Steinberg::Vst::String128 text) SMTG_OVERRIDE;
+  tresult PLUGIN_API getParamValueByString(ParamID id, Steinberg::Vst::TChar* text,
+                                           ParamValue& normalized) SMTG_OVERRIDE;
+  ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plain) SMTG_OVERRIDE;
+  ParamValue PLUGIN_API getParamNormalized(ParamID id) SMTG_OVERRIDE;
+  tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue normalized) SMTG_OVERRIDE;
+  // The editor view comes with the editor; until then no view is offered.
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+  tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) SMTG_OVERRIDE;
+
+  // Unit information.
+  Steinberg::int32 PLUGIN_API getUnitCount() SMTG_OVERRIDE;
+  tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) SMTG_OVERRIDE;
+  Steinberg::int32 PLUGIN_API getProgramListCount() SMTG_OVERRIDE;
+  tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                        Steinberg::Vst::ProgramListInfo& info) SMTG_OVERRIDE;
+  tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                    Steinberg::Vst::String128 name) SMTG_OVERRIDE;
+  tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                    Steinberg::Vst::CString attributeId,
+                                    Steinberg::Vst::String128 attributeValue) SMTG_OVERRIDE;
+  tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                          Steinberg::int32 programIndex) SMTG_OVERRIDE;
+  tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                         Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) SMTG_OVERRIDE;
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() SMTG_OVERRIDE { return Steinberg::Vst::kRootUnitId; }
+  tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) SMTG_OVERRIDE;
+  tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                  Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                  Steinberg::Vst::UnitID& unitId) SMTG_OVERRIDE;
+  tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                        Steinberg::IBStream* data) SMTG_OVERRIDE;
+
+  // The host-facing operations of the plug-in base.
+  void BeginParamEdit(int index) override;
+  void SendParamToHost(int index, double normalized) override;
+  void EndParamEdit(int index) override;
+  void NotifyHostProgramChanged() override {}
+  bool IsOffline() override;
+  int32_t GetSamplePosition() override;
+  double GetTempo() override;
+  void GetTimeSignature(int* numerator, int* denominator) override;
+  void GetTransportInfo(TransportInfo* info) override;
+  int32_t GetApiCode() override { return 1; }
+  void ResizeEditor(int width, int height) override;
+  void SetLatency(int samples) override;
+  bool SendMidiToHost(const MidiMessage&) override { return false; }
+  bool SendSysExToHost(const SysExMessage&) override { return false; }
+
+  OBJ_METHODS(IEffectVST3, SingleComponentEffect)
+  REFCOUNT_METHODS(SingleComponentEffect)
+
+  const Steinberg::Vst::ProcessContext& GetProcessContext() const { return processContext_; }
+
+private:
+  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  void ProcessAudio(Steinberg::Vst::ProcessData& data);
+  int UnitForGroup(const char* group);
+
+  Steinberg::Vst::ProcessContext processContext_;
+};
