@@ -122,7 +122,8 @@ const FactoryRow kRows[] = {
     /* 30 */ {"Halvaren 1", Fresh(0.705), {{Amount, 0.7}, {Type, T(25)}, {FBal, 1}, {Cutoff, 0.2}, {F2, F(6)}}},
     /* 31 */ {"Halvaren 2", Fresh(0.705),
               {{Amount, 0.75}, {Type, T(26)}, {Mode, kSineFold}, {FBal, 1}, {Cutoff, 0.2}, {F2, F(6)}}},
-    /* 32 */ {"Invert Input", Fresh(0.6), {{Amount, 0.6}, {Type, T(32)}}},
+    // The curve drives the quietest input hardest; the gate keeps the noise floor out.
+    /* 32 */ {"Invert Input", Fresh(0.6), {{Amount, 0.6}, {Type, T(32)}, {Gate, 0.15}}},
     // The offset makes the curve clip one half-wave harder; the sweep's high-pass takes
     // the offset out again after the distortion.
     /* 33 */ {"DC offset control", Fresh(0.705), {{DC, 0.6}, {Amount, 0.6}, {Type, T(5)}, {DumpEx, 0.55}}},
