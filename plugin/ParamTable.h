@@ -1,0 +1,72 @@
+// The plug-in's 63 parameters: their ids, and the set-up of their records. Ids 0-44
+// drive the effect; 45-62 are reserved and drive nothing but must stay, since hosts
+// and stored states address parameters by id.
+#pragma once
+
+class IEffectBase;
+
+namespace Halvaren
+{
+struct ProgramParams;
+
+enum ParamId : int
+{
+  kParamInputVolume = 0,
+  kParamInputDCOffset = 1,
+  kParamInputSaturation = 2,
+  kParamInputMode = 3,
+  kParamFilterOnOff = 4,
+  kParamFilterDrive = 5,
+  kParamFilterBalance = 6,
+  kParamFilterCutoff = 7,
+  kParamFilterResonance = 8,
+  kParamFilter1Type = 9,
+  kParamFilter2Type = 10,
+  kParamFilterTransition = 11,
+  kParamModulationOnOff = 12,
+  kParamRingModAmount = 13,
+  kParamRingModFrequency = 14,
+  kParamRingModWaveform = 15,
+  kParamPhaserDepth = 16,
+  kParamPhaserFeedback = 17,
+  kParamPhaserRate = 18,
+  kParamPhaserTempoSync = 19,
+  kParamSampleRateReduction = 20,
+  kParamBitQuantization = 21,
+  kParamGateLevel = 22,
+  kParamDistortionAmount = 23,
+  kParamDistortionType = 24,
+  kParamDistortionMode = 25,
+  kParamDistortionInterpolation = 26,
+  kParamDistortionOnOff = 27,
+  kParamShaperAmount = 28,
+  kParamShaperInvert = 29,
+  kParamShaperWaveform = 30,
+  kParamShaperMode = 31,
+  kParamShaperPolarity = 32,
+  kParamEqBass = 33,
+  kParamEqMid = 34,
+  kParamEqHigh = 35,
+  kParamDumpExpand = 36,
+  kParamBypassAll = 37,
+  kParamOutputPan = 38,
+  kParamOutputSaturation = 39,
+  kParamDryWet = 40,
+  kParamLimiterLevel = 41,
+  kParamLimiterMode = 42,
+  kParamOutputVolume = 43,
+  kParamOversampling = 44,
+  kFirstReservedParam = 45,
+  kNumEffectParams = 45,
+  kNumParamsTotal = 63,
+};
+
+// Sets up the record of one parameter of effect, 0-62. The effect's parameters take
+// program's values as their defaults and first values (reserved ones take 0). Does
+// nothing for an id outside 0-62. The panel builders call it for their own parameters.
+void InitParam(IEffectBase& effect, int id, const ProgramParams& program);
+// Parameters 45-62, set up while the units are initialised.
+void InitReservedParams(IEffectBase& effect);
+// All 63 records, for a plug-in object that has no editor to set up 0-44.
+void InitAllParams(IEffectBase& effect, const ProgramParams& program);
+} // namespace Halvaren

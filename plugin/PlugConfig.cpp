@@ -1,0 +1,226 @@
+#include "plugin/PlugConfig.h"
+
+#include "plugin/Records.h"
+#include "plugin/TextIO.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Halvaren
+{
+namespace
+{
+constexpr const char* kSectionHeader = "[Quarnix_Config]";
+constexpr const char* kProgramFileKey = "Config.LastSelectedProgramFile";
+constexpr const char* kCurveFileKey = "Config.LastSelectedVrennCurveFile";
+constexpr const char* kSeparator = " = ";
+
+struct NumberKey
+{
+  const char* key;
+  double PlugConfig::*field;
+};
+
+// In the order the section lists them.
+constexpr NumberKey kNumberKeys[] = {
+    {"UiConfig.VisibleTab", &PlugConfig::VisibleTab},
+    {"UiConfig.ScopeDrawMode", &PlugConfig::ScopeDrawMode},
+    {"UiConfig.ScopeDrawInput", &PlugConfig::ScopeDrawInput},
+    {"UiConfig.ScopeDrawOutput", &PlugConfig::ScopeDrawOutput},
+    {"UiConfig.ScopeZoom", &PlugConfig::ScopeZoom},
+};
+
+// A whole number in [low, high]; NaN gives fallback. Fractions are cut as the editor
+// and the audio block cut them when they use the value.
+double WholeInRange(double v, double low, double high, double fallback)
+{
+  if (std::isnan(v))
+    return fallback;
+  return std::trunc(v < low ? low : (v > high ? high : v));
+}
+
+// The wave switches count as on only at exactly 1; NaN takes the reset value, on.
+double SwitchValue(double v)
+{
+  return std::isnan(v) || v == 1.0 ? 1.0 : 0.0;
+}
+
+bool WriteLine(FILE* file, const std::string& line)
+{
+  const std::string text = line + "\r\n";
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fflush(file) == 0 && ok;
+}
+
+bool FileIsReadable(const std::string& path)
+{
+  FILE* file = TextIO::OpenFile(path.c_str(), "rb");
+  if (!file)
+    return false;
+  std::fclose(file);
+  return true;
+}
+
+// A path from a file is taken only when it names a file that can be read.
+void TakePath(char (&field)[PlugConfig::kTextSize], const std::string& line)
+{
+  const std::string value = ParseConfigString(line);
+  if (!value.empty() && FileIsReadable(value))
+    PlugConfig::StoreText(field, value.c_str());
+}
+} // namespace
+
+void PlugConfig::Reset()
+{
+  std::memset(ProductName, 0, sizeof ProductName);
+  std::memset(LastSelectedProgramFile, 0, sizeof LastSelectedProgramFile);
+  std::memset(LastSelectedVrennCurveFile, 0, sizeof LastSelectedVrennCurveFile);
+  std::memset(ReservedText3, 0, sizeof ReservedText3);
+  std::memset(ReservedText4, 0, sizeof ReservedText4);
+  StoreText(ProductName, "Quarnix");
+  for (double& v : VersionNumbers)
+    v = 0.0;
+  VisibleTab = 0.0;
+  ScopeDrawMode = 1.0;
+  ScopeDrawInput = 1.0;
+  ScopeDrawOutput = 1.0;
+  ScopeZoom = 100.0;
+}
+
+void PlugConfig::SetCurrentVersion()
+{
+  VersionNumbers[0] = 1.0;
+  VersionNumbers[1] = 8.0;
+  VersionNumbers[2] = 0.0;
+  VersionNumbers[3] = 5160.0;
+}
+
+bool PlugConfig::StoreText(char (&field)[kTextSize], const char* text)
+{
+  if (!text)
+    return false;
+  const size_t length = std::strlen(text);
+  if (length >= kTextSize)
+    return false;
+  std::memmove(field, text, length + 1);
+  // Nothing of an older, longer text stays behind the terminator to travel in states.
+  std::memset(field + length + 1, 0, kTextSize - length - 1);
+  return true;
+}
+
+void PlugConfig::HoldToValidValues()
+{
+  ProductName[kTextSize - 1] = 0;
+  LastSelectedProgramFile[kTextSize - 1] = 0;
+  LastSelectedVrennCurveFile[kTextSize - 1] = 0;
+  ReservedText3[kTextSize - 1] = 0;
+  ReservedText4[kTextSize - 1] = 0;
+  VisibleTab = WholeInRange(VisibleTab, 0.0, 2.0, 0.0);
+  ScopeDrawMode = WholeInRange(ScopeDrawMode, 0.0, 2.0, 1.0);
+  ScopeDrawInput = SwitchValue(ScopeDrawInput);
+  ScopeDrawOutput = SwitchValue(ScopeDrawOutput);
+  if (std::isnan(ScopeZoom))
+    ScopeZoom = 100.0;
+  else
+    ScopeZoom = ScopeZoom < 10.0 ? 10.0 : (ScopeZoom > 500.0 ? 500.0 : ScopeZoom);
+}
+
+bool PlugConfig::AppendSection(const char* path) const
+{
+  FILE* file = TextIO::OpenFile(path, "ab");
+  if (!file)
+    return false;
+  const std::string separator = kSeparator;
+  bool ok = WriteLine(file, kSectionHeader);
+  ok = WriteLine(file, kProgramFileKey + separator + LastSelectedProgramFile + ";") && ok;
+  ok = WriteLine(file, kCurveFileKey + separator + LastSelectedVrennCurveFile + ";") && ok;
+  for (const NumberKey& number : kNumberKeys)
+    ok = WriteLine(file, number.key + separator + TextIO::FormatG(this->*number.field) + ";") && ok;
+  std::fclose(file);
+  return ok;
+}
+
+bool PlugConfig::ReadSection(const char* path)
+{
+  std::string text;
+  if (!TextIO::ReadTextFile(path, text))
+    return false;
+  // Every line of the file counts, the program part too: the keys are looked for
+  // anywhere in a line.
+  size_t start = 0;
+  while (start < text.size())
+  {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.find(kProgramFileKey) != std::string::npos)
+      TakePath(LastSelectedProgramFile, line);
+    if (line.find(kCurveFileKey) != std::string::npos)
+      TakePath(LastSelectedVrennCurveFile, line);
+    // A line cut before its separator or terminator is left alone; an empty value
+    // reads as 0 (and is then held to its range).
+    const bool complete = line.find(kSeparator) != std::string::npos && line.find(';') != std::string::npos;
+    for (const NumberKey& number : kNumberKeys)
+    {
+      if (complete && line.find(number.key) != std::string::npos)
+        this->*number.field = ParseConfigNumber(line);
+    }
+  }
+  HoldToValidValues();
+  return true;
+}
+
+bool PlugConfig::AppendToState(StateChunk& chunk) const
+{
+  const int32_t start = chunk.Size();
+  chunk.PutInt(kStateVersion);
+  chunk.PutBytes(VersionNumbers, sizeof VersionNumbers);
+  chunk.PutBytes(&VisibleTab, 5 * sizeof(double));
+  for (const char* field : {ProductName, LastSelectedProgramFile, LastSelectedVrennCurveFile, ReservedText3,
+                            ReservedText4})
+    chunk.PutBytes(field, static_cast<int32_t>(kTextSize));
+  return chunk.Size() == start + 4 + kStateVersion;
+}
+
+int PlugConfig::ReadFromState(const StateChunk& chunk, int position)
+{
+  // Neither the stored size nor the version numbers are used: the plug-in keeps its own.
+  int32_t storedSize = 0;
+  int p = chunk.GetInt(&storedSize, position);
+  double scratchVersions[4];
+  p = chunk.GetBytes(scratchVersions, sizeof scratchVersions, p);
+  double editorValues[5];
+  p = chunk.GetBytes(editorValues, sizeof editorValues, p);
+  if (p >= 0)
+  {
+    VisibleTab = editorValues[0];
+    ScopeDrawMode = editorValues[1];
+    ScopeDrawInput = editorValues[2];
+    ScopeDrawOutput = editorValues[3];
+    ScopeZoom = editorValues[4];
+  }
+  for (char* field : {ProductName, LastSelectedProgramFile, LastSelectedVrennCurveFile, ReservedText3, ReservedText4})
+    p = chunk.GetBytes(field, static_cast<int32_t>(kTextSize), p);
+  HoldToValidValues();
+  return p;
+}
+
+std::string ParseConfigString(const std::string& line)
+{
+  const size_t separator = line.find(kSeparator);
+  if (separator == std::string::npos || line.find(';') == std::string::npos)
+    return std::string();
+  const size_t first = separator + std::strlen(kSeparator);
+  if (line.size() < first + 2)
+    return std::string();
+  return line.substr(first, line.size() - 1 - first);
+}
+
+double ParseConfigNumber(const std::string& line)
+{
+  return TextIO::Atof(ParseConfigString(line).c_str());
+}
+} // namespace Halvaren

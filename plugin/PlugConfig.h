@@ -1,0 +1,73 @@
+// The plug-in's own configuration: product name, the last program and curve files the
+// user chose, and the editor state that outlasts one session (visible tab, scope
+// settings). It travels in the host's state chunk and at the end of every saved
+// program file; the plug-in keeps no configuration anywhere else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class StateChunk;
+
+namespace Halvaren
+{
+struct PlugConfig
+{
+  static constexpr size_t kTextSize = 1024;
+  static constexpr int kStateVersion = 5192; // the record's size, stored in the state chunk
+
+  // Reset values; the plug-in sets its version numbers right after.
+  void Reset();
+  // The version numbers of this build, 1.8.0.5160.
+  void SetCurrentVersion();
+
+  // Stores text in one of the text fields when it fits with its terminator; a longer
+  // text (or null) is refused and the field keeps what it held.
+  static bool StoreText(char (&field)[kTextSize], const char* text);
+
+  // Ends every text with a terminator and holds the editor values to what the editor
+  // and the audio block can use: tab 0-2, draw mode 0-2, wave switches 0 or 1, zoom
+  // 10-500. Values that are not numbers take their reset values. Run after every read
+  // from a file or a chunk: the audio thread divides by the zoom.
+  void HoldToValidValues();
+
+  // Appends the "[Quarnix_Config]" section to a text file (created when missing).
+  bool AppendSection(const char* path) const;
+  // Reads every configuration line of a text file; false only when it cannot be read.
+  bool ReadSection(const char* path);
+
+  // The configuration part of a state chunk: its size, the version numbers, the editor
+  // values and the five texts, in the order the chunk stores them.
+  bool AppendToState(StateChunk& chunk) const;
+  // Reads that part from position: the version numbers are dropped (the plug-in keeps
+  // its own), the editor values and texts are taken as far as the chunk holds them.
+  // Returns the position after the part, or -1 when the chunk ends inside it.
+  int ReadFromState(const StateChunk& chunk, int position);
+
+  char ProductName[kTextSize];
+  char LastSelectedProgramFile[kTextSize];
+  char LastSelectedVrennCurveFile[kTextSize];
+  char ReservedText3[kTextSize];
+  char ReservedText4[kTextSize];
+  double VersionNumbers[4];
+  double VisibleTab;
+  double ScopeDrawMode;
+  double ScopeDrawInput;
+  double ScopeDrawOutput;
+  double ScopeZoom;
+};
+
+static_assert(sizeof(PlugConfig) == 5192);
+static_assert(offsetof(PlugConfig, LastSelectedProgramFile) == 1024);
+static_assert(offsetof(PlugConfig, ReservedText4) == 4096);
+static_assert(offsetof(PlugConfig, VersionNumbers) == 5120);
+static_assert(offsetof(PlugConfig, VisibleTab) == 5152);
+static_assert(offsetof(PlugConfig, ScopeZoom) == 5184);
+
+// The value of one "key = value;" line: the text after the first " = " up to the line's
+// last character, which is dropped; empty (or 0) when the line lacks " = " or ";", or
+// when fewer than two characters follow the separator.
+std::string ParseConfigString(const std::string& line);
+// That value read as a number, locale-independent; 0 when it starts with no number.
+double ParseConfigNumber(const std::string& line);
+} // namespace Halvaren
