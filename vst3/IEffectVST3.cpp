@@ -1,7 +1,7 @@
 #include "vst3/IEffectVST3.h"
 
 #include "graphics/IGraphics.h"
-#include "vst3/HostCode.h"
+#include "plugin/HostIdentification.h"
 #include "vst3/IEffectParameter.h"
 #include "vst3/PluginFactory.h"
 
@@ -164,7 +164,7 @@ tresult PLUGIN_API IEffectVST3::initialize(FUnknown* context)
       char name[128] = {};
       for (int i = 0; i < 127 && wide[i]; ++i)
         name[i] = static_cast<char>(wide[i] & 0xFF);
-      SetHost(LookUpHostCode(name), 0);
+      SetHost(LookUpHostCode(name), 0); // the hook follows below, host named or not
     }
 
     String128 busName;

@@ -1,7 +1,5 @@
 #include "TestEffect.h"
 
-#include "vst3/HostCode.h"
-
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -11,14 +9,7 @@
 #endif
 
 int TestEffect::liveInstances = 0;
-std::string gLastHostName;
 bool gCreateFails = false;
-
-int32_t LookUpHostCode(const char* productName)
-{
-  gLastHostName = productName;
-  return 42;
-}
 
 IEffectVST3* CreateEffectInstance()
 {

@@ -45,5 +45,4 @@ public:
 };
 
 // What the binding handed to the host table, and whether the factory may create.
-extern std::string gLastHostName;
 extern bool gCreateFails;

@@ -102,24 +102,25 @@ TEST(Vst3Processor, HostNameReachesTheHostTable)
   struct Case
   {
     std::u16string name;
-    std::string seen;
+    int32_t code;
   } cases[] = {
-      {u"REAPER64", "REAPER64"},
-      {u"", ""},
-      // Only the low byte of each unit is kept.
-      {u"Caf\u00e9 \u0141", "Caf\xe9 A"},
-      // At most 127 characters.
-      {std::u16string(128, u'x'), std::string(127, 'x')},
+      {u"REAPER64", 1},
+      {u"Cubase 9.5", 3},
+      {u"Ableton Live 10", 9},
+      {u"", 0},
+      // Only the low byte of each unit is kept: U+0152 becomes 'R'.
+      {u"\u0152EAPER", 1},
+      // At most 127 characters are read.
+      {std::u16string(127, u'x') + u"REAPER", 0},
   };
   for (const Case& c : cases)
   {
     NamedHost host(c.name);
     TestEffect* e = new TestEffect();
-    gLastHostName = "<none>";
     EXPECT_EQ(e->initialize(&host), kResultOk);
-    EXPECT_EQ(gLastHostName, c.seen);
-    EXPECT_EQ(e->GetHostCode(), 42);
+    EXPECT_EQ(e->GetHostCode(), c.code);
     EXPECT_EQ(e->GetHostVersion(), 0);
+    EXPECT_EQ(e->hostKnownCalls, 1);
     e->release();
   }
   BareContext bare;
