@@ -1,0 +1,164 @@
+#include "plugin/Quarnix.h"
+
+#include "plugin/ParamTable.h"
+
+#include <cmath>
+
+using namespace Halvaren;
+
+namespace Halvaren
+{
+void ScopeRing::Rebuild(uint16_t count)
+{
+  entries.assign(count, ScopeEntry{});
+  size = count;
+  writeIndex = 0;
+}
+
+void ScopeRing::Write(const ScopeEntry& entry)
+{
+  if (size == 0)
+    return;
+  entries[writeIndex % size] = entry;
+  ++writeIndex;
+}
+} // namespace Halvaren
+
+Quarnix::Quarnix()
+    : previewStage(&curveProvider), audioStage(&curveProvider)
+{
+  // The stages only keep the provider's address; its tables are built by its own
+  // constructor, which runs after theirs (member order).
+  dryBuffer.Reserve(kInitialBlockSize);
+  workBuffer.Reserve(kInitialBlockSize);
+  scopeRing.Rebuild(kInitialBlockSize);
+  lastTempo = 120.0;
+
+  config.Reset();
+  config.SetCurrentVersion();
+
+  InitUnitsAndReservedParams();
+  MakeFactoryPresets();
+  // No editor is built here: the parameters 0-44 are set up from the current program.
+  InitAllParams(*this, currentProgram);
+}
+
+Quarnix::~Quarnix()
+{
+  dryBuffer.Free();
+  workBuffer.Free();
+  scopeRing.entries.clear();
+  scopeRing.entries.shrink_to_fit();
+  // The units are destroyed as members, in reverse order of construction.
+}
+
+void Quarnix::InitUnitsAndReservedParams()
+{
+  previewStage.distortion.Init();
+  audioStage.distortion.Init();
+  currentProgram.Reset();
+  peakResetRequest.store(false, std::memory_order_relaxed);
+  pendingCurveAction.store(kCurveActionNone, std::memory_order_relaxed);
+
+  inputStage.saturator.SelectCurve(curveProvider);
+  outputSaturator.SelectCurve(curveProvider);
+
+  inputStage.volume = 1.0;
+  inputStage.offsetValue = 0.5;
+  inputStage.offsetCoeff = 0.999;
+  inputStage.offsetInput = 0.001;
+  inputStage.gainSmoothCoeff = 0.9777;
+  inputStage.gainSmoothInput = 0.0223;
+
+  bypassMix.SetCoefficients(0.988, 0.012);
+  panSmoother.value = 0.5;
+  outputVolumeSmoother.value = 1.0;
+  panSmoother.SetCoefficients(0.9777, 0.0223);
+  outputVolumeSmoother.SetCoefficients(0.9777, 0.0223);
+  dryWetSmoother.SetCoefficients(0.9777, 0.0223);
+
+  envFollower.SetTimes(0.01, 0.5);
+
+  scopeRing.Rebuild(kScopeEntries);
+  InitReservedParams(*this);
+}
+
+void Quarnix::MakeFactoryPresets()
+{
+  const std::vector<QuarnixProgram> programs = MakeFactoryProgramList();
+  if (!programs.empty())
+    currentProgram = programs.front().params;
+  for (const QuarnixProgram& program : programs)
+  {
+    StateChunk chunk;
+    config.AppendToState(chunk);
+    const std::vector<double> values = program.FlattenValues(audioStage.distortion);
+    chunk.PutInt(static_cast<int32_t>(values.size()));
+    chunk.PutBytes(values.data(), static_cast<int32_t>(values.size() * sizeof(double)));
+    MakePresetFromChunk(program.name.c_str(), chunk);
+  }
+}
+
+void Quarnix::OnActivate(bool active)
+{
+  {
+    // A barrier: an audio block in progress finishes first.
+    MutexLock lock(GetMutex());
+  }
+  audioActive.store(active, std::memory_order_relaxed);
+  if (active)
+    UpdateTempoSync();
+}
+
+void Quarnix::OnEditorOpen()
+{
+  RestoreUiState();
+}
+
+void Quarnix::OnPresetChanged()
+{
+  // The curve editor and the curve menu follow the new state once the editor exists.
+}
+
+void Quarnix::UpdateCurveDisplay()
+{
+  // The curve editor and the curve preview display are the editor's; without them there
+  // is nothing to refresh.
+}
+
+void Quarnix::RestoreUiState()
+{
+  // The tab and scope controls are the editor's; without them there is nothing to show.
+}
+
+double Quarnix::ScopeZoom() const
+{
+  const double zoom = std::atomic_ref<const double>(config.ScopeZoom).load(std::memory_order_relaxed);
+  if (std::isnan(zoom))
+    return 100.0;
+  return zoom < 10.0 ? 10.0 : (zoom > 500.0 ? 500.0 : zoom);
+}
+
+int Quarnix::VisibleTab() const
+{
+  const double tab = std::atomic_ref<const double>(config.VisibleTab).load(std::memory_order_relaxed);
+  return std::isfinite(tab) && tab > -2147483648.0 && tab < 2147483647.0 ? static_cast<int>(tab) : 0;
+}
+
+void Quarnix::SetVisibleTab(double tab)
+{
+  std::atomic_ref<double>(config.VisibleTab).store(tab, std::memory_order_relaxed);
+}
+
+void Quarnix::SetScopeZoom(double zoom)
+{
+  std::atomic_ref<double>(config.ScopeZoom).store(zoom, std::memory_order_relaxed);
+}
+
+uint32_t Quarnix::ScopeStep() const
+{
+  const double perScreen = std::floor(GetSampleRate() * 100.0 / ScopeZoom());
+  const uint32_t samples = perScreen > 0.0 && perScreen < 4294967295.0 ? static_cast<uint32_t>(perScreen) : 0;
+  const uint32_t step = samples / kScopeEntries;
+  return step > 0 ? step : 1;
+}

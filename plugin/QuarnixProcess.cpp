@@ -1,0 +1,256 @@
+// The audio block, the reset that prepares every unit for a sample rate and block size,
+// and the tempo synchronisation of the phaser.
+#include "plugin/Quarnix.h"
+
+#include "plugin/ParamTable.h"
+#include "units/ChainMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace Halvaren;
+
+namespace
+{
+void Clear(StereoBuffer& b)
+{
+  if (b.size > 0)
+  {
+    std::fill(b.left, b.left + b.size, 0.0);
+    std::fill(b.right, b.right + b.size, 0.0);
+  }
+}
+
+double Clip(double x)
+{
+  // NaN passes unchanged: both comparisons fail.
+  if (x > Quarnix::kClipLevel)
+    return Quarnix::kClipLevel;
+  if (x < -Quarnix::kClipLevel)
+    return -Quarnix::kClipLevel;
+  return x;
+}
+} // namespace
+
+void Quarnix::Reset()
+{
+  MutexLock lock(GetMutex());
+  const double fs = GetSampleRate();
+  const int n = GetBlockSize();
+  const int oversampled = n * 8;
+
+  dryBuffer.Reserve(n);
+  workBuffer.Reserve(n);
+
+  inputStage.scratch.Reserve(oversampled);
+  inputStage.saturator.buffer.Reserve(oversampled);
+  Clear(inputStage.saturator.buffer);
+
+  ringModulator.SetSampleRate(fs);
+  phaser.SetSampleRate(fs);
+
+  for (DistortionStage* stage : {&previewStage, &audioStage})
+  {
+    stage->SetSampleRate(fs);
+    stage->ResizeBuffers(oversampled);
+  }
+
+  envFollower.SetSampleRate(fs);
+  outputSaturator.buffer.Reserve(oversampled);
+  Clear(outputSaturator.buffer);
+}
+
+void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+  if (frames <= 0)
+    return;
+  // A block never runs longer than the buffers the last reset prepared: a longer host
+  // block is processed in pieces.
+  const int capacity = std::min(dryBuffer.size, workBuffer.size);
+  if (capacity <= 0)
+  {
+    for (int c = 0; c < 2; ++c)
+      std::memset(outputs[c], 0, sizeof(double) * static_cast<size_t>(frames));
+    return;
+  }
+  for (int offset = 0; offset < frames; offset += capacity)
+  {
+    const int n = std::min(capacity, frames - offset);
+    double* in[2] = {inputs[0] + offset, inputs[1] + offset};
+    double* out[2] = {outputs[0] + offset, outputs[1] + offset};
+
+    Clear(dryBuffer);
+    Clear(workBuffer);
+    // The inputs may be the outputs: read them before anything is written.
+    std::memcpy(dryBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
+    std::memcpy(dryBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));
+    std::memcpy(workBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
+    std::memcpy(workBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));
+
+    const int32_t action = pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
+    if (action != kCurveActionNone)
+    {
+      ApplyCurveActionToBoth(previewStage.distortion, audioStage.distortion, action);
+      UpdateCurveDisplay();
+    }
+
+    // The input stage runs on the work buffer; its result is what the outputs hold when
+    // every effect unit is bypassed.
+    inputStage.ProcessBlock(workBuffer, n);
+    std::memcpy(out[0], workBuffer.left, sizeof(double) * static_cast<size_t>(n));
+    std::memcpy(out[1], workBuffer.right, sizeof(double) * static_cast<size_t>(n));
+
+    const double bypassAll = currentProgram.bypassAll;
+    if (bypassAll == 0.0 || bypassMix.value < kBypassMixThreshold)
+      ProcessChain(n, out);
+
+    bool peaksChanged = false;
+    double peaks[2] = {peakLeft.load(std::memory_order_relaxed), peakRight.load(std::memory_order_relaxed)};
+    for (int i = 0; i < n; ++i)
+    {
+      const double volume = outputVolumeSmoother.Step(currentProgram.outputVolume.value);
+      for (int c = 0; c < 2; ++c)
+      {
+        const double x = Clip(out[c][i] * volume);
+        out[c][i] = x;
+        if (std::fabs(x) > peaks[c])
+        {
+          peaks[c] = std::fabs(x);
+          peaksChanged = true;
+        }
+      }
+    }
+    if (peakResetRequest.exchange(false, std::memory_order_relaxed))
+    {
+      peaks[0] = peaks[1] = 0.0;
+      peaksChanged = true;
+    }
+    if (peaksChanged)
+    {
+      peakLeft.store(peaks[0], std::memory_order_relaxed);
+      peakRight.store(peaks[1], std::memory_order_relaxed);
+    }
+
+    switch (VisibleTab())
+    {
+    case 1:
+      FeedScope(out, n);
+      break;
+    case 2:
+      std::memcpy(workBuffer.left, out[0], sizeof(double) * static_cast<size_t>(n));
+      std::memcpy(workBuffer.right, out[1], sizeof(double) * static_cast<size_t>(n));
+      envFollower.ProcessBlock(workBuffer, n);
+      break;
+    default:
+      break;
+    }
+
+    if (curveDrawn.exchange(false, std::memory_order_relaxed))
+      ResampleDrawnCurve();
+
+    const double tempo = GetTempo();
+    if (std::isfinite(tempo) && tempo > 0.0 && tempo != lastTempo)
+    {
+      lastTempo = tempo;
+      UpdateTempoSync();
+    }
+  }
+}
+
+// The effect units from the filters to the limiter, on the work buffer, faded against
+// the input stage's output (in out) by the "Bypass All Effect Units" smoother.
+void Quarnix::ProcessChain(int n, double** out)
+{
+  ringModulator.ProcessBlock(workBuffer, n);
+  phaser.ProcessBlock(workBuffer, n);
+  audioStage.ProcessBlock(workBuffer, n);
+
+  outputSaturator.ProcessBlock(workBuffer, n);
+
+  double* wl = workBuffer.left;
+  double* wr = workBuffer.right;
+  double* dl = dryBuffer.left;
+  double* dr = dryBuffer.right;
+  for (int i = 0; i < n; ++i)
+  {
+    // A linear balance law: 0.5 leaves both channels as they are.
+    const double p = panSmoother.Step(currentProgram.outputPan);
+    if (p < 0.5)
+    {
+      wr[i] *= 2.0 * p;
+      dr[i] *= 2.0 * p;
+    }
+    else
+    {
+      const double g = 1.0 - 2.0 * (p - 0.5);
+      wl[i] *= g;
+      dl[i] *= g;
+    }
+    const double m = dryWetSmoother.Step(currentProgram.dryWet);
+    wl[i] = m * wl[i] + (1.0 - m) * dl[i];
+    wr[i] = m * wr[i] + (1.0 - m) * dr[i];
+  }
+
+  if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)
+  {
+    for (int i = 0; i < n; ++i)
+    {
+      outputLimiter.UpdateKnee();
+      wl[i] = outputLimiter.ProcessSample(wl[i]);
+      wr[i] = outputLimiter.ProcessSample(wr[i]);
+    }
+  }
+
+  const double target = currentProgram.bypassAll;
+  for (int i = 0; i < n; ++i)
+  {
+    const double e = bypassMix.Step(target);
+    if (e == 0.0)
+    {
+      out[0][i] = wl[i];
+      out[1][i] = wr[i];
+    }
+    else
+    {
+      out[0][i] = (1.0 - e) * wl[i] + e * out[0][i];
+      out[1][i] = (1.0 - e) * wr[i] + e * out[1][i];
+    }
+  }
+}
+
+void Quarnix::FeedScope(double** out, int n)
+{
+  const uint32_t step = ScopeStep();
+  const bool frozen = scopeFrozen.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; ++i)
+  {
+    if (scopeSampleCounter % step == 0 && !frozen)
+    {
+      const int j = i + 1 < n ? i + 1 : i;
+      auto average = [&](const double* s) { return j == i ? s[i] : 0.5 * (s[i] + s[j]); };
+      ScopeEntry e;
+      e.inputLeft = average(dryBuffer.left);
+      e.inputRight = average(dryBuffer.right);
+      e.outputLeft = average(out[0]);
+      e.outputRight = average(out[1]);
+      scopeRing.Write(e);
+    }
+    ++scopeSampleCounter;
+  }
+}
+
+void Quarnix::UpdateTempoSync()
+{
+  const int k = static_cast<int>(std::floor(9.0 * HoldIn(currentProgram.phaserTempoSync.value, 0.0, 1.0) + 0.5));
+  if (k == 0)
+    return;
+  static constexpr double kFactors[] = {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 1.0, 2.0, 4.0, 8.0, 16.0};
+  const double factor = k <= 9 ? kFactors[k - 1] : 1.0;
+  const double tempo = GetTempo();
+  if (!std::isfinite(tempo) || tempo <= 0.0)
+    return;
+  const double rate = tempo * factor / 60.0 / 20.0;
+  currentProgram.phaserRate.value = rate;
+  SetParamFromEditor(kParamPhaserRate, rate);
+}

@@ -1,0 +1,81 @@
+// The state chunk: configuration record, the 512-point curve and the 63 parameter
+// values, 9800 bytes. It is what hosts store with their projects, what every preset slot
+// holds and what the factory presets are made of.
+#include "plugin/Quarnix.h"
+
+#include "plugin/ParamTable.h"
+
+#include <cmath>
+
+using namespace Halvaren;
+
+namespace
+{
+constexpr int kCurveCountOffset = 4 + PlugConfig::kStateVersion; // 5196
+constexpr int kCurveOffset = kCurveCountOffset + 4;              // 5200
+constexpr int kParamsOffset = kCurveOffset + kCurvePoints * 8;   // 9296
+constexpr int kStateSize = kParamsOffset + kNumParamsTotal * 8;  // 9800
+constexpr int32_t kValueCount = kCurvePoints + kNumParamsTotal;  // 575
+} // namespace
+
+bool Quarnix::SerializeState(StateChunk& chunk)
+{
+  MutexLock lock(GetMutex());
+  config.AppendToState(chunk);
+  chunk.PutInt(kValueCount);
+  const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve();
+  for (int i = 0; i < kCurvePoints; ++i)
+  {
+    const double v = curve && i < curve->pointCount ? curve->current.data[i] : 0.0;
+    chunk.PutDouble(v);
+  }
+  return SerializeParams(chunk);
+}
+
+// A chunk is taken only whole: it must hold the 9800 bytes from position with the record
+// size and the value count where they belong. Anything else changes nothing and reads -1,
+// so a short or foreign chunk never leaves half a state applied.
+int Quarnix::UnserializeState(const StateChunk& chunk, int position)
+{
+  MutexLock lock(GetMutex());
+  if (position < 0 || int64_t(chunk.Size()) - position < kStateSize)
+    return -1;
+  int32_t recordSize = 0;
+  int32_t valueCount = 0;
+  chunk.GetInt(&recordSize, position);
+  chunk.GetInt(&valueCount, position + kCurveCountOffset);
+  if (recordSize != PlugConfig::kStateVersion || valueCount != kValueCount)
+    return -1;
+
+  double points[kCurvePoints];
+  for (int i = 0; i < kCurvePoints; ++i)
+    chunk.GetDouble(&points[i], position + kCurveOffset + 8 * i);
+
+  config.ReadFromState(chunk, position);
+  // The parameters select the curve type; the chunk's points then go into whichever
+  // curve is current, so a drawn curve survives whatever type the state names.
+  const int next = UnserializeParams(chunk, position + kParamsOffset);
+  for (DistortionStage* stage : {&previewStage, &audioStage})
+    if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
+      curve->SetValues(points);
+  UpdateCurveDisplay();
+  RestoreUiState();
+  return next;
+}
+
+// Equal when the curve points and the parameter values of a state (laid out as the chunk
+// lays them out, data pointing at the state's first byte seen as doubles from position)
+// match the current ones.
+bool Quarnix::CompareState(const double* data, int position)
+{
+  MutexLock lock(GetMutex());
+  const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve();
+  const double* stateCurve = data + position + kCurveOffset / 8;
+  for (int i = 0; i < kCurvePoints; ++i)
+  {
+    const double v = curve && i < curve->pointCount ? curve->current.data[i] : 0.0;
+    if (!(std::fabs(static_cast<float>(v) - static_cast<float>(stateCurve[i])) < 0.00001f))
+      return false;
+  }
+  return IEffectBase::CompareState(data, position + kParamsOffset / 8);
+}

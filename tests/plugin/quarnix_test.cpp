@@ -1,0 +1,280 @@
+#include "QuarnixTestSupport.h"
+
+#include "units/InputProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+using namespace Halvaren;
+using namespace qxtest;
+
+namespace
+{
+TEST(Quarnix, ConstructionFillsEveryPresetWithItsFactoryProgram)
+{
+  auto q = std::make_unique<Quarnix>();
+  const std::vector<QuarnixProgram> programs = MakeFactoryProgramList();
+  ASSERT_EQ(programs.size(), 101u);
+  EXPECT_EQ(q->GetCurrentPresetIdx(), 0);
+  for (int p = 0; p < 101; ++p)
+  {
+    const PresetRecord* preset = q->GetPreset(p);
+    ASSERT_TRUE(preset->initialised);
+    EXPECT_STREQ(preset->presetName, programs[p].name.c_str());
+    ASSERT_EQ(preset->chunk.Size(), 9800) << p;
+    const double* table = q->AudioStage().distortion.GetFactoryTable(CurveTypeOf(programs[p].GetValue(kParamDistortionType)));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::memcmp(preset->chunk.GetData() + 5200, table, 512 * sizeof(double)), 0) << p;
+    double lastParam = -1.0;
+    std::memcpy(&lastParam, preset->chunk.GetData() + 9296 + 43 * 8, 8);
+    EXPECT_EQ(lastParam, programs[p].GetValue(kParamOutputVolume));
+  }
+  for (int id = 0; id < 45; ++id)
+    EXPECT_EQ(q->currentProgram.Get(id), programs[0].GetValue(id)) << id;
+  EXPECT_EQ(q->GetParam(kParamOutputVolume)->GetDefault(), programs[0].GetValue(kParamOutputVolume));
+  EXPECT_STREQ(q->GetParam(50)->GetGroup(), "Reserved Group");
+}
+
+TEST(Quarnix, NeutralChainIsTheInputStageClippedAtTenDecibels)
+{
+  Quarnix q;
+  Prepare(q);
+  MakeNeutral(q);
+  // The same input stage on its own, fed the same samples.
+  DistortionDataProvider provider;
+  InputProcessor reference;
+  reference.saturator.SelectCurve(provider);
+  reference.volume = 1.0;
+  reference.scratch.Reserve(4096);
+  reference.saturator.buffer.Reserve(4096);
+
+  Block b(512);
+  StereoBuffer ref;
+  ref.Reserve(512);
+  for (int block = 0; block < 8; ++block)
+  {
+    b.FillSine(block == 7 ? 10.0 : 0.8, 97.0, block * 512);
+    std::copy(b.left.begin(), b.left.end(), ref.left);
+    std::copy(b.right.begin(), b.right.end(), ref.right);
+    reference.ProcessBlock(ref, 512);
+    b.Run(q);
+    if (block < 4)
+      continue; // the dry/wet, pan and unit fades settle first
+    for (int i = 0; i < 512; ++i)
+    {
+      const double l = std::clamp(ref.left[i], -3.1622777, 3.1622777);
+      const double r = std::clamp(ref.right[i], -3.1622777, 3.1622777);
+      ASSERT_NEAR(b.outLeft[i], l, 1e-12) << block << " " << i;
+      ASSERT_NEAR(b.outRight[i], r, 1e-12) << block << " " << i;
+    }
+  }
+  EXPECT_EQ(q.peakLeft.load(), 3.1622777);
+}
+
+TEST(Quarnix, ScopeStepFollowsRateAndSanitisedZoom)
+{
+  Quarnix q;
+  struct Case
+  {
+    double rate, zoom;
+    uint32_t step;
+  } cases[] = {
+      {44100, 100, 84}, {44100, 500, 16}, {44100, 10, 848}, {44100, 0, 848},
+      {44100, std::numeric_limits<double>::quiet_NaN(), 84}, {2000, 500, 1}, {96000, 1e9, 36},
+  };
+  for (const Case& c : cases)
+  {
+    q.SetSampleRateField(c.rate);
+    q.SetScopeZoom(c.zoom);
+    EXPECT_EQ(q.ScopeStep(), c.step) << c.rate << " " << c.zoom;
+  }
+}
+
+TEST(Quarnix, ScopeFeedFrozenAndPeakReset)
+{
+  Quarnix q;
+  Prepare(q);
+  MakeNeutral(q);
+  q.SetVisibleTab(1);
+  q.SetScopeZoom(100);
+  Block b(512);
+  b.FillSine(0.5, 50.0);
+  b.Run(q);
+  // 512 samples at a step of 84 write entries at counter 0, 84, ..., 504.
+  EXPECT_EQ(q.scopeRing.writeIndex, 7);
+  EXPECT_EQ(q.scopeSampleCounter, 512u);
+  EXPECT_NEAR(q.scopeRing.entries[1].inputLeft, 0.5 * (b.left[84] + b.left[85]), 1e-15);
+  q.scopeFrozen = true;
+  b.Run(q);
+  EXPECT_EQ(q.scopeRing.writeIndex, 7);
+  EXPECT_EQ(q.scopeSampleCounter, 1024u);
+
+  EXPECT_GT(q.peakLeft.load(), 0.0);
+  q.peakResetRequest = true;
+  b.Run(q);
+  EXPECT_EQ(q.peakLeft.load(), 0.0);
+  EXPECT_EQ(q.peakRight.load(), 0.0);
+  EXPECT_FALSE(q.peakResetRequest.load());
+}
+
+TEST(Quarnix, PanningIsALinearBalance)
+{
+  struct Case
+  {
+    double pan, left, right;
+  } cases[] = {{0.0, 1.0, 0.0}, {1.0, 0.0, 1.0}, {0.75, 0.5, 1.0}, {0.5, 1.0, 1.0}};
+  for (const Case& c : cases)
+  {
+    Quarnix q;
+    Prepare(q);
+    MakeNeutral(q);
+    SetParam(q, kParamOutputPan, c.pan);
+    Block b(512);
+    for (int k = 0; k < 6; ++k)
+    {
+      std::fill(b.left.begin(), b.left.end(), 0.25);
+      std::fill(b.right.begin(), b.right.end(), 0.25);
+      b.Run(q);
+    }
+    EXPECT_NEAR(b.outLeft[511], 0.25 * c.left, 1e-9) << c.pan;
+    EXPECT_NEAR(b.outRight[511], 0.25 * c.right, 1e-9) << c.pan;
+  }
+}
+
+TEST(Quarnix, TempoSyncSetsThePhaserRateAndTellsTheHost)
+{
+  Quarnix q;
+  q.tempo = 120.0;
+  q.SetParamFromEditor(kParamPhaserTempoSync, 0.5);
+  EXPECT_NEAR(q.GetParam(kParamPhaserRate)->Value(), 0.1, 1e-15);
+  EXPECT_NEAR(q.phaser.rate, 0.1, 1e-15);
+  ASSERT_GE(q.sent.size(), 2u);
+  EXPECT_EQ(q.sent.back().first, kParamPhaserRate);
+
+  // A new host tempo reaches the phaser at the next block.
+  Prepare(q);
+  q.tempo = 60.0;
+  Block b(64);
+  b.Run(q);
+  EXPECT_NEAR(q.GetParam(kParamPhaserRate)->Value(), 0.05, 1e-15);
+  // 16 times the beat at 240 bpm is above the parameter's range: held at 1.
+  q.SetParamFromEditor(kParamPhaserTempoSync, 1.0);
+  q.tempo = 240.0;
+  b.Run(q);
+  EXPECT_EQ(q.GetParam(kParamPhaserRate)->Value(), 1.0);
+}
+
+TEST(Quarnix, BypassAllFadesBothWays)
+{
+  Quarnix q;
+  Prepare(q);
+  MakeNeutral(q);
+  SetParam(q, kParamOutputVolume, 1.0);
+  SetParam(q, kParamDistortionOnOff, 1.0);
+  SetParam(q, kParamDistortionAmount, 1.0);
+  SetParam(q, kParamDistortionType, 20.0 / 42.0);
+  Block b(256);
+  auto run = [&](int blocks, std::vector<double>& trace) {
+    for (int k = 0; k < blocks; ++k)
+    {
+      std::fill(b.left.begin(), b.left.end(), 0.2);
+      std::fill(b.right.begin(), b.right.end(), 0.2);
+      b.Run(q);
+      trace.insert(trace.end(), b.outLeft.begin(), b.outLeft.end());
+    }
+  };
+  std::vector<double> trace;
+  run(20, trace);
+  const double processed = trace.back();
+  ASSERT_GT(std::fabs(processed - 0.2), 0.05); // the distortion changes the level
+
+  trace.clear();
+  SetParam(q, kParamBypassAll, 1.0);
+  run(20, trace);
+  EXPECT_NEAR(trace.back(), 0.2, 1e-12);
+  double largestStep = 0.0;
+  for (size_t i = 1; i < trace.size(); ++i)
+    largestStep = std::max(largestStep, std::fabs(trace[i] - trace[i - 1]));
+  EXPECT_LT(largestStep, 0.02 * std::fabs(processed - 0.2)); // a fade, not a switch
+  EXPECT_GE(q.bypassMix.value, Quarnix::kBypassMixThreshold);
+
+  trace.clear();
+  SetParam(q, kParamBypassAll, 0.0);
+  run(20, trace);
+  EXPECT_NEAR(trace.back(), processed, 1e-9);
+  EXPECT_NEAR(trace.front(), 0.2, 0.02 * std::fabs(processed - 0.2)); // the first step of the fade
+}
+
+TEST(Quarnix, NonFiniteInputDoesNotRaiseThePeaks)
+{
+  Quarnix q;
+  Prepare(q);
+  MakeNeutral(q);
+  Block b(64);
+  std::fill(b.left.begin(), b.left.end(), std::numeric_limits<double>::quiet_NaN());
+  std::fill(b.right.begin(), b.right.end(), 0.0);
+  b.Run(q);
+  EXPECT_EQ(q.peakLeft.load(), 0.0);
+  EXPECT_TRUE(std::isnan(b.outLeft[10]));
+}
+
+TEST(Quarnix, LongHostBlocksRunInPieces)
+{
+  Quarnix a, b;
+  Prepare(a, 44100, 64);
+  Prepare(b, 44100, 64);
+  MakeNeutral(a);
+  MakeNeutral(b);
+  SetParam(a, kParamDistortionOnOff, 1.0);
+  SetParam(b, kParamDistortionOnOff, 1.0);
+  SetParam(a, kParamDistortionAmount, 0.7);
+  SetParam(b, kParamDistortionAmount, 0.7);
+  Block whole(1000);
+  whole.FillSine(0.7, 33.0);
+  whole.Run(a); // longer than the prepared 64 frames
+  std::vector<double> pieces;
+  for (int off = 0; off < 1000; off += 50)
+  {
+    Block part(50);
+    std::copy(whole.left.begin() + off, whole.left.begin() + off + 50, part.left.begin());
+    std::copy(whole.right.begin() + off, whole.right.begin() + off + 50, part.right.begin());
+    part.Run(b);
+    pieces.insert(pieces.end(), part.outLeft.begin(), part.outLeft.end());
+  }
+  for (int i = 0; i < 1000; ++i)
+    ASSERT_NEAR(whole.outLeft[i], pieces[i], 1e-12) << i;
+}
+
+TEST(Quarnix, ActivationAndReservedParameters)
+{
+  Quarnix q;
+  q.OnActivate(true);
+  EXPECT_TRUE(q.audioActive.load());
+  SetParam(q, kParamOutputVolume, 0.5); // a level change asks for a peak reset
+  EXPECT_TRUE(q.peakResetRequest.load());
+  q.OnActivate(false);
+  q.peakLeft = 1.0;
+  SetParam(q, kParamLimiterMode, 1.0);
+  EXPECT_EQ(q.peakLeft.load(), 0.0);
+
+  Quarnix a, b;
+  Prepare(a);
+  Prepare(b);
+  for (int id = 44; id < 63; ++id)
+    SetParam(b, id, 1.0);
+  Block x(512), y(512);
+  x.FillSine(0.9, 40.0);
+  y.FillSine(0.9, 40.0);
+  for (int k = 0; k < 3; ++k)
+  {
+    x.Run(a);
+    y.Run(b);
+  }
+  EXPECT_EQ(x.outLeft, y.outLeft);
+  EXPECT_EQ(x.outRight, y.outRight);
+}
+} // namespace
