@@ -1,0 +1,183 @@
+#include "QuarnixTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace Halvaren;
+using namespace qxtest;
+
+namespace
+{
+std::vector<uint8_t> Bytes(Quarnix& q)
+{
+  StateChunk c;
+  q.SerializeState(c);
+  return std::vector<uint8_t>(c.GetData(), c.GetData() + c.Size());
+}
+
+void PutDoubleAt(StateChunk& c, int offset, double v)
+{
+  std::memcpy(c.GetData() + offset, &v, 8);
+}
+
+TEST(QuarnixState, LayoutRightAfterConstruction)
+{
+  Quarnix q;
+  StateChunk c;
+  ASSERT_TRUE(q.SerializeState(c));
+  ASSERT_EQ(c.Size(), 9800);
+  const uint8_t head[] = {0x48, 0x14, 0x00, 0x00};
+  EXPECT_EQ(std::memcmp(c.GetData(), head, 4), 0);
+  int32_t count = 0;
+  EXPECT_EQ(c.GetInt(&count, 5196), 5200);
+  EXPECT_EQ(count, 575);
+  double version[4];
+  c.GetBytes(version, 32, 4);
+  EXPECT_EQ(version[0], 1.0);
+  EXPECT_EQ(version[3], 5160.0);
+}
+
+TEST(QuarnixState, RoundTripKeepsADrawnCurveWhateverTheType)
+{
+  Quarnix a;
+  SetParam(a, kParamDistortionType, 5.0 / 42.0);
+  SetParam(a, kParamDistortionAmount, 0.37);
+  SetParam(a, kParamEqMid, 0.81);
+  a.SetVisibleTab(1);
+  a.SetScopeZoom(250);
+  PlugConfig::StoreText(a.config.LastSelectedProgramFile, "C:\\presets\\mine.txt");
+  // Draw on the current curve, then switch to another type: the drawn curve is what the
+  // audio stage now plays, and what the state must bring back.
+  DistortionCurve* drawn = const_cast<DistortionCurve*>(a.PreviewStage().distortion.GetCurrentCurve());
+  for (int i = 0; i < 512; ++i)
+    drawn->current.data[i] = std::sin(i * 0.05) * 0.9;
+  SetParam(a, kParamDistortionType, 9.0 / 42.0);
+  std::vector<double> expected(512);
+  const DistortionCurve* now = a.PreviewStage().distortion.GetCurrentCurve();
+  for (int i = 0; i < 512; ++i)
+  {
+    const_cast<DistortionCurve*>(a.AudioStage().distortion.GetCurrentCurve())->current.data[i] = 0.5 * std::cos(i * 0.03);
+    const_cast<DistortionCurve*>(now)->current.data[i] = 0.5 * std::cos(i * 0.03);
+    expected[i] = 0.5 * std::cos(i * 0.03);
+  }
+
+  StateChunk c;
+  a.SerializeState(c);
+  auto b = std::make_unique<Quarnix>();
+  EXPECT_EQ(b->UnserializeState(c, 0), 9800);
+  for (const DistortionStage* stage : {&b->PreviewStage(), &b->AudioStage()})
+  {
+    const DistortionCurve* curve = stage->distortion.GetCurrentCurve();
+    ASSERT_NE(curve, nullptr);
+    for (int i = 0; i < 512; ++i)
+      ASSERT_EQ(curve->current.data[i], expected[i]) << i;
+  }
+  EXPECT_EQ(b->AudioStage().distortion.curveType, 9);
+  EXPECT_EQ(b->GetParam(kParamDistortionAmount)->Value(), 0.37);
+  EXPECT_EQ(b->currentProgram.eqMid, 0.81);
+  EXPECT_EQ(b->VisibleTab(), 1);
+  EXPECT_EQ(b->ScopeZoom(), 250.0);
+  EXPECT_STREQ(b->config.LastSelectedProgramFile, "C:\\presets\\mine.txt");
+  EXPECT_EQ(b->config.VersionNumbers[3], 5160.0);
+  EXPECT_EQ(Bytes(a), Bytes(*b));
+
+  // From a later position, as presets and banks read it.
+  StateChunk shifted;
+  shifted.PutInt(7);
+  shifted.PutChunk(c);
+  EXPECT_EQ(b->UnserializeState(shifted, 4), 9804);
+}
+
+TEST(QuarnixState, IncompleteOrForeignChunksChangeNothing)
+{
+  Quarnix q;
+  SetParam(q, kParamDistortionAmount, 0.3);
+  StateChunk good;
+  q.SerializeState(good);
+  const std::vector<uint8_t> before = Bytes(q);
+
+  Quarnix other;
+  SetParam(other, kParamDistortionAmount, 0.9);
+  other.SetScopeZoom(20);
+  StateChunk full;
+  other.SerializeState(full);
+  for (int length = 0; length < 9800; ++length)
+  {
+    StateChunk cut;
+    cut.PutBytes(full.GetData(), length);
+    ASSERT_EQ(q.UnserializeState(cut, 0), -1) << length;
+  }
+  EXPECT_EQ(Bytes(q), before);
+
+  struct Marker
+  {
+    int offset;
+    int32_t value;
+  } markers[] = {{0, 5191}, {0, 0}, {5196, 574}, {5196, -1}};
+  for (const Marker& m : markers)
+  {
+    StateChunk bad;
+    bad.PutChunk(full);
+    std::memcpy(bad.GetData() + m.offset, &m.value, 4);
+    EXPECT_EQ(q.UnserializeState(bad, 0), -1) << m.offset << " " << m.value;
+  }
+  EXPECT_EQ(q.UnserializeState(full, -1), -1);
+  EXPECT_EQ(q.UnserializeState(full, 1), -1);
+  EXPECT_EQ(Bytes(q), before);
+}
+
+TEST(QuarnixState, HostileValuesAreSanitised)
+{
+  Quarnix source;
+  StateChunk c;
+  source.SerializeState(c);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  PutDoubleAt(c, 5200 + 0 * 8, 1.5);
+  PutDoubleAt(c, 5200 + 1 * 8, nan);
+  PutDoubleAt(c, 5200 + 2 * 8, -1e300);
+  PutDoubleAt(c, 9296 + kParamDistortionAmount * 8, nan);
+  PutDoubleAt(c, 9296 + kParamEqBass * 8, 1e300);
+  PutDoubleAt(c, 36 + 4 * 8, 0.0);  // zoom
+  PutDoubleAt(c, 36 + 0 * 8, nan);  // tab
+  std::memset(c.GetData() + 76, 'x', 1024); // an unterminated product name
+
+  Quarnix q;
+  SetParam(q, kParamDistortionAmount, 0.25);
+  EXPECT_EQ(q.UnserializeState(c, 0), 9800);
+  const DistortionCurve* curve = q.AudioStage().distortion.GetCurrentCurve();
+  EXPECT_EQ(curve->current.data[0], 1.0);
+  EXPECT_EQ(curve->current.data[1], 0.0);
+  EXPECT_EQ(curve->current.data[2], -1.0);
+  EXPECT_EQ(q.GetParam(kParamDistortionAmount)->Value(), 0.25);
+  EXPECT_EQ(q.GetParam(kParamEqBass)->Value(), 1.0);
+  EXPECT_GE(q.ScopeZoom(), 10.0);
+  EXPECT_EQ(q.ScopeStep(), 848u);
+  EXPECT_EQ(q.VisibleTab(), 0);
+  EXPECT_LT(std::strlen(q.config.ProductName), 1024u);
+}
+
+TEST(QuarnixState, PresetRestoreAppliesTheFactoryProgram)
+{
+  Quarnix q;
+  const std::vector<QuarnixProgram> programs = MakeFactoryProgramList();
+  for (int p : {0, 5, 44, 71, 100})
+  {
+    ASSERT_TRUE(q.RestorePreset(p));
+    EXPECT_EQ(q.GetCurrentPresetIdx(), p);
+    for (int id = 0; id < 45; ++id)
+    {
+      // A tempo-synchronised program takes its phaser rate from the host's tempo.
+      if (id == kParamPhaserRate && programs[p].GetValue(kParamPhaserTempoSync) > 0.0)
+        continue;
+      ASSERT_EQ(q.GetParam(id)->Value(), programs[p].GetValue(id)) << p << " " << id;
+    }
+    const double* table = q.AudioStage().distortion.GetFactoryTable(CurveTypeOf(programs[p].GetValue(kParamDistortionType)));
+    EXPECT_EQ(std::memcmp(q.AudioStage().distortion.GetCurrentCurve()->current.data, table, 512 * 8), 0);
+  }
+}
+} // namespace
