@@ -57,6 +57,17 @@ if [ -d build/native-asan ]; then
   run_ctest native-asan "$jobs"
 fi
 
+# The editor/audio hand-offs once more under ThreadSanitizer.
+if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan --target test_quarnix_realtime; } > build/native-tsan.build.log 2>&1; then
+  if TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/plugin/test_quarnix_realtime --gtest_filter='*HandOffs*' > build/native-tsan.log 2>&1; then
+    echo "tsan hand-offs: ok"; passed=$((passed + 1))
+  else
+    echo "tsan hand-offs: FAILED"; tail -n 60 build/native-tsan.log; failed=$((failed + 1))
+  fi
+else
+  echo "build of native-tsan FAILED"; grep -E 'error' build/native-tsan.build.log | head -n 20; broken=1
+fi
+
 # Fuzz targets (clang, libFuzzer) run for a fixed time each.
 if [ -x tools/fuzz.sh ]; then
   if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

@@ -1,0 +1,89 @@
+// State chunks come from host projects and preset banks: any bytes must either restore
+// a sane state or be refused with -1 and change nothing.
+#include "plugin/Quarnix.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+Quarnix& Plugin()
+{
+  static std::unique_ptr<Quarnix> q = [] {
+    auto p = std::make_unique<Quarnix>();
+    p->SetSampleRateField(44100.0);
+    p->SetBlockSize(64);
+    p->Reset();
+    return p;
+  }();
+  return *q;
+}
+
+std::vector<uint8_t> Snapshot(Quarnix& q)
+{
+  StateChunk c;
+  q.SerializeState(c);
+  return std::vector<uint8_t>(c.GetData(), c.GetData() + c.Size());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  Quarnix& q = Plugin();
+  static const std::vector<uint8_t> valid = Snapshot(q);
+
+  StateChunk chunk;
+  if (size >= 5 && data[0] & 1)
+  {
+    // Near-valid states: a valid state with the input laid over it at an offset, cut to a
+    // length the input chooses.
+    std::vector<uint8_t> bytes = valid;
+    const size_t offset = (size_t(data[1]) << 8 | data[2]) % bytes.size();
+    const size_t length = bytes.size() - ((size_t(data[3]) << 8 | data[4]) % 64);
+    for (size_t i = 5; i < size && offset + i - 5 < bytes.size(); ++i)
+      bytes[offset + i - 5] ^= data[i];
+    chunk.PutBytes(bytes.data(), static_cast<int32_t>(length));
+  }
+  else
+  {
+    chunk.PutBytes(data, static_cast<int32_t>(size > 65536 ? 65536 : size));
+  }
+
+  const std::vector<uint8_t> before = Snapshot(q);
+  const int result = q.UnserializeState(chunk, 0);
+  if (result == -1)
+  {
+    if (Snapshot(q) != before)
+      __builtin_trap(); // a refused chunk changed the state
+  }
+  else
+  {
+    if (result != 9800)
+      __builtin_trap();
+    const double zoom = q.ScopeZoom();
+    if (!(zoom >= 10.0 && zoom <= 500.0) || q.ScopeStep() == 0)
+      __builtin_trap();
+    for (int i = 0; i < 63; ++i)
+    {
+      const double v = q.GetParam(i)->Value();
+      if (!(v >= 0.0 && v <= 1.0))
+        __builtin_trap();
+    }
+    const Halvaren::DistortionCurve* curve = q.AudioStage().distortion.GetCurrentCurve();
+    for (int i = 0; i < 512; ++i)
+      if (!(std::fabs(curve->current.data[i]) <= 1.0))
+        __builtin_trap();
+    // The restored state runs.
+    double l[64] = {0.5}, r[64] = {-0.5};
+    double* io[] = {l, r};
+    q.ProcessBlock(io, io, 64);
+    // Put the plug-in back to a known state for the next input.
+    StateChunk reset;
+    reset.PutBytes(valid.data(), static_cast<int32_t>(valid.size()));
+    q.UnserializeState(reset, 0);
+  }
+  return 0;
+}
