@@ -25,9 +25,15 @@ void mapPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map)
   }
 }
 
-// Band edges in radians per sample, cut at 0 and at half the sample rate instead of folding.
+// Band edges in radians per sample, cut instead of folding: below at just above 0 Hz,
+// above at 0.49 of the sample rate. An edge closer to half the sample rate puts a pole
+// right next to z = -1, where the alternating denormal guard sits; a direct form I
+// cascade then amplifies the guard by about 1e8 and its output runs away.
 struct BandEdges
 {
+  static constexpr double kLowest = 1e-8;
+  static constexpr double kHighest = 2 * kPi * 0.49;
+
   double lower;
   double upper;
 
@@ -36,10 +42,10 @@ struct BandEdges
     const double ww = 2 * kPi * fw;
     lower = 2 * kPi * fc - ww / 2;
     upper = lower + ww;
-    if (lower < 1e-8)
-      lower = 1e-8;
-    if (upper > kPi - 1e-8)
-      upper = kPi - 1e-8;
+    if (lower < kLowest)
+      lower = kLowest;
+    if (upper > kHighest)
+      upper = kHighest;
   }
 };
 
