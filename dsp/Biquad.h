@@ -90,9 +90,38 @@ struct BiquadCascade
   Complex response(double normalizedFrequency) const;
 };
 
+template <class StateType, int MaxStages>
+struct CascadeState;
+template <class StateType>
+struct BiquadState;
+
+// What both direct forms offer on their channel states: one sample through a whole
+// cascade, or a block through a single section. Float samples are computed in double and
+// rounded only on the way out; the filter memory stays double.
+template <class Form>
+struct DirectForm
+{
+  template <int MaxStages>
+  static double processCascade(CascadeState<Form, MaxStages>& state, double x, const BiquadCascade& cascade)
+  {
+    return state.process(x, cascade);
+  }
+  template <int MaxStages>
+  static float processCascade(CascadeState<Form, MaxStages>& state, float x, const BiquadCascade& cascade)
+  {
+    return static_cast<float>(state.process(x, cascade));
+  }
+  template <class Sample>
+  static void processBiquadBlock(int numSamples, Sample* samples, BiquadState<Form>& state, const BiquadStage& stage)
+  {
+    for (int i = 0; i < numSamples; ++i)
+      samples[i] = static_cast<Sample>(state.process(samples[i], stage));
+  }
+};
+
 // Filter memory of one stage. Each stage step takes the guard value g, which only the
 // first stage of a cascade receives (the others get none).
-struct DirectFormI
+struct DirectFormI : DirectForm<DirectFormI>
 {
   double x2 = 0;
   double y2 = 0;
@@ -113,7 +142,7 @@ struct DirectFormI
   }
 };
 
-struct DirectFormII
+struct DirectFormII : DirectForm<DirectFormII>
 {
   double w1 = 0;
   double w2 = 0;
@@ -174,11 +203,4 @@ struct BiquadState
   }
 };
 
-// A block of one channel through one section, samples replaced in place.
-template <class StateType, class Sample>
-void processBiquadBlock(int numSamples, Sample* samples, BiquadState<StateType>& state, const BiquadStage& stage)
-{
-  for (int i = 0; i < numSamples; ++i)
-    samples[i] = static_cast<Sample>(state.process(samples[i], stage));
-}
 } // namespace Dsp

@@ -136,7 +136,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   void processBlock(State<StateType>& state, Sample* samples, int count) const
   {
     for (int i = 0; i < count; ++i)
-      samples[i] = static_cast<Sample>(state.process(samples[i], cascade));
+      samples[i] = StateType::processCascade(state, samples[i], cascade);
   }
   template <class StateType>
   double processSample(State<StateType>& state, double x) const
@@ -160,7 +160,7 @@ struct RbjDesign : DesignParams<Derived, 0>
   template <class StateType, class Sample>
   void processBlock(State<StateType>& state, Sample* samples, int count) const
   {
-    processBiquadBlock(count, samples, state, stage);
+    StateType::processBiquadBlock(count, samples, state, stage);
   }
   template <class StateType>
   double processSample(State<StateType>& state, double x) const

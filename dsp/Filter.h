@@ -7,6 +7,7 @@
 #include "dsp/Designs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,15 @@ private:
       const int n = Design::paramCount();
       double step[8];
       for (int i = 0; i < n; ++i)
+      {
         step[i] = (this->m_params[i] - m_transitionParams[i]) / m_remainingSamples;
+        // A value that was not a number cannot be ramped from: it jumps to the target.
+        if (!std::isfinite(step[i]))
+        {
+          m_transitionParams[i] = this->m_params[i];
+          step[i] = 0;
+        }
+      }
       for (int s = 0; s < k; ++s)
       {
         for (int i = 0; i < n; ++i)

@@ -36,6 +36,12 @@ int findPolynomialRoots(PolynomialRootFinder<MaxDegree>& finder, int degree)
 
 void sortRootsByImaginary(Complex* roots, int degree);
 
+template <int MaxDegree>
+void sortRootsByImaginary(PolynomialRootFinder<MaxDegree>& finder, int degree)
+{
+  sortRootsByImaginary(finder.roots, degree);
+}
+
 namespace Butterworth
 {
 struct LowPassPrototype

@@ -89,6 +89,7 @@ TEST(Prototypes, BesselRootsAreSortedAndLaguerreConvergesForEveryOrder)
       finder.coefficients[k] = Bessel::reverseBesselCoefficient(k, n);
     int iterations = 0;
     ASSERT_NO_THROW(iterations = findPolynomialRoots(finder, n)) << n;
+    RecordProperty("laguerre_iterations_order_" + std::to_string(n), iterations);
     EXPECT_LT(iterations, 20) << n;
     for (int j = 1; j < n; ++j)
       EXPECT_GE(finder.roots[j - 1].imag(), finder.roots[j].imag());

@@ -189,3 +189,21 @@ TEST(SmoothedFilter, ZeroLengthSettlesOnTheTarget)
   DspTest::run(f, std::vector<double>(1, 0.0));
   EXPECT_NEAR(f.transitionParams()[2], 5010, 1e-9);
 }
+
+TEST(SmoothedFilter, RampsRecoverFromANaNValue)
+{
+  Smoothed f;
+  f.setParams(block({44100, 2, 1000, 1}));
+  f.setParams(block({44100, 2, std::nan(""), 1}));
+  std::vector<double> y = DspTest::run(f, DspTest::noise(600, 3), 100);
+  f.setParams(block({44100, 2, 3000, 1}));
+  const std::vector<double> more = DspTest::run(f, DspTest::noise(600, 4), 100);
+  y.insert(y.end(), more.begin(), more.end());
+  for (double v : y)
+    ASSERT_TRUE(std::isfinite(v));
+  EXPECT_EQ(f.transitionParams(), f.params());
+
+  Smoothed settled;
+  settled.setParams(block({44100, 2, 3000, 1}));
+  EXPECT_EQ(f.response(0.05), settled.response(0.05));
+}
