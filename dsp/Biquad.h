@@ -114,8 +114,13 @@ struct DirectForm
   template <class Sample>
   static void processBiquadBlock(int numSamples, Sample* samples, BiquadState<Form>& state, const BiquadStage& stage)
   {
+    // Local copies: the samples might alias the state, which would keep the compiler from
+    // holding the filter memory in registers.
+    BiquadState<Form> local = state;
+    const BiquadStage coefficients = stage;
     for (int i = 0; i < numSamples; ++i)
-      samples[i] = static_cast<Sample>(state.process(samples[i], stage));
+      samples[i] = static_cast<Sample>(local.process(samples[i], coefficients));
+    state = local;
   }
 };
 

@@ -132,16 +132,10 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   template <class StateType>
   using State = CascadeState<StateType, maxStages>;
 
-  template <class StateType, class Sample>
-  void processBlock(State<StateType>& state, Sample* samples, int count) const
-  {
-    for (int i = 0; i < count; ++i)
-      samples[i] = StateType::processCascade(state, samples[i], cascade);
-  }
   template <class StateType>
   double processSample(State<StateType>& state, double x) const
   {
-    return state.process(x, cascade);
+    return StateType::processCascade(state, x, cascade);
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
@@ -157,11 +151,6 @@ struct RbjDesign : DesignParams<Derived, 0>
   template <class StateType>
   using State = BiquadState<StateType>;
 
-  template <class StateType, class Sample>
-  void processBlock(State<StateType>& state, Sample* samples, int count) const
-  {
-    StateType::processBiquadBlock(count, samples, state, stage);
-  }
   template <class StateType>
   double processSample(State<StateType>& state, double x) const
   {

@@ -94,8 +94,15 @@ protected:
   {
     if (end <= begin)
       return;
-    for (int c = 0; c < Channels; ++c)
-      this->m_design.processBlock(m_states[c], channels[c] + begin, end - begin);
+    // The channels are independent, so running them side by side gives the same result
+    // as one after the other while the processor overlaps their recursions. Local copies
+    // of the memory stay in registers (the samples might alias the members).
+    State local[Channels];
+    std::copy(m_states, m_states + Channels, local);
+    for (int i = begin; i < end; ++i)
+      for (int c = 0; c < Channels; ++c)
+        channels[c][i] = static_cast<Sample>(this->m_design.processSample(local[c], channels[c][i]));
+    std::copy(local, local + Channels, m_states);
   }
 
   State m_states[Channels];

@@ -98,21 +98,39 @@ TEST(BiquadCascade, RefusesALayoutWithoutGainAtItsReferencePoint)
 
 TEST(DirectForms, SilenceCarriesTheAlternatingGuardAcrossReset)
 {
-  auto check = [](auto&& state) {
-    BiquadStage identity;
-    identity.a0 = 1;
-    identity.b0 = 1;
-    BiquadStage storage[1] = {identity};
-    BiquadCascade cascade(storage, 1);
-    cascade.numStages = 1;
-    EXPECT_EQ(state.process(0.0, cascade), -1e-8);
-    EXPECT_EQ(state.process(0.0, cascade), 1e-8);
-    EXPECT_EQ(state.process(0.0, cascade), -1e-8);
+  BiquadStage identity;
+  identity.a0 = 1;
+  identity.b0 = 1;
+  BiquadStage storage[1] = {identity};
+  BiquadCascade cascade(storage, 1);
+  cascade.numStages = 1;
+  auto cascadeRun = [&](auto& state) {
+    using Form = std::remove_reference_t<decltype(state.records[0])>;
+    std::vector<double> y;
+    for (int i = 0; i < 3; ++i)
+      y.push_back(Form::processCascade(state, 0.0, cascade));
     state.reset();
-    EXPECT_EQ(state.process(0.0, cascade), 1e-8);
+    y.push_back(Form::processCascade(state, 0.0, cascade));
+    return y;
   };
-  check(CascadeState<DirectFormI, 1>{});
-  check(CascadeState<DirectFormII, 1>{});
+  auto blockRun = [&](auto& state) {
+    using Form = decltype(state.record);
+    std::vector<double> y(3, 0.0);
+    Form::processBiquadBlock(3, y.data(), state, identity);
+    state.reset();
+    y.push_back(0.0);
+    Form::processBiquadBlock(1, y.data() + 3, state, identity);
+    return y;
+  };
+  const std::vector<double> want = {-1e-8, 1e-8, -1e-8, 1e-8};
+  CascadeState<DirectFormI, 1> c1;
+  CascadeState<DirectFormII, 1> c2;
+  BiquadState<DirectFormI> b1;
+  BiquadState<DirectFormII> b2;
+  EXPECT_EQ(cascadeRun(c1), want);
+  EXPECT_EQ(cascadeRun(c2), want);
+  EXPECT_EQ(blockRun(b1), want);
+  EXPECT_EQ(blockRun(b2), want);
 }
 
 // The guard enters the two forms at different points (output against internal state), so
