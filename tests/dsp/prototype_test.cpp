@@ -110,7 +110,7 @@ TEST(Prototypes, BesselRootsAreSortedAndLaguerreConvergesForEveryOrder)
 
 TEST(Prototypes, LaguerreReportsFailureWhenItCannotConverge)
 {
-  // x^2 + 1 from a real start on a polynomial with NaN coefficients never settles.
+  // With a coefficient that is not a number the iteration can never settle.
   const Complex a[] = {std::nan(""), 0.0, 1.0};
   Complex x = 0.0;
   try
