@@ -1,0 +1,234 @@
+#include "DspTestSupport.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace Dsp;
+
+namespace
+{
+// A layout over its own storage, for building cascades by hand.
+struct TestLayout
+{
+  PoleZeroPair storage[4] = {};
+  PoleZeroLayout layout{storage, 8};
+};
+
+struct TestCascade
+{
+  BiquadStage storage[4] = {};
+  BiquadCascade cascade{storage, 4};
+};
+
+} // namespace
+
+TEST(BiquadStage, FromPoleZeroPairs)
+{
+  struct Case
+  {
+    PoleZeroPair pair;
+    double a1, a2, b1, b2;
+  };
+  const Complex i(0, 1);
+  const Case cases[] = {
+      {{0.5, 0.0, -1.0, 0.0}, -0.5, 0, 1, 0},
+      {{0.6 + 0.3 * i, 0.6 - 0.3 * i, -1.0, -1.0}, -1.2, 0.45, 2, 1},
+      {{0.2, -0.4, 0.5 * i, -0.5 * i}, 0.2, -0.08, 0, 0.25},
+  };
+  for (const Case& c : cases)
+  {
+    BiquadStage s;
+    s.setPoleZeroPair(c.pair);
+    EXPECT_EQ(s.a0, 1);
+    EXPECT_EQ(s.b0, 1);
+    EXPECT_NEAR(s.a1, c.a1, 1e-15);
+    EXPECT_NEAR(s.a2, c.a2, 1e-15);
+    EXPECT_NEAR(s.b1, c.b1, 1e-15);
+    EXPECT_NEAR(s.b2, c.b2, 1e-15);
+
+    const PoleZeroPair back = s.poleZeroPair();
+    const Complex poles[] = {c.pair.pole1, c.pair.pole2};
+    for (Complex p : {back.pole1, back.pole2})
+      if (!c.pair.isSingle() || p != 0.0)
+      {
+        EXPECT_LT(std::min(std::abs(p - poles[0]), std::abs(p - poles[1])), 1e-12);
+      }
+  }
+}
+
+TEST(BiquadCascade, LayoutOfThreePolesMakesASecondAndAFirstOrderStage)
+{
+  TestLayout l;
+  l.layout.addConjugatePair(Complex(0.3, 0.4), Complex(-1, 0));
+  l.layout.addSingle(0.5, -1.0);
+  l.layout.setNormal(0, 1);
+  TestCascade c;
+  ASSERT_TRUE(c.cascade.setLayout(l.layout));
+  EXPECT_EQ(c.cascade.numStages, 2);
+  EXPECT_EQ(c.cascade.stages[1].a2, 0);
+  EXPECT_EQ(c.cascade.stages[1].b2, 0);
+  EXPECT_EQ(c.cascade.stages[1].b0, 1);
+  EXPECT_NEAR(std::abs(c.cascade.response(0)), 1, 1e-14);
+  // The gain goes into the first stage only: its numerator is scaled by 1/|H(0)|.
+  const double dc = (1 + 2 + 1) / (1 - 0.6 + 0.25) * (1 + 1) / (1 - 0.5);
+  EXPECT_NEAR(c.cascade.stages[0].b0, 1 / dc, 1e-15);
+}
+
+TEST(BiquadCascade, RefusesALayoutWithoutGainAtItsReferencePoint)
+{
+  TestLayout l;
+  l.layout.addConjugatePair(Complex(0.3, 0.4), Complex(-1, 0));
+  l.layout.setNormal(0, 1);
+  TestCascade c;
+  ASSERT_TRUE(c.cascade.setLayout(l.layout));
+  const BiquadStage before = c.cascade.stages[0];
+
+  l.layout.setNormal(kPi, 1); // both zeros at -1: |H(pi)| = 0
+  EXPECT_FALSE(c.cascade.setLayout(l.layout));
+  l.layout.setNormal(0, std::numeric_limits<double>::infinity());
+  EXPECT_FALSE(c.cascade.setLayout(l.layout));
+  l.layout.setNormal(0, 1);
+  l.layout.pairs[0].pole1 = Complex(std::nan(""), 0.1);
+  EXPECT_FALSE(c.cascade.setLayout(l.layout));
+
+  EXPECT_EQ(c.cascade.stages[0].b0, before.b0);
+  EXPECT_EQ(c.cascade.stages[0].a1, before.a1);
+  EXPECT_EQ(c.cascade.numStages, 1);
+}
+
+TEST(DirectForms, SilenceCarriesTheAlternatingGuardAcrossReset)
+{
+  BiquadStage identity;
+  identity.a0 = 1;
+  identity.b0 = 1;
+  BiquadStage storage[1] = {identity};
+  BiquadCascade cascade(storage, 1);
+  cascade.numStages = 1;
+  auto cascadeRun = [&](auto& state) {
+    using Form = std::remove_reference_t<decltype(state.records[0])>;
+    std::vector<double> y;
+    for (int i = 0; i < 3; ++i)
+      y.push_back(Form::processCascade(state, 0.0, cascade));
+    state.reset();
+    y.push_back(Form::processCascade(state, 0.0, cascade));
+    return y;
+  };
+  auto blockRun = [&](auto& state) {
+    using Form = decltype(state.record);
+    std::vector<double> y(3, 0.0);
+    Form::processBiquadBlock(3, y.data(), state, identity);
+    state.reset();
+    y.push_back(0.0);
+    Form::processBiquadBlock(1, y.data() + 3, state, identity);
+    return y;
+  };
+  const std::vector<double> want = {-1e-8, 1e-8, -1e-8, 1e-8};
+  CascadeState<DirectFormI, 1> c1;
+  CascadeState<DirectFormII, 1> c2;
+  BiquadState<DirectFormI> b1;
+  BiquadState<DirectFormII> b2;
+  EXPECT_EQ(cascadeRun(c1), want);
+  EXPECT_EQ(cascadeRun(c2), want);
+  EXPECT_EQ(blockRun(b1), want);
+  EXPECT_EQ(blockRun(b2), want);
+}
+
+// The guard enters the two forms at different points (output against internal state), so
+// each form's response to silence is taken off before comparing.
+TEST(DirectForms, BothFormsGiveTheSameOutputOnNoise)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<std::unique_ptr<Filter>()> df1, df2;
+    FilterParams p;
+  };
+  using DspTest::make;
+  const Case cases[] = {
+      {"Chebyshev", make<ChebyshevI::Design::LowPass<4>, DirectFormI>, make<ChebyshevI::Design::LowPass<4>, DirectFormII>,
+       DspTest::block({48000, 4, 3000, 0.5})},
+      {"RBJ", make<RBJ::Design::BandStop, DirectFormI>, make<RBJ::Design::BandStop, DirectFormII>,
+       DspTest::block({44100, 1000, 0.5})},
+  };
+  const std::vector<double> x = DspTest::noise(4000, 77);
+  const std::vector<double> silence(x.size(), 0.0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<double> out[2];
+    int form = 0;
+    for (const auto& create : {c.df1, c.df2})
+    {
+      auto f = create();
+      auto quiet = create();
+      f->setParams(c.p);
+      quiet->setParams(c.p);
+      out[form] = DspTest::run(*f, x, 256);
+      const std::vector<double> g = DspTest::run(*quiet, silence, 256);
+      for (size_t i = 0; i < x.size(); ++i)
+        out[form][i] -= g[i];
+      ++form;
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+      ASSERT_NEAR(out[0][i], out[1][i], 1e-12) << i;
+  }
+}
+
+TEST(DirectForms, ImpulseResponseSpectrumEqualsTheResponse)
+{
+  struct Case
+  {
+    const char* name;
+    FilterParams p;
+  };
+  const Case cases[] = {
+      {"ChebyLP", DspTest::block({44100, 4, 2000, 1})},
+      {"ButterBS", DspTest::block({44100, 2, 3000, 1000})},
+      {"ShelfBand", DspTest::block({48000, 2, 800, 700, -12})},
+      {"RbjBP", DspTest::block({44100, 5000, 2})},
+      {"BesselHP", DspTest::block({96000, 3, 500})},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto f = DspTest::makeFilter(c.name);
+    auto silent = DspTest::makeFilter(c.name);
+    f->setParams(c.p);
+    silent->setParams(c.p);
+    const int n = 1 << 14;
+    // Subtracting the response to silence removes the guard's contribution.
+    std::vector<double> h = DspTest::run(*f, DspTest::impulse(n));
+    const std::vector<double> g = DspTest::run(*silent, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i)
+      h[i] -= g[i];
+    for (double fr : {0.0, 0.01, 0.05, 0.123, 0.25, 0.4, 0.5})
+    {
+      const Complex expected = f->response(fr);
+      EXPECT_LT(std::abs(DspTest::dft(h, fr) - expected), 1e-9 * std::max(1.0, std::abs(expected))) << fr;
+    }
+  }
+}
+
+TEST(DirectForms, FloatSamplesAreTheDoubleResultRounded)
+{
+  auto d = DspTest::make<Butterworth::Design::BandPass<2>, DirectFormI>();
+  auto f = DspTest::make<Butterworth::Design::BandPass<2>, DirectFormI>();
+  d->setParams(DspTest::block({44100, 2, 1000, 500}));
+  f->setParams(DspTest::block({44100, 2, 1000, 500}));
+  const std::vector<double> x = DspTest::noise(600, 77);
+  std::vector<float> xf(x.size());
+  std::vector<double> xd(x.size());
+  for (size_t i = 0; i < x.size(); ++i)
+    xd[i] = xf[i] = float(x[i]);
+  std::vector<float> rf = xf;
+  std::vector<double> rd = xd;
+  float* chf[2] = {xf.data(), rf.data()};
+  double* chd[2] = {xd.data(), rd.data()};
+  f->process(int(x.size()), chf);
+  d->process(int(x.size()), chd);
+  for (size_t i = 0; i < x.size(); ++i)
+  {
+    ASSERT_EQ(xf[i], float(xd[i])) << i;
+    ASSERT_EQ(rf[i], float(rd[i])) << i;
+  }
+}
