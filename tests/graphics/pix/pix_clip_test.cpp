@@ -31,64 +31,87 @@ struct Shapes
   }
   PIX_Pixel Colour() { return PIX_Pixel(gen()); }
 
+  // Every random value is drawn in a fixed order (not as call arguments, whose order of
+  // evaluation the compiler chooses), so that every build draws the same scene.
   void DrawOne(PIX_IBitmap* bitmap)
   {
-    switch (gen() % 10)
+    const unsigned kind = gen() % 10;
+    int c[6];
+    for (int& v : c)
+      v = Coord();
+    float f[5];
+    for (float& v : f)
+      v = FloatCoord();
+    const PIX_Pixel colour = Colour();
+    const float alpha = Alpha();
+    const PIX_BlendMode mode = Mode();
+    const bool antialias = gen() % 2 == 0;
+    const float radii[] = {1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f};
+    const unsigned radiusPick = gen();
+    const float radius = radiusPick % 2 ? radii[(radiusPick / 2) % 6] : float(radiusPick % 300) / 10.0f;
+    switch (kind)
     {
     case 0:
-      PIX_Line(bitmap, Coord(), Coord(), Coord(), Coord(), Colour(), Alpha(), Mode(), gen() % 2 == 0);
+      PIX_Line(bitmap, c[0], c[1], c[2], c[3], colour, alpha, mode, antialias);
       break;
     case 1:
-      PIX_DrawRect(bitmap, Coord(), Coord(), Coord(), Coord(), Colour(), Alpha(), Mode());
+      PIX_DrawRect(bitmap, c[0], c[1], c[2], c[3], colour, alpha, mode);
       break;
     case 2:
-      PIX_FillRect(bitmap, Coord(), Coord(), Coord(), Coord(), Colour(), Alpha(), Mode());
+      PIX_FillRect(bitmap, c[0], c[1], c[2], c[3], colour, alpha, mode);
       break;
     case 3:
-      PIX_FillTrapezoid(bitmap, Coord(), Coord(), Coord(), Coord(), Coord(), Coord(), Colour(), Alpha(), Mode());
+      PIX_FillTrapezoid(bitmap, c[0], c[1], c[2], c[3], c[4], c[5], colour, alpha, mode);
       break;
     case 4:
     {
-      const int32_t x[3] = {Coord(), Coord(), Coord()};
-      const int32_t y[3] = {Coord(), Coord(), Coord()};
-      PIX_FillTriangle(bitmap, x, y, Colour(), Alpha(), Mode());
+      const int32_t x[3] = {c[0], c[1], c[2]};
+      const int32_t y[3] = {c[3], c[4], c[5]};
+      PIX_FillTriangle(bitmap, x, y, colour, alpha, mode);
       break;
     }
     case 5:
-    {
-      const float radii[] = {1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f};
-      const float r = gen() % 2 ? radii[gen() % 6] : float(gen() % 300) / 10.0f;
-      PIX_Circle(bitmap, FloatCoord(), FloatCoord(), r, Colour(), Alpha(), Mode());
+      PIX_Circle(bitmap, f[0], f[1], radius, colour, alpha, mode);
       break;
-    }
     case 6:
-      PIX_Arc(bitmap, FloatCoord(), FloatCoord(), float(gen() % 300) / 10.0f, FloatCoord() / 4.0f,
-              FloatCoord() / 4.0f, Colour(), Alpha(), Mode());
+      PIX_Arc(bitmap, f[0], f[1], radius, f[2] / 4.0f, f[3] / 4.0f, colour, alpha, mode);
       break;
     case 7:
-      PIX_RoundRect(bitmap, FloatCoord(), FloatCoord(), FloatCoord(), FloatCoord(), float(gen() % 8), Colour(),
-                    Alpha(), Mode());
+      PIX_RoundRect(bitmap, f[0], f[1], f[2], f[3], float(c[4] & 7), colour, alpha, mode);
       break;
     case 8:
     {
       uint8_t mask[5 * 7];
       for (uint8_t& m : mask)
         m = uint8_t(gen());
-      PIX_DrawAlphaMask(bitmap, Coord(), Coord(), Colour(), mask, 5, 5, 7, Alpha(), Mode());
+      PIX_DrawAlphaMask(bitmap, c[0], c[1], colour, mask, 5, 5, 7, alpha, mode);
       break;
     }
     default:
     {
-      PixTestBitmap src(1 + int(gen() % 20), 1 + int(gen() % 20));
-      src.Fill(Colour());
-      const int32_t rect[4] = {Coord(), Coord(), Coord(), Coord()};
-      const PIX_BlendMode mode = gen() % 5 == 0 ? PIX_BlendMode(0xF0 | (gen() % 16)) : Mode();
-      PIX_Blit(bitmap, &src, Coord(), Coord(), gen() % 2 ? rect : nullptr, Alpha(), mode);
+      PixTestBitmap src(1 + (c[4] & 15), 1 + (c[5] & 15));
+      for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x)
+          src.At(x, y) = Colour();
+      const int32_t rect[4] = {c[0], c[1], c[2], c[3]};
+      const bool withRect = gen() % 2 == 0;
+      const PIX_BlendMode blitMode = gen() % 5 == 0 ? PIX_BlendMode(0xF0 | (gen() % 16)) : mode;
+      PIX_Blit(bitmap, &src, int(f[4]), int(f[0]), withRect ? rect : nullptr, alpha, blitMode);
       break;
     }
     }
   }
 };
+
+// FNV-1a over the pixels.
+uint32_t Hash(PixTestBitmap& bitmap)
+{
+  uint32_t h = 2166136261u;
+  for (PIX_Pixel p : bitmap.Pixels())
+    for (int i = 0; i < 4; ++i)
+      h = (h ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
+  return h;
+}
 } // namespace
 
 TEST(PixClipping, RandomShapesStayInside)
@@ -97,10 +120,18 @@ TEST(PixClipping, RandomShapesStayInside)
   for (bool flipped : {false, true})
   {
     PixTestBitmap bitmap(13, 9, 0x80808080, flipped);
+    uint32_t scene = 0;
     for (int i = 0; i < 6000; ++i)
     {
       shapes.DrawOne(&bitmap);
       ASSERT_TRUE(bitmap.GuardIntact()) << "shape " << i << (flipped ? " flipped" : "");
+      scene = scene * 31u + Hash(bitmap);
+    }
+    // Every step is exact integer or fixed single/double-precision arithmetic, so the 32-bit
+    // and 64-bit builds must pass through the very same pixels as the native build does.
+    if (!flipped)
+    {
+      EXPECT_EQ(scene, 408641598u) << scene;
     }
   }
 }
