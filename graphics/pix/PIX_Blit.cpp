@@ -195,7 +195,9 @@ void PIX_Blit(PIX_IBitmap* dest, PIX_IBitmap* src, int32_t x, int32_t y, const i
   case PIX_BLEND_MULTIPLY:
   case PIX_BLEND_OVERLAY:
   case PIX_BLEND_HSVADJUST:
-    area.ForEach([=](PIX_Pixel* d, PIX_Pixel s) { PIX_CombineByMode(kind, d, s, SourceAlpha(s), w); });
+    PIX_DispatchMode(kind, [&](auto combine) {
+      area.ForEach([=](PIX_Pixel* d, PIX_Pixel s) { combine(d, s, SourceAlpha(s), w); });
+    });
     break;
   case PIX_BLEND_COPY | PIX_BLEND_USE_SOURCE_ALPHA:
     if (w == 256)
@@ -269,12 +271,14 @@ void PIX_FillRect(PIX_IBitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t 
   if (weight == 0 || op > PIX_BLEND_HSVADJUST)
     return;
   // The weight stands in for the source alpha, so the alpha byte moves towards the weight.
-  for (int32_t j = 0; j < rows; ++j)
-  {
-    PIX_Pixel* row = s.At(int32_t(left), int32_t(top) + j);
-    for (int32_t i = 0; i < cols; ++i)
-      PIX_CombineByMode(op, row + i, colour, weight, weight);
-  }
+  PIX_DispatchMode(op, [&](auto combine) {
+    for (int32_t j = 0; j < rows; ++j)
+    {
+      PIX_Pixel* row = s.At(int32_t(left), int32_t(top) + j);
+      for (int32_t i = 0; i < cols; ++i)
+        combine(row + i, colour, weight, weight);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- PIX_Blur

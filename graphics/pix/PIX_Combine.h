@@ -129,34 +129,44 @@ inline void PIX_CombineOverlay(PIX_Pixel* d, PIX_Pixel s, int sa, int w)
 // the pixel is rewritten whole with alpha sa.
 void PIX_CombineHsvAdjust(PIX_Pixel* d, PIX_Pixel s, int sa, int w);
 
-// The operation of a mode's low byte (0 to 5) at weight w; copy draws nothing below 1.
-// Other low bytes draw nothing.
-inline void PIX_CombineByMode(int op, PIX_Pixel* d, PIX_Pixel s, int sa, int w)
+// Calls body(combine) with the operation of a mode's low byte (0 to 5) as a callable
+// combine(d, s, sa, w); copy draws nothing below weight 1. Other low bytes call nothing.
+// Loops placed inside body are compiled once per operation, without a switch per pixel.
+template <class Body>
+inline void PIX_DispatchMode(int op, Body body)
 {
   switch (op)
   {
   case PIX_BLEND_COPY:
-    if (w >= 1)
-      PIX_CombineCopy(d, s, sa, w);
+    body([](PIX_Pixel* d, PIX_Pixel s, int sa, int w) {
+      if (w >= 1)
+        PIX_CombineCopy(d, s, sa, w);
+    });
     break;
   case PIX_BLEND_ADD:
-    PIX_CombineAdd(d, s, sa, w);
+    body(PIX_CombineAdd);
     break;
   case PIX_BLEND_DODGE:
-    PIX_CombineDodge(d, s, sa, w);
+    body(PIX_CombineDodge);
     break;
   case PIX_BLEND_MULTIPLY:
-    PIX_CombineMultiply(d, s, sa, w);
+    body(PIX_CombineMultiply);
     break;
   case PIX_BLEND_OVERLAY:
-    PIX_CombineOverlay(d, s, sa, w);
+    body(PIX_CombineOverlay);
     break;
   case PIX_BLEND_HSVADJUST:
-    PIX_CombineHsvAdjust(d, s, sa, w);
+    body(PIX_CombineHsvAdjust);
     break;
   default:
     break;
   }
+}
+
+// The operation of a mode's low byte on one pixel.
+inline void PIX_CombineByMode(int op, PIX_Pixel* d, PIX_Pixel s, int sa, int w)
+{
+  PIX_DispatchMode(op, [&](auto combine) { combine(d, s, sa, w); });
 }
 
 // Whole-pixel mixes that treat all four bytes alike, each byte shifted down before adding.
