@@ -22,45 +22,26 @@ void FillPattern(PIX_IBitmap& bitmap, bool varyAlpha)
     }
 }
 
-void BM_BlitFullCopy(benchmark::State& state)
+// Arguments: source width, height, mode, whether the source alpha varies. The graphics
+// object draws images without a blend as a source-alpha copy (0x10000).
+void BM_Blit(benchmark::State& state)
 {
   PIX_SysBitmap dest(kWidth, kHeight);
-  PIX_MemBitmap src(kWidth, kHeight);
-  FillPattern(src, false);
+  PIX_MemBitmap src(int32_t(state.range(0)), int32_t(state.range(1)));
+  const PIX_BlendMode mode = PIX_BlendMode(state.range(2));
+  FillPattern(src, state.range(3) != 0);
+  const int x = (kWidth - src.GetWidth()) / 2;
   for (auto _ : state)
   {
-    PIX_Blit(&dest, &src, 0, 0, nullptr, 1.0f, PIX_BLEND_COPY);
+    PIX_Blit(&dest, &src, x, 0, nullptr, 1.0f, mode);
     benchmark::DoNotOptimize(dest.GetBits());
   }
 }
-BENCHMARK(BM_BlitFullCopy)->Unit(benchmark::kMicrosecond);
-
-// The graphics object draws images without a blend as a source-alpha copy.
-void BM_BlitFullOpaqueSourceAlpha(benchmark::State& state)
-{
-  PIX_SysBitmap dest(kWidth, kHeight);
-  PIX_MemBitmap src(kWidth, kHeight);
-  FillPattern(src, false);
-  for (auto _ : state)
-  {
-    PIX_Blit(&dest, &src, 0, 0, nullptr, 1.0f, PIX_BLEND_USE_SOURCE_ALPHA);
-    benchmark::DoNotOptimize(dest.GetBits());
-  }
-}
-BENCHMARK(BM_BlitFullOpaqueSourceAlpha)->Unit(benchmark::kMicrosecond);
-
-void BM_BlitSourceAlphaImage(benchmark::State& state)
-{
-  PIX_SysBitmap dest(kWidth, kHeight);
-  PIX_MemBitmap src(531, 210);
-  FillPattern(src, true);
-  for (auto _ : state)
-  {
-    PIX_Blit(&dest, &src, 25, 300, nullptr, 1.0f, PIX_BLEND_USE_SOURCE_ALPHA);
-    benchmark::DoNotOptimize(dest.GetBits());
-  }
-}
-BENCHMARK(BM_BlitSourceAlphaImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blit)
+    ->Args({kWidth, kHeight, PIX_BLEND_COPY, 0})
+    ->Args({kWidth, kHeight, PIX_BLEND_USE_SOURCE_ALPHA, 0})
+    ->Args({531, 210, PIX_BLEND_USE_SOURCE_ALPHA, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // One oscilloscope-like frame: a trace of short segments of about 2 pixels across the
 // display; range(0) lines, range(1) antialiased.
