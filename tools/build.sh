@@ -10,4 +10,4 @@ for preset in native win64 win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
-echo "build: done (modules, when built, are under build/win64 and build/win32)"
+echo "build: done; the VST 3 module is build/win64/modules/Quarnix_v1_8_FREE.vst3"

@@ -1,0 +1,157 @@
+// What a VST 3 host does with the plug-in over a session, run through the module's
+// factory: scan, create, initialise, set up, process a test signal in 32 and 64 bits with
+// automation, switch a preset, bypass, save the state, restore it into a second instance
+// and process both. The outputs of the first instance are collected, so that the native
+// build and the Windows module can be compared sample by sample.
+#pragma once
+
+#include "HostDoubles.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qxtest
+{
+constexpr ParamID kScenarioPresetId = ('p' << 24) | ('r' << 16) | ('s' << 8) | 't';
+constexpr ParamID kScenarioBypassId = ('b' << 24) | ('p' << 16) | ('a' << 8) | 's';
+constexpr int kScenarioBlock = 256;
+
+struct ScenarioInstance
+{
+  IComponent* component = nullptr;
+  IAudioProcessor* processor = nullptr;
+  IEditController* controller = nullptr;
+};
+
+inline ScenarioInstance CreateScenarioInstance(IPluginFactory* factory, FUnknown* context, int32 sampleSize)
+{
+  ScenarioInstance s;
+  PClassInfo cls;
+  EXPECT_EQ(factory->getClassInfo(0, &cls), kResultOk);
+  void* obj = nullptr;
+  EXPECT_EQ(factory->createInstance(cls.cid, IComponent::iid, &obj), kResultOk);
+  s.component = static_cast<IComponent*>(obj);
+  if (!s.component)
+    return s;
+  EXPECT_EQ(s.component->initialize(context), kResultOk);
+  s.component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&s.processor));
+  s.component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&s.controller));
+  s.component->activateBus(kAudio, kInput, 0, true);
+  s.component->activateBus(kAudio, kOutput, 0, true);
+  ProcessSetup setup{kRealtime, sampleSize, kScenarioBlock, 48000.0};
+  EXPECT_EQ(s.processor->setupProcessing(setup), kResultOk);
+  EXPECT_EQ(s.component->setActive(true), kResultOk);
+  s.processor->setProcessing(true); // not implemented by this plug-in; hosts call it anyway
+  return s;
+}
+
+inline void ReleaseScenarioInstance(ScenarioInstance& s)
+{
+  if (!s.component)
+    return;
+  s.processor->setProcessing(false);
+  s.component->setActive(false);
+  s.component->terminate();
+  s.processor->release();
+  s.controller->release();
+  EXPECT_EQ(s.component->release(), 0u);
+  s = ScenarioInstance{};
+}
+
+inline double ScenarioSignal(int n, int channel)
+{
+  const double t = n / 48000.0;
+  return 0.6 * std::sin(2.0 * 3.141592653589793 * 110.0 * t + channel) + 0.25 * std::sin(2.0 * 3.141592653589793 * 1375.0 * t);
+}
+
+// One block of the test signal starting at frame `start`; outputs appended to trace.
+template <class Sample>
+void ScenarioBlock(ScenarioInstance& s, int start, ParamChanges* changes, std::vector<double>* trace)
+{
+  HostBus<Sample> in(2, kScenarioBlock, Sample(0));
+  HostBus<Sample> out(2, kScenarioBlock, Sample(0));
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kScenarioBlock; ++i)
+      in.channels[c][i] = static_cast<Sample>(ScenarioSignal(start + i, c));
+  ProcessData data = BlockData(&in, &out, kScenarioBlock, changes);
+  ASSERT_EQ(s.processor->process(data), kResultOk);
+  if (trace)
+    for (int i = 0; i < kScenarioBlock; ++i)
+      for (int c = 0; c < 2; ++c)
+        trace->push_back(static_cast<double>(out.channels[c][i]));
+}
+
+// The whole session. Returns the first instance's output samples, interleaved.
+inline std::vector<double> RunScenario(IPluginFactory* factory)
+{
+  std::vector<double> trace;
+  NamedHost host(u"Quarnix Scenario Host");
+  ScenarioInstance a = CreateScenarioInstance(factory, &host, kSample32);
+  if (!a.component)
+    return trace;
+  EXPECT_EQ(a.controller->getParameterCount(), 65);
+  int frame = 0;
+  // Program 27 ("Squallor Fuzz"): filters, distortion and saturation all at work.
+  ParamChanges preset;
+  preset.Add(kScenarioPresetId, {{0, 27.0 / 101.0}});
+  ScenarioBlock<float>(a, frame, &preset, &trace);
+  frame += kScenarioBlock;
+  for (int k = 0; k < 150; ++k, frame += kScenarioBlock)
+  {
+    // Automation of the cutoff, the distortion amount and the ring modulator.
+    ParamChanges changes;
+    changes.Add(7, {{kScenarioBlock - 1, 0.2 + 0.5 * (k % 30) / 30.0}});
+    changes.Add(23, {{0, 0.3 + 0.6 * (k % 17) / 17.0}});
+    if (k == 40)
+      changes.Add(12, {{0, 1.0}});
+    if (k == 41)
+      changes.Add(13, {{0, 0.5}});
+    if (k == 100)
+      changes.Add(kScenarioBypassId, {{0, 1.0}});
+    if (k == 110)
+      changes.Add(kScenarioBypassId, {{0, 0.0}});
+    // The oscillators' phases are not part of a state: switch them off before saving, so
+    // that a restored instance can sound exactly like this one.
+    if (k == 120)
+      changes.Add(12, {{0, 0.0}});
+    ScenarioBlock<float>(a, frame, &changes, &trace);
+  }
+
+  // Save, restore into a second instance running 64-bit samples; both then sound alike.
+  ByteStream state;
+  EXPECT_EQ(a.component->getState(&state), kResultOk);
+  EXPECT_EQ(state.bytes.size(), 9804u);
+  a.component->setActive(false);
+  ProcessSetup setup64{kRealtime, kSample64, kScenarioBlock, 48000.0};
+  EXPECT_EQ(a.processor->setupProcessing(setup64), kResultOk);
+  a.component->setActive(true);
+
+  ScenarioInstance b = CreateScenarioInstance(factory, &host, kSample64);
+  ByteStream restore(state.bytes);
+  EXPECT_EQ(b.component->setState(&restore), kResultOk);
+  // Let both instances' smoothers settle on the same values before comparing.
+  std::vector<double> traceB;
+  for (int k = 0; k < 60; ++k, frame += kScenarioBlock)
+  {
+    traceB.clear();
+    const size_t before = trace.size();
+    ScenarioBlock<double>(a, frame, nullptr, &trace);
+    ScenarioBlock<double>(b, frame, nullptr, &traceB);
+    if (k < 40)
+      continue;
+    for (size_t i = 0; i < traceB.size(); ++i)
+      EXPECT_NEAR(trace[before + i], traceB[i], 1e-9) << k << " " << i;
+  }
+  ReleaseScenarioInstance(b);
+  ReleaseScenarioInstance(a);
+  return trace;
+}
+} // namespace qxtest
