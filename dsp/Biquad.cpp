@@ -1,0 +1,165 @@
+#include "dsp/Biquad.h"
+
+#include <cmath>
+
+namespace Dsp
+{
+void PoleZeroLayout::addConjugatePair(Complex pole, Complex zero)
+{
+  pairs[numPoles / 2] = {pole, std::conj(pole), zero, std::conj(zero)};
+  numPoles += 2;
+}
+
+void PoleZeroLayout::addSingle(Complex pole, Complex zero)
+{
+  pairs[numPoles / 2] = {pole, 0.0, zero, 0.0};
+  numPoles += 1;
+}
+
+void PoleZeroLayout::addPairs(const Complex (&poles)[2], const Complex (&zeros)[2])
+{
+  pairs[numPoles / 2] = {poles[0], poles[1], zeros[0], zeros[1]};
+  numPoles += 2;
+}
+
+std::vector<PoleZeroPair> PoleZeroLayout::pairList() const
+{
+  return std::vector<PoleZeroPair>(pairs, pairs + pairCount());
+}
+
+void BiquadStage::setPoleZeroPair(const PoleZeroPair& pair)
+{
+  a0 = 1;
+  b0 = 1;
+  if (pair.isSingle())
+  {
+    a1 = -pair.pole1.real();
+    a2 = 0;
+    b1 = -pair.zero1.real();
+    b2 = 0;
+    return;
+  }
+  if (pair.pole1.imag() != 0)
+  {
+    a1 = -2 * pair.pole1.real();
+    a2 = std::norm(pair.pole1);
+  }
+  else
+  {
+    a1 = -(pair.pole1.real() + pair.pole2.real());
+    a2 = pair.pole1.real() * pair.pole2.real();
+  }
+  if (pair.zero1.imag() != 0)
+  {
+    b1 = -2 * pair.zero1.real();
+    b2 = std::norm(pair.zero1);
+  }
+  else
+  {
+    b1 = -(pair.zero1.real() + pair.zero2.real());
+    b2 = pair.zero1.real() * pair.zero2.real();
+  }
+}
+
+namespace
+{
+struct Fraction
+{
+  Complex num{1.0};
+  Complex den{1.0};
+};
+
+// Multiplies one stage's numerator and denominator into a running product, with
+// coefficients multiplied back by a0 (which changes nothing for a0 = 1 but rounding).
+void accumulate(Fraction& acc, const BiquadStage& s, Complex czn1, Complex czn2)
+{
+  acc.num *= s.a0 * s.b0 + s.a0 * s.b1 * czn1 + s.a0 * s.b2 * czn2;
+  acc.den *= s.a0 + s.a0 * s.a1 * czn1 + s.a0 * s.a2 * czn2;
+}
+
+void unitDelays(double normalizedFrequency, Complex& czn1, Complex& czn2)
+{
+  const double w = 2 * kPi * normalizedFrequency;
+  czn1 = std::polar(1.0, -w);
+  czn2 = std::polar(1.0, -2 * w);
+}
+
+bool finiteStage(const BiquadStage& s)
+{
+  return std::isfinite(s.a1) && std::isfinite(s.a2) && std::isfinite(s.b0) && std::isfinite(s.b1) &&
+         std::isfinite(s.b2);
+}
+} // namespace
+
+Complex BiquadStage::response(double normalizedFrequency) const
+{
+  Complex czn1, czn2;
+  unitDelays(normalizedFrequency, czn1, czn2);
+  Fraction f;
+  accumulate(f, *this, czn1, czn2);
+  return f.num / f.den;
+}
+
+PoleZeroPair BiquadStage::poleZeroPair() const
+{
+  const double A1 = a0 * a1, A2 = a0 * a2;
+  const double B0 = a0 * b0, B1 = a0 * b1, B2 = a0 * b2;
+  PoleZeroPair pair{};
+  if (A2 == 0 && B2 == 0)
+  {
+    pair.pole1 = -A1;
+    pair.zero1 = -B0 / B1;
+    return pair;
+  }
+  Complex c = std::sqrt(Complex(A1 * A1 - 4 * a0 * A2, 0));
+  pair.pole1 = -(A1 + c) / (2 * a0);
+  pair.pole2 = (c - A1) / (2 * a0);
+  c = std::sqrt(Complex(B1 * B1 - 4 * B0 * B2, 0));
+  pair.zero1 = -(B1 + c) / (2 * B0);
+  pair.zero2 = (c - B1) / (2 * B0);
+  return pair;
+}
+
+bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
+{
+  const int count = layout.pairCount();
+  // First the response at the reference point from scratch stages, so that a refused
+  // layout leaves the running coefficients untouched.
+  Complex czn1, czn2;
+  unitDelays(layout.normalW / (2 * kPi), czn1, czn2);
+  Fraction f;
+  BiquadStage stage;
+  for (int i = 0; i < count; ++i)
+  {
+    stage.setPoleZeroPair(layout.pairs[i]);
+    if (!finiteStage(stage))
+      return false;
+    accumulate(f, stage, czn1, czn2);
+  }
+  const double magnitude = std::abs(f.num / f.den);
+  const double scale = layout.normalGain / magnitude;
+  if (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(magnitude))
+    return false;
+
+  numStages = count;
+  for (int i = 0; i < count; ++i)
+    stages[i].setPoleZeroPair(layout.pairs[i]);
+  if (count > 0)
+  {
+    stages[0].b0 *= scale;
+    stages[0].b1 *= scale;
+    stages[0].b2 *= scale;
+  }
+  return true;
+}
+
+Complex BiquadCascade::response(double normalizedFrequency) const
+{
+  Complex czn1, czn2;
+  unitDelays(normalizedFrequency, czn1, czn2);
+  Fraction f;
+  for (int i = 0; i < numStages; ++i)
+    accumulate(f, stages[i], czn1, czn2);
+  return f.num / f.den;
+}
+} // namespace Dsp

@@ -1,0 +1,326 @@
+// The design families: each design struct turns a parameter block into coefficients.
+// Cascade designs chain an analog prototype, one frequency transform and a cascade set-up;
+// the RBJ designs compute one second-order section directly. All storage lies inside the
+// struct (the layouts and the cascade point into it), so a design struct is not copyable.
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/Params.h"
+#include "dsp/Prototypes.h"
+#include "dsp/Transforms.h"
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+namespace Dsp
+{
+// The parameter side shared by every design struct: descriptions from the design's slot
+// list, and the last accepted block that stands in for bad values of a new one.
+template <class Derived, int MaxOrder>
+struct DesignParams
+{
+  static constexpr int maxOrder = MaxOrder;
+
+  static int paramCount() { return int(std::size(Derived::slots)); }
+  static ParamInfo paramInfo(int index)
+  {
+    if (index < 0 || index >= paramCount())
+      throwInvalidParamInfo();
+    return makeParamInfo(Derived::slots[index], MaxOrder);
+  }
+  static FilterParams defaultParams() { return defaultParamsOf(Derived::slots, paramCount(), MaxOrder); }
+
+  // The block the current design was built from, after holding its values in range.
+  FilterParams accepted = defaultParams();
+
+protected:
+  bool accept(const FilterParams& block)
+  {
+    return acceptParams(Derived::slots, paramCount(), MaxOrder, block, accepted);
+  }
+  int order() const { return int(accepted[1]); }
+};
+
+// The frequency transform a cascade design ends with.
+enum class Transform
+{
+  LowPass,
+  HighPass,
+  BandPass,
+  BandStop,
+  // A band-pass transform whose gain is then fixed at unity at whichever end of the
+  // spectrum lies farther from the band.
+  BandShelf,
+};
+
+// Each prototype is asked for the order and, where it has one, its second parameter,
+// which is always the design's last parameter (gain or ripple).
+template <int MaxOrder>
+void designPrototype(Butterworth::LowPassPrototype& prototype, int order, double)
+{
+  prototype.design(order);
+}
+template <int MaxOrder>
+void designPrototype(Butterworth::LowShelfPrototype& prototype, int order, double gainDb)
+{
+  prototype.design(order, gainDb);
+}
+template <int MaxOrder>
+void designPrototype(ChebyshevI::LowPassPrototype& prototype, int order, double rippleDb)
+{
+  prototype.design(order, rippleDb);
+}
+template <int MaxOrder>
+void designPrototype(Bessel::LowPassPrototype& prototype, int order, double)
+{
+  PolynomialRootFinder<MaxOrder> finder;
+  prototype.design(order, finder);
+}
+
+// Capacities follow from the maximum order: band designs double the poles of the
+// prototype, and every two poles make one stage.
+template <class Derived, class Prototype, int MaxOrder, Transform T>
+struct CascadeDesign : DesignParams<Derived, MaxOrder>
+{
+  static constexpr bool band = T == Transform::BandPass || T == Transform::BandStop || T == Transform::BandShelf;
+  static constexpr int prototypePoles = MaxOrder;
+  static constexpr int digitalPoles = band ? 2 * MaxOrder : MaxOrder;
+  static constexpr int maxStages = (digitalPoles + 1) / 2;
+
+  BiquadCascade cascade{stageStorage, maxStages};
+  PoleZeroLayout digital{digitalPairs, digitalPoles};
+  Prototype prototype{prototypePairs, prototypePoles};
+  BiquadStage stageStorage[maxStages] = {};
+  PoleZeroPair prototypePairs[(prototypePoles + 1) / 2] = {};
+  PoleZeroPair digitalPairs[(digitalPoles + 1) / 2] = {};
+
+  CascadeDesign() = default;
+  CascadeDesign(const CascadeDesign&) = delete;
+  CascadeDesign& operator=(const CascadeDesign&) = delete;
+
+  // Element 2 is the cutoff or centre, element 3 the width of band designs.
+  void setup(const FilterParams& block)
+  {
+    if (!this->accept(block))
+      return;
+    const FilterParams& p = this->accepted;
+    designPrototype<MaxOrder>(prototype, this->order(), p[this->paramCount() - 1]);
+    const double fc = p[2] / p[0];
+    switch (T)
+    {
+    case Transform::LowPass:
+      bilinearLowPass(fc, digital, prototype.layout);
+      break;
+    case Transform::HighPass:
+      bilinearHighPass(fc, digital, prototype.layout);
+      break;
+    case Transform::BandPass:
+      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout);
+      break;
+    case Transform::BandStop:
+      bilinearBandStop(fc, p[3] / p[0], digital, prototype.layout);
+      break;
+    case Transform::BandShelf:
+      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout);
+      digital.setNormal(fc < 0.25 ? kPi : 0, 1);
+      break;
+    }
+    cascade.setLayout(digital);
+  }
+
+  template <class StateType>
+  using State = CascadeState<StateType, maxStages>;
+
+  template <class StateType, class Sample>
+  void processBlock(State<StateType>& state, Sample* samples, int count) const
+  {
+    for (int i = 0; i < count; ++i)
+      samples[i] = static_cast<Sample>(state.process(samples[i], cascade));
+  }
+  template <class StateType>
+  double processSample(State<StateType>& state, double x) const
+  {
+    return state.process(x, cascade);
+  }
+
+  std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
+  Complex response(double normalizedFrequency) const { return cascade.response(normalizedFrequency); }
+};
+
+// One section with its raw a0 kept in the stage.
+template <class Derived>
+struct RbjDesign : DesignParams<Derived, 0>
+{
+  BiquadStage stage;
+
+  template <class StateType>
+  using State = BiquadState<StateType>;
+
+  template <class StateType, class Sample>
+  void processBlock(State<StateType>& state, Sample* samples, int count) const
+  {
+    processBiquadBlock(count, samples, state, stage);
+  }
+  template <class StateType>
+  double processSample(State<StateType>& state, double x) const
+  {
+    return state.process(x, stage);
+  }
+
+  std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }
+  Complex response(double normalizedFrequency) const { return stage.response(normalizedFrequency); }
+
+  // Sets the feedback coefficients and a0 from the accepted block; returns cos w and
+  // alpha for the numerator. Element 2 is used as Q whatever its label.
+  void setFeedback(double& cs, double& alpha)
+  {
+    const double w = 2 * kPi * this->accepted[1] / this->accepted[0];
+    cs = std::cos(w);
+    const double sn = std::sin(w);
+    alpha = sn / (2 * this->accepted[2]);
+    const double a0 = 1 + alpha;
+    stage.a0 = a0;
+    stage.a1 = -2 * cs / a0;
+    stage.a2 = (1 - alpha) / a0;
+  }
+  void setNumerator(double b0, double b1, double b2)
+  {
+    stage.b0 = b0 / stage.a0;
+    stage.b1 = b1 / stage.a0;
+    stage.b2 = b2 / stage.a0;
+  }
+};
+
+namespace Butterworth::Design
+{
+// Unity at half the sample rate, the gain at low frequencies.
+template <int MaxOrder>
+struct LowShelf : CascadeDesign<LowShelf<MaxOrder>, LowShelfPrototype, MaxOrder, Transform::LowPass>
+{
+  static constexpr FilterKind kind = FilterKind::LowShelf;
+  static constexpr const char* name = "Butterworth Low Shelf";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency, ParamSlot::Gain};
+};
+
+// Unity at 0 Hz, the gain at high frequencies.
+template <int MaxOrder>
+struct HighShelf : CascadeDesign<HighShelf<MaxOrder>, LowShelfPrototype, MaxOrder, Transform::HighPass>
+{
+  static constexpr FilterKind kind = FilterKind::HighShelf;
+  static constexpr const char* name = "Butterworth High Shelf";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency, ParamSlot::Gain};
+};
+
+template <int MaxOrder>
+struct BandShelf : CascadeDesign<BandShelf<MaxOrder>, LowShelfPrototype, MaxOrder, Transform::BandShelf>
+{
+  static constexpr FilterKind kind = FilterKind::BandShelf;
+  static constexpr const char* name = "Butterworth Band Shelf";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CenterFrequency, ParamSlot::BandwidthHz, ParamSlot::Gain};
+};
+
+template <int MaxOrder>
+struct HighPass : CascadeDesign<HighPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::HighPass>
+{
+  static constexpr FilterKind kind = FilterKind::HighPass;
+  static constexpr const char* name = "Butterworth High Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency};
+};
+
+template <int MaxOrder>
+struct BandPass : CascadeDesign<BandPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::BandPass>
+{
+  static constexpr FilterKind kind = FilterKind::BandPass;
+  static constexpr const char* name = "Butterworth Band Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CenterFrequency, ParamSlot::BandwidthHz};
+};
+
+template <int MaxOrder>
+struct BandStop : CascadeDesign<BandStop<MaxOrder>, LowPassPrototype, MaxOrder, Transform::BandStop>
+{
+  static constexpr FilterKind kind = FilterKind::BandStop;
+  static constexpr const char* name = "Butterworth Band Stop";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CenterFrequency, ParamSlot::BandwidthHz};
+};
+} // namespace Butterworth::Design
+
+namespace ChebyshevI::Design
+{
+// Even orders keep their ripple below unity: 0 Hz sits at minus the ripple.
+template <int MaxOrder>
+struct LowPass : CascadeDesign<LowPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::LowPass>
+{
+  static constexpr FilterKind kind = FilterKind::LowPass;
+  static constexpr const char* name = "Chebyshev I Low Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency, ParamSlot::RippleDb};
+};
+
+template <int MaxOrder>
+struct HighPass : CascadeDesign<HighPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::HighPass>
+{
+  static constexpr FilterKind kind = FilterKind::HighPass;
+  static constexpr const char* name = "Chebyshev I High Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency, ParamSlot::RippleDb};
+};
+} // namespace ChebyshevI::Design
+
+namespace Bessel::Design
+{
+// The cutoff marks where 1 rad/s of the prototype lands; the -3 dB point lies above it.
+template <int MaxOrder>
+struct LowPass : CascadeDesign<LowPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::LowPass>
+{
+  static constexpr FilterKind kind = FilterKind::LowPass;
+  static constexpr const char* name = "Bessel Low Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency};
+};
+
+template <int MaxOrder>
+struct HighPass : CascadeDesign<HighPass<MaxOrder>, LowPassPrototype, MaxOrder, Transform::HighPass>
+{
+  static constexpr FilterKind kind = FilterKind::HighPass;
+  static constexpr const char* name = "Bessel High Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::Order, ParamSlot::CutoffFrequency};
+};
+} // namespace Bessel::Design
+
+namespace RBJ::Design
+{
+struct LowPass : RbjDesign<LowPass>
+{
+  static constexpr FilterKind kind = FilterKind::LowPass;
+  static constexpr const char* name = "RBJ Low Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
+  void setup(const FilterParams& block);
+};
+
+struct HighPass : RbjDesign<HighPass>
+{
+  static constexpr FilterKind kind = FilterKind::HighPass;
+  static constexpr const char* name = "RBJ High Pass";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
+  void setup(const FilterParams& block);
+};
+
+// Constant skirt gain: the peak equals Q. The "Bandwidth (Octaves)" value is taken
+// directly as Q, which stored programs are voiced for.
+struct BandPass1 : RbjDesign<BandPass1>
+{
+  static constexpr FilterKind kind = FilterKind::BandPass;
+  static constexpr const char* name = "RBJ Band Pass 1";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
+                                        ParamSlot::BandwidthOctaves};
+  void setup(const FilterParams& block);
+};
+
+struct BandStop : RbjDesign<BandStop>
+{
+  static constexpr FilterKind kind = FilterKind::BandStop;
+  static constexpr const char* name = "RBJ Band Stop";
+  static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
+                                        ParamSlot::BandwidthOctaves};
+  void setup(const FilterParams& block);
+};
+} // namespace RBJ::Design
+} // namespace Dsp

@@ -1,0 +1,190 @@
+// The filter interface every caller uses, and the three class templates that implement it
+// over a design struct: FilterDesignBase (descriptions and set-up), FilterDesign (adds
+// the per-channel filter memory and processing) and SmoothedFilterDesign (adds gliding
+// parameter transitions). Every filter the effect creates is a SmoothedFilterDesign.
+#pragma once
+
+#include "dsp/Designs.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Dsp
+{
+class Filter
+{
+public:
+  virtual ~Filter() = default;
+
+  virtual FilterKind kind() const = 0;
+  virtual std::string name() const = 0;
+  virtual int paramCount() const = 0;
+  // Throws std::logic_error("invalid usage of ParamInfo") for an index outside the design.
+  virtual ParamInfo paramInfo(int index) const = 0;
+  virtual std::vector<PoleZeroPair> poleZeros() const = 0;
+  // Frequency in cycles per sample (0..0.5).
+  virtual Complex response(double normalizedFrequency) const = 0;
+  virtual int channelCount() const = 0;
+  // Clears the filter memory; parameters, design and any transition stay.
+  virtual void reset() = 0;
+  // Filters channelCount() channels of numSamples samples in place.
+  virtual void process(int numSamples, double* const* channels) = 0;
+  // The same on single-precision samples; the arithmetic and filter memory stay double.
+  virtual void process(int numSamples, float* const* channels) = 0;
+  virtual void applyParams(const FilterParams& block) = 0;
+  virtual void setTransitionSamples(int n) = 0;
+
+  FilterParams& params() { return m_params; }
+  const FilterParams& params() const { return m_params; }
+  FilterParams defaultParams() const;
+  // The highest index whose kind matches, or -1.
+  int findParamIndex(int paramKind) const;
+  // Stores the block, then redesigns from it.
+  void setParams(const FilterParams& block);
+  // Stores the value at the parameter of that kind and redesigns; nothing if there is none.
+  void setParamByKind(int paramKind, double value);
+
+protected:
+  FilterParams m_params{};
+};
+
+template <class Design>
+class FilterDesignBase : public Filter
+{
+public:
+  FilterKind kind() const override { return Design::kind; }
+  std::string name() const override { return Design::name; }
+  int paramCount() const override { return Design::paramCount(); }
+  ParamInfo paramInfo(int index) const override { return Design::paramInfo(index); }
+  std::vector<PoleZeroPair> poleZeros() const override { return m_design.poleZeros(); }
+  Complex response(double normalizedFrequency) const override { return m_design.response(normalizedFrequency); }
+  void applyParams(const FilterParams& block) override { m_design.setup(block); }
+  void setTransitionSamples(int) override {}
+
+  const Design& design() const { return m_design; }
+  Design& design() { return m_design; }
+
+protected:
+  Design m_design;
+};
+
+template <class Design, int Channels, class StateType>
+class FilterDesign : public FilterDesignBase<Design>
+{
+public:
+  using State = typename Design::template State<StateType>;
+
+  int channelCount() const override { return Channels; }
+  void reset() override
+  {
+    for (State& s : m_states)
+      s.reset();
+  }
+  void process(int numSamples, double* const* channels) override { processRange(0, numSamples, channels); }
+  void process(int numSamples, float* const* channels) override { processRange(0, numSamples, channels); }
+
+  const State& state(int channel) const { return m_states[channel]; }
+
+protected:
+  // Samples begin .. end-1 of every channel through the main design, channel by channel.
+  template <class Sample>
+  void processRange(int begin, int end, Sample* const* channels)
+  {
+    if (end <= begin)
+      return;
+    for (int c = 0; c < Channels; ++c)
+      this->m_design.processBlock(m_states[c], channels[c] + begin, end - begin);
+  }
+
+  State m_states[Channels];
+};
+
+// Parameter changes glide: a new block is reached by a straight-line ramp of all of the
+// design's parameters over transitionSamples samples, redesigning on every sample of the
+// ramp. The filter memory is shared by the ramp and the settled filter, so the hand-over
+// is seamless.
+template <class Design, int Channels, class StateType>
+class SmoothedFilterDesign : public FilterDesign<Design, Channels, StateType>
+{
+public:
+  explicit SmoothedFilterDesign(int transitionSamples = 512)
+      : m_transitionSamples(std::max(transitionSamples, 0))
+  {
+  }
+
+  // The first block takes effect at once; every later one starts a full ramp from the
+  // values reached so far.
+  void applyParams(const FilterParams& block) override
+  {
+    if (m_remainingSamples < 0)
+    {
+      m_remainingSamples = 0;
+      m_transitionParams = block;
+    }
+    else
+    {
+      m_remainingSamples = m_transitionSamples;
+      if (m_remainingSamples == 0)
+        m_transitionParams = block;
+    }
+    this->m_design.setup(block);
+  }
+
+  // Restarts any ramp with the new length. Before the first block there is nothing to
+  // ramp from, so only the length is kept. A length of 0 settles at once, on the target.
+  void setTransitionSamples(int n) override
+  {
+    m_transitionSamples = std::max(n, 0);
+    if (m_remainingSamples < 0)
+      return;
+    m_remainingSamples = m_transitionSamples;
+    if (m_remainingSamples == 0)
+      m_transitionParams = this->m_params;
+  }
+
+  void process(int numSamples, double* const* channels) override { processSmoothed(numSamples, channels); }
+  void process(int numSamples, float* const* channels) override { processSmoothed(numSamples, channels); }
+
+  const FilterParams& transitionParams() const { return m_transitionParams; }
+  int transitionSamples() const { return m_transitionSamples; }
+  int remainingSamples() const { return m_remainingSamples; }
+  const Design& transitionDesign() const { return m_transitionDesign; }
+  Design& transitionDesign() { return m_transitionDesign; }
+
+private:
+  template <class Sample>
+  void processSmoothed(int numSamples, Sample* const* channels)
+  {
+    // Before the first block nothing is designed: the samples pass unchanged.
+    if (numSamples <= 0 || m_remainingSamples < 0)
+      return;
+    const int k = std::min(m_remainingSamples, numSamples);
+    if (k > 0)
+    {
+      const int n = Design::paramCount();
+      double step[8];
+      for (int i = 0; i < n; ++i)
+        step[i] = (this->m_params[i] - m_transitionParams[i]) / m_remainingSamples;
+      for (int s = 0; s < k; ++s)
+      {
+        for (int i = 0; i < n; ++i)
+          m_transitionParams[i] += step[i];
+        m_transitionDesign.setup(m_transitionParams);
+        for (int c = Channels - 1; c >= 0; --c)
+          channels[c][s] = static_cast<Sample>(m_transitionDesign.processSample(this->m_states[c], channels[c][s]));
+      }
+      m_remainingSamples -= k;
+      // Lands exactly on the target, without the rounding the steps left.
+      if (m_remainingSamples == 0)
+        m_transitionParams = this->m_params;
+    }
+    this->processRange(k, numSamples, channels);
+  }
+
+  FilterParams m_transitionParams = Design::defaultParams();
+  Design m_transitionDesign;
+  int32_t m_transitionSamples;
+  int32_t m_remainingSamples = -1;
+};
+} // namespace Dsp

@@ -1,0 +1,149 @@
+#include "dsp/Transforms.h"
+
+#include <cmath>
+
+namespace Dsp
+{
+namespace
+{
+// Maps every pair of the prototype through a point map, in order: a second-order pair by
+// its first pole and zero (the second ones are their conjugates), a final single pair by
+// its pole and zero.
+template <class Map>
+void mapPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map)
+{
+  digital.reset();
+  for (int i = 0; i < analog.numPoles / 2; ++i)
+  {
+    const PoleZeroPair& pair = analog.pairs[i];
+    digital.addConjugatePair(map(pair.pole1), map(pair.zero1));
+  }
+  if (analog.numPoles & 1)
+  {
+    const PoleZeroPair& pair = analog.pairs[analog.numPoles / 2];
+    digital.addSingle(map(pair.pole1), map(pair.zero1));
+  }
+}
+
+// Band edges in radians per sample, cut at 0 and at half the sample rate instead of folding.
+struct BandEdges
+{
+  double lower;
+  double upper;
+
+  BandEdges(double fc, double fw)
+  {
+    const double ww = 2 * kPi * fw;
+    lower = 2 * kPi * fc - ww / 2;
+    upper = lower + ww;
+    if (lower < 1e-8)
+      lower = 1e-8;
+    if (upper > kPi - 1e-8)
+      upper = kPi - 1e-8;
+  }
+};
+
+struct PointPair
+{
+  Complex first;
+  Complex second;
+};
+
+// Maps every prototype pair to two digital pairs (a second-order pair gives two stages,
+// a single pair one stage holding both mapped points).
+template <class Map, class FixZeros>
+void mapBandPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map, FixZeros fixZeros)
+{
+  digital.reset();
+  for (int i = 0; i < analog.numPoles / 2; ++i)
+  {
+    const PoleZeroPair& pair = analog.pairs[i];
+    const PointPair p = map(pair.pole1);
+    PointPair z = map(pair.zero1);
+    fixZeros(z);
+    digital.addConjugatePair(p.first, z.first);
+    digital.addConjugatePair(p.second, z.second);
+  }
+  if (analog.numPoles & 1)
+  {
+    const PoleZeroPair& pair = analog.pairs[analog.numPoles / 2];
+    const PointPair p = map(pair.pole1);
+    const PointPair z = map(pair.zero1);
+    digital.addPairs({p.first, p.second}, {z.first, z.second});
+  }
+}
+} // namespace
+
+void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+{
+  const double f = std::tan(kPi * fc);
+  mapPairs(digital, analog, [f](Complex c) -> Complex {
+    if (c == infinity())
+      return -1.0;
+    return (1.0 + f * c) / (1.0 - f * c);
+  });
+  digital.setNormal(analog.normalW, analog.normalGain);
+}
+
+void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+{
+  const double f = 1 / std::tan(kPi * fc);
+  mapPairs(digital, analog, [f](Complex c) -> Complex {
+    if (c == infinity())
+      return 1.0;
+    return -(1.0 + f * c) / (1.0 - f * c);
+  });
+  digital.setNormal(kPi - analog.normalW, analog.normalGain);
+}
+
+void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+{
+  const BandEdges edges(fc, fw);
+  const double a = std::cos((edges.upper + edges.lower) / 2) / std::cos((edges.upper - edges.lower) / 2);
+  const double b = 1 / std::tan((edges.upper - edges.lower) / 2);
+  const double a2 = a * a;
+  const double b2 = b * b;
+  const double ab2 = 2 * a * b;
+  auto map = [=](Complex c) -> PointPair {
+    if (c == infinity())
+      return {-1.0, 1.0};
+    c = (1.0 + c) / (1.0 - c);
+    const double k = b2 * (a2 - 1);
+    Complex v = std::sqrt((4 * (k + 1) * c + 8 * (k - 1)) * c + 4 * (k + 1));
+    const Complex u = -v + ab2 * c + ab2;
+    v = v + ab2 * c + ab2;
+    const Complex d = 2 * (b - 1) * c + 2 * (b + 1);
+    return {u / d, v / d};
+  };
+  mapBandPairs(digital, analog, map, [](PointPair&) {});
+  const double wn = analog.normalW;
+  digital.setNormal(2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2))),
+                    analog.normalGain);
+}
+
+void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+{
+  const BandEdges edges(fc, fw);
+  const double a = std::cos((edges.upper + edges.lower) / 2) / std::cos((edges.upper - edges.lower) / 2);
+  const double b = std::tan((edges.upper - edges.lower) / 2);
+  const double a2 = a * a;
+  const double b2 = b * b;
+  auto map = [=](Complex c) -> PointPair {
+    if (c == infinity())
+      c = -1.0;
+    else
+      c = (1.0 + c) / (1.0 - c);
+    Complex u = std::sqrt((4 * (b2 + a2 - 1) * c + 8 * (b2 - a2 + 1)) * c + 4 * (a2 + b2 - 1));
+    const Complex v = -u / 2.0 + a - a * c;
+    u = u / 2.0 + a - a * c;
+    const Complex d = (b + 1) + (b - 1) * c;
+    return {u / d, v / d};
+  };
+  // Equal mapped zeros are stored as the point and its conjugate, like every other pair.
+  mapBandPairs(digital, analog, map, [](PointPair& z) {
+    if (z.second == z.first)
+      z.second = std::conj(z.first);
+  });
+  digital.setNormal(fc < 0.25 ? kPi : 0, analog.normalGain);
+}
+} // namespace Dsp
