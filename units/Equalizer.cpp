@@ -121,6 +121,8 @@ void DumpExpand::SetSampleRate(double fs)
 double DumpExpand::SweepCutoff(const Dsp::Filter& f, double control) const
 {
   const int index = f.findParamIndex(Dsp::Frequency);
+  if (index < 0)
+    return kMinFilterCutoff;
   const Dsp::ParamInfo info = f.paramInfo(index);
   const double hz = info.toNative(info, control);
   if (sampleRate <= kSweepClampRate)
