@@ -47,6 +47,8 @@ Quarnix::~Quarnix()
 {
   dryBuffer.Free();
   workBuffer.Free();
+  for (OversamplingFilter& f : oversamplers)
+    f.FreeBuffers();
   scopeRing.entries.clear();
   scopeRing.entries.shrink_to_fit();
   // The units are destroyed as members, in reverse order of construction.
@@ -60,8 +62,14 @@ void Quarnix::InitUnitsAndReservedParams()
   peakResetRequest.store(false, std::memory_order_relaxed);
   pendingCurveAction.store(kCurveActionNone, std::memory_order_relaxed);
 
+  filterUnit.saturator.SelectCurve(curveProvider);
+  filterUnit.saturator.threshold = FilterUnit::kDriveThreshold;
+  filterUnit.saturator.factor = FilterUnit::kDriveFactor;
   inputStage.saturator.SelectCurve(curveProvider);
   outputSaturator.SelectCurve(curveProvider);
+
+  filterUnit.balanceCoeff = 0.9777;
+  filterUnit.balanceInput = 0.0223;
 
   inputStage.volume = 1.0;
   inputStage.offsetValue = 0.5;

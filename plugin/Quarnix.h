@@ -22,6 +22,9 @@ using QuarnixBinding = TestBinding;
 #include "units/AudioUnit.h"
 #include "units/DistortionData.h"
 #include "units/DistortionStage.h"
+#include "units/Equalizer.h"
+#include "units/FilterUnit.h"
+#include "units/IdleUnits.h"
 #include "units/InputProcessor.h"
 #include "units/OutputUnits.h"
 #include "units/Phaser.h"
@@ -156,8 +159,14 @@ public:
   Halvaren::DistortionStage previewStage;
   Halvaren::DistortionStage audioStage;
   Halvaren::DistortionDataProvider curveProvider;
+  Halvaren::Equalizer equalizer;
+  Halvaren::HardcoreBass hardcoreBass;
+  Halvaren::FilterUnit filterUnit;
+  Halvaren::DumpExpand dumpExpand;
   Halvaren::Saturator outputSaturator{0};
+  Halvaren::HqFilterUnit hqFilterUnit;
   Halvaren::OutputLimiter outputLimiter;
+  Halvaren::OversamplingFilter oversamplers[5];
   Halvaren::ScopeRing scopeRing;
   uint32_t scopeSampleCounter = 0;
   Halvaren::StereoBuffer dryBuffer;

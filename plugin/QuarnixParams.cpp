@@ -4,10 +4,27 @@
 
 #include "graphics/IGraphics.h"
 #include "plugin/ParamTable.h"
+#include "units/ChainMath.h"
 
 #include <cmath>
 
 using namespace Halvaren;
+
+namespace
+{
+// 10 Hz at 0 to 22040 Hz at 1 on a logarithmic scale (powers of 1.5), held to 20..21000 Hz.
+// A value outside 0..1 is taken as a frequency in Hz.
+double CutoffFromValue(double v)
+{
+  double hz = v;
+  if (v >= 0.0 && v <= 1.0)
+  {
+    const double ln15 = std::log(1.5);
+    hz = std::pow(1.5, (std::log(22040.0) - std::log(10.0)) / ln15 * v + std::log(10.0) / ln15);
+  }
+  return HoldIn(hz, 20.0, 21000.0);
+}
+} // namespace
 
 void Quarnix::OnParameterChange(int index)
 {
@@ -42,6 +59,30 @@ void Quarnix::ApplyParameter(int index)
     break;
   case kParamInputMode:
     inputStage.channelMode = SteppedIndex(v, 4);
+    break;
+  case kParamFilterOnOff:
+    filterUnit.SetBypass(v == 0.0);
+    break;
+  case kParamFilterDrive:
+    filterUnit.saturator.amount = v;
+    break;
+  case kParamFilterBalance:
+    filterUnit.balance = v;
+    break;
+  case kParamFilterCutoff:
+    filterUnit.SetCutoff(CutoffFromValue(v));
+    break;
+  case kParamFilterResonance:
+    filterUnit.SetResonance(v);
+    break;
+  case kParamFilter1Type:
+    filterUnit.SetTypeA(SteppedIndex(v, 11));
+    break;
+  case kParamFilter2Type:
+    filterUnit.SetTypeB(SteppedIndex(v, 11));
+    break;
+  case kParamFilterTransition:
+    filterUnit.SetSpeed(v);
     break;
   case kParamModulationOnOff:
     ringModulator.SetBypass(v == 0.0);
@@ -106,6 +147,18 @@ void Quarnix::ApplyParameter(int index)
     break;
   case kParamShaperPolarity:
     bothStages([&](DistortionStage& s) { s.dynShaper.SetPolarity(v); });
+    break;
+  case kParamEqBass:
+    equalizer.SetLowControl(v);
+    break;
+  case kParamEqMid:
+    equalizer.SetMidControl(v);
+    break;
+  case kParamEqHigh:
+    equalizer.SetHighControl(v);
+    break;
+  case kParamDumpExpand:
+    dumpExpand.SetSweep(v);
     break;
   case kParamOutputSaturation:
     outputSaturator.amount = v;

@@ -40,6 +40,9 @@ void Quarnix::Reset()
   const int n = GetBlockSize();
   const int oversampled = n * 8;
 
+  for (OversamplingFilter& f : oversamplers)
+    f.Prepare(fs, n);
+
   dryBuffer.Reserve(n);
   workBuffer.Reserve(n);
 
@@ -55,6 +58,20 @@ void Quarnix::Reset()
     stage->SetSampleRate(fs);
     stage->ResizeBuffers(oversampled);
   }
+
+  filterUnit.SetSampleRate(fs);
+  filterUnit.ResizeBuffers(n);
+  filterUnit.ResetFilters();
+
+  equalizer.SetSampleRate(fs);
+  equalizer.ResizeBuffers(n);
+  equalizer.ResetFilters();
+  hardcoreBass.SetSampleRate(fs);
+  hardcoreBass.ResizeBuffers(n);
+  hardcoreBass.ResetFilters();
+  dumpExpand.SetSampleRate(fs);
+  dumpExpand.ResizeBuffers(n);
+  dumpExpand.ResetFilters();
 
   envFollower.SetSampleRate(fs);
   outputSaturator.buffer.Reserve(oversampled);
@@ -162,9 +179,13 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 // the input stage's output (in out) by the "Bypass All Effect Units" smoother.
 void Quarnix::ProcessChain(int n, double** out)
 {
+  filterUnit.ProcessBlock(workBuffer, n);
   ringModulator.ProcessBlock(workBuffer, n);
   phaser.ProcessBlock(workBuffer, n);
   audioStage.ProcessBlock(workBuffer, n);
+  // Neither the equaliser nor the sweep is ever bypassed.
+  equalizer.ProcessBlock(workBuffer, n);
+  dumpExpand.ProcessBlock(workBuffer, n);
 
   outputSaturator.ProcessBlock(workBuffer, n);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,17 @@ TEST(Quarnix, ConstructionFillsEveryPresetWithItsFactoryProgram)
   EXPECT_STREQ(q->GetParam(50)->GetGroup(), "Reserved Group");
 }
 
+double Rms(const std::vector<double>& v)
+{
+  double sum = 0.0;
+  for (double x : v)
+    sum += x * x;
+  return std::sqrt(sum / double(v.size()));
+}
+
+// With every effect neutral, what leaves the plug-in is what the input stage made of the
+// input: the equaliser at 0 dB and the sweep at its open position pass the audio band,
+// and the output is clipped at +10 dB.
 TEST(Quarnix, NeutralChainIsTheInputStageClippedAtTenDecibels)
 {
   Quarnix q;
@@ -55,23 +67,22 @@ TEST(Quarnix, NeutralChainIsTheInputStageClippedAtTenDecibels)
   Block b(512);
   StereoBuffer ref;
   ref.Reserve(512);
-  for (int block = 0; block < 8; ++block)
+  for (int block = 0; block < 12; ++block)
   {
-    b.FillSine(block == 7 ? 10.0 : 0.8, 97.0, block * 512);
+    b.FillSine(block == 11 ? 10.0 : 0.8, 44.1, block * 512); // 1 kHz
     std::copy(b.left.begin(), b.left.end(), ref.left);
     std::copy(b.right.begin(), b.right.end(), ref.right);
     reference.ProcessBlock(ref, 512);
     b.Run(q);
-    if (block < 4)
+    if (block < 8 || block == 11)
       continue; // the dry/wet, pan and unit fades settle first
-    for (int i = 0; i < 512; ++i)
-    {
-      const double l = std::clamp(ref.left[i], -3.1622777, 3.1622777);
-      const double r = std::clamp(ref.right[i], -3.1622777, 3.1622777);
-      ASSERT_NEAR(b.outLeft[i], l, 1e-12) << block << " " << i;
-      ASSERT_NEAR(b.outRight[i], r, 1e-12) << block << " " << i;
-    }
+    const double expectedLeft = Rms(std::vector<double>(ref.left, ref.left + 512));
+    const double expectedRight = Rms(std::vector<double>(ref.right, ref.right + 512));
+    EXPECT_NEAR(Rms(b.outLeft) / expectedLeft, 1.0, 0.005) << block; // within 0.05 dB
+    EXPECT_NEAR(Rms(b.outRight) / expectedRight, 1.0, 0.005) << block;
   }
+  EXPECT_EQ(*std::max_element(b.outLeft.begin(), b.outLeft.end()), 3.1622777);
+  EXPECT_EQ(*std::min_element(b.outLeft.begin(), b.outLeft.end()), -3.1622777);
   EXPECT_EQ(q.peakLeft.load(), 3.1622777);
 }
 
@@ -123,25 +134,29 @@ TEST(Quarnix, ScopeFeedFrozenAndPeakReset)
 
 TEST(Quarnix, PanningIsALinearBalance)
 {
-  struct Case
-  {
-    double pan, left, right;
-  } cases[] = {{0.0, 1.0, 0.0}, {1.0, 0.0, 1.0}, {0.75, 0.5, 1.0}, {0.5, 1.0, 1.0}};
-  for (const Case& c : cases)
-  {
+  auto levels = [](double pan) {
     Quarnix q;
     Prepare(q);
     MakeNeutral(q);
-    SetParam(q, kParamOutputPan, c.pan);
+    SetParam(q, kParamOutputPan, pan);
     Block b(512);
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 10; ++k)
     {
-      std::fill(b.left.begin(), b.left.end(), 0.25);
-      std::fill(b.right.begin(), b.right.end(), 0.25);
+      b.FillSine(0.5, 44.1, k * 512);
       b.Run(q);
     }
-    EXPECT_NEAR(b.outLeft[511], 0.25 * c.left, 1e-9) << c.pan;
-    EXPECT_NEAR(b.outRight[511], 0.25 * c.right, 1e-9) << c.pan;
+    return std::pair(Rms(b.outLeft), Rms(b.outRight));
+  };
+  const auto centre = levels(0.5);
+  struct Case
+  {
+    double pan, left, right;
+  } cases[] = {{0.0, 1.0, 0.0}, {1.0, 0.0, 1.0}, {0.75, 0.5, 1.0}, {0.25, 1.0, 0.5}};
+  for (const Case& c : cases)
+  {
+    const auto [l, r] = levels(c.pan);
+    EXPECT_NEAR(l, c.left * centre.first, 1e-9) << c.pan;
+    EXPECT_NEAR(r, c.right * centre.second, 1e-9) << c.pan;
   }
 }
 
@@ -168,45 +183,59 @@ TEST(Quarnix, TempoSyncSetsThePhaserRateAndTellsTheHost)
   EXPECT_EQ(q.GetParam(kParamPhaserRate)->Value(), 1.0);
 }
 
+// "Bypass All Effect Units" fades between the processed signal and the input stage's
+// output with the 0.988/0.012 smoother, both ways, instead of switching.
 TEST(Quarnix, BypassAllFadesBothWays)
 {
-  Quarnix q;
-  Prepare(q);
-  MakeNeutral(q);
-  SetParam(q, kParamOutputVolume, 1.0);
-  SetParam(q, kParamDistortionOnOff, 1.0);
-  SetParam(q, kParamDistortionAmount, 1.0);
-  SetParam(q, kParamDistortionType, 20.0 / 42.0);
-  Block b(256);
-  auto run = [&](int blocks, std::vector<double>& trace) {
-    for (int k = 0; k < blocks; ++k)
-    {
-      std::fill(b.left.begin(), b.left.end(), 0.2);
-      std::fill(b.right.begin(), b.right.end(), 0.2);
-      b.Run(q);
-      trace.insert(trace.end(), b.outLeft.begin(), b.outLeft.end());
-    }
+  auto make = [](double bypassAll) {
+    auto q = std::make_unique<Quarnix>();
+    Prepare(*q, 44100, 256);
+    MakeNeutral(*q);
+    SetParam(*q, kParamDistortionOnOff, 1.0);
+    SetParam(*q, kParamDistortionAmount, 1.0);
+    SetParam(*q, kParamDistortionType, 20.0 / 42.0);
+    SetParam(*q, kParamBypassAll, bypassAll);
+    return q;
   };
-  std::vector<double> trace;
-  run(20, trace);
-  const double processed = trace.back();
-  ASSERT_GT(std::fabs(processed - 0.2), 0.05); // the distortion changes the level
+  auto processed = make(0.0); // never bypassed
+  auto faded = make(0.0);     // bypassed in the middle
+  auto dry = make(1.0);       // bypassed from the start: the input stage alone
+  int start = 0;
+  auto runAll = [&](Block& p, Block& f, Block& d) {
+    for (Block* b : {&p, &f, &d})
+      b->FillSine(0.3, 220.5, start);
+    p.Run(*processed);
+    f.Run(*faded);
+    d.Run(*dry);
+    start += 256;
+  };
+  Block p(256), f(256), d(256);
+  for (int k = 0; k < 30; ++k)
+    runAll(p, f, d);
+  ASSERT_GT(Rms(p.outLeft) - Rms(d.outLeft), 0.05); // the distortion is audible
+  EXPECT_EQ(f.outLeft, p.outLeft);
 
-  trace.clear();
-  SetParam(q, kParamBypassAll, 1.0);
-  run(20, trace);
-  EXPECT_NEAR(trace.back(), 0.2, 1e-12);
-  double largestStep = 0.0;
-  for (size_t i = 1; i < trace.size(); ++i)
-    largestStep = std::max(largestStep, std::fabs(trace[i] - trace[i - 1]));
-  EXPECT_LT(largestStep, 0.02 * std::fabs(processed - 0.2)); // a fade, not a switch
-  EXPECT_GE(q.bypassMix.value, Quarnix::kBypassMixThreshold);
+  SetParam(*faded, kParamBypassAll, 1.0);
+  runAll(p, f, d);
+  double e = 0.0;
+  for (int i = 0; i < 256; ++i)
+  {
+    e = 0.988 * e + 0.012;
+    ASSERT_NEAR(f.outLeft[i], (1.0 - e) * p.outLeft[i] + e * d.outLeft[i], 1e-12) << i;
+  }
+  for (int k = 0; k < 30; ++k)
+    runAll(p, f, d);
+  EXPECT_EQ(f.outLeft, d.outLeft); // the chain no longer runs
+  EXPECT_GE(faded->bypassMix.value, Quarnix::kBypassMixThreshold);
 
-  trace.clear();
-  SetParam(q, kParamBypassAll, 0.0);
-  run(20, trace);
-  EXPECT_NEAR(trace.back(), processed, 1e-9);
-  EXPECT_NEAR(trace.front(), 0.2, 0.02 * std::fabs(processed - 0.2)); // the first step of the fade
+  SetParam(*faded, kParamBypassAll, 0.0);
+  runAll(p, f, d);
+  EXPECT_NEAR(f.outLeft[0], d.outLeft[0], 0.02 * std::fabs(p.outLeft[0] - d.outLeft[0]) + 1e-12);
+  for (int k = 0; k < 30; ++k)
+    runAll(p, f, d);
+  // Back to the processed sound; only the slow sweep filter still remembers the pause.
+  for (int i = 0; i < 256; ++i)
+    ASSERT_NEAR(f.outLeft[i], p.outLeft[i], 1e-4) << i;
 }
 
 TEST(Quarnix, NonFiniteInputDoesNotRaiseThePeaks)

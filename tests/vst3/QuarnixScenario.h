@@ -74,11 +74,12 @@ inline double ScenarioSignal(int n, int channel)
 
 // One block of the test signal starting at frame `start`; outputs appended to trace.
 template <class Sample>
-void ScenarioBlock(ScenarioInstance& s, int start, ParamChanges* changes, std::vector<double>* trace)
+void ScenarioBlock(ScenarioInstance& s, int start, ParamChanges* changes, std::vector<double>* trace,
+                   bool silence = false)
 {
   HostBus<Sample> in(2, kScenarioBlock, Sample(0));
   HostBus<Sample> out(2, kScenarioBlock, Sample(0));
-  for (int c = 0; c < 2; ++c)
+  for (int c = 0; c < 2 && !silence; ++c)
     for (int i = 0; i < kScenarioBlock; ++i)
       in.channels[c][i] = static_cast<Sample>(ScenarioSignal(start + i, c));
   ProcessData data = BlockData(&in, &out, kScenarioBlock, changes);
@@ -137,18 +138,24 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   ScenarioInstance b = CreateScenarioInstance(factory, &host, kSample64);
   ByteStream restore(state.bytes);
   EXPECT_EQ(b.component->setState(&restore), kResultOk);
-  // Let both instances' smoothers settle on the same values before comparing.
+  // A state holds no filter memory or smoother position: let both instances settle on
+  // silence, then both must sound exactly alike.
+  for (int k = 0; k < 400; ++k)
+  {
+    ScenarioBlock<double>(a, 0, nullptr, nullptr, true);
+    ScenarioBlock<double>(b, 0, nullptr, nullptr, true);
+  }
   std::vector<double> traceB;
-  for (int k = 0; k < 60; ++k, frame += kScenarioBlock)
+  for (int k = 0; k < 20; ++k, frame += kScenarioBlock)
   {
     traceB.clear();
     const size_t before = trace.size();
     ScenarioBlock<double>(a, frame, nullptr, &trace);
     ScenarioBlock<double>(b, frame, nullptr, &traceB);
-    if (k < 40)
-      continue;
+    double worst = 0.0;
     for (size_t i = 0; i < traceB.size(); ++i)
-      EXPECT_NEAR(trace[before + i], traceB[i], 1e-9) << k << " " << i;
+      worst = std::max(worst, std::fabs(trace[before + i] - traceB[i]));
+    EXPECT_LE(worst, 1e-9) << "block " << k;
   }
   ReleaseScenarioInstance(b);
   ReleaseScenarioInstance(a);

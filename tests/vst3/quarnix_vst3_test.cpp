@@ -14,7 +14,7 @@ TEST(QuarnixVst3, HostSessionThroughTheFactory)
   ASSERT_NE(factory, nullptr);
   const std::vector<double> trace = qxtest::RunScenario(factory);
   factory->release();
-  ASSERT_EQ(trace.size(), size_t(151 + 60) * qxtest::kScenarioBlock * 2);
+  ASSERT_EQ(trace.size(), size_t(151 + 20) * qxtest::kScenarioBlock * 2);
   double loudest = 0.0;
   for (double v : trace)
   {
