@@ -7,6 +7,7 @@
 //              free-decaying filter states would have reached denormal numbers.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTiming.h"
 #include "units/ChainTestSignals.h"
 #include "units/Equalizer.h"
 #include "units/FilterUnit.h"
@@ -15,10 +16,7 @@ namespace
 {
 using namespace Halvaren;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kSettleBlocks = 200;      // about 2 s
-constexpr int kSilenceBlocks = 10 * 94; // about 10 s
+using namespace bench;
 
 enum Situation : int
 {

@@ -4,6 +4,7 @@
 // reached denormal numbers).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTiming.h"
 #include "units/ChainTestSignals.h"
 #include "units/InputProcessor.h"
 #include "units/OutputUnits.h"
@@ -16,10 +17,7 @@ namespace
 {
 using namespace Halvaren;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kSettleBlocks = 200;      // about 2 s
-constexpr int kSilenceBlocks = 10 * 94; // about 10 s
+using namespace bench;
 
 // Reports the time per stereo frame.
 void CountFrames(benchmark::State& state)
