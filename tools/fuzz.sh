@@ -20,7 +20,9 @@ for exe in build/fuzz/tests/fuzz/fuzz_*; do
   mkdir -p "build/fuzz/corpus/$name"
   seeds=()
   [ -d "tests/data/fuzz/$name" ] && seeds=("tests/data/fuzz/$name")
-  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
+  # close_fd_mask=2: the targets' own stderr (libpng reports every rejected image there)
+  # is closed; libFuzzer keeps its own for the reports.
+  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 -close_fd_mask=2 \
     -artifact_prefix="build/fuzz/logs/$name-" "build/fuzz/corpus/$name" "${seeds[@]}" \
     > "build/fuzz/logs/$name.log" 2>&1 &
   pids+=($!)
