@@ -426,31 +426,32 @@ bool CurveFromFrames(const std::vector<WaveFrame>& frames, std::vector<double>& 
     return false;
   // A sample that is not a number carries no shape: it counts as silence, so that it
   // cannot take over the peak and flatten every other point.
-  std::vector<double> values;
-  values.reserve(frames.size());
+  auto sample = [&](size_t i) { return std::isfinite(frames[i].first) ? frames[i].first : 0.0; };
   double peak = 0.0;
-  for (const WaveFrame& frame : frames)
-  {
-    const double v = std::isfinite(frame.first) ? frame.first : 0.0;
-    values.push_back(v);
-    peak = std::fmax(peak, std::fabs(v));
-  }
-  if (peak != 0.0)
-    for (double& v : values)
-      v /= peak;
+  for (size_t i = 0; i < frames.size(); ++i)
+    peak = std::fmax(peak, std::fabs(sample(i)));
+  // Peak-normalised; a silent file stays as it is.
+  const double divisor = peak != 0.0 ? peak : 1.0;
 
   DistortionCurve curve;
-  if (values.size() == kCurvePoints)
+  if (frames.size() == kCurvePoints)
+  {
+    std::vector<double> values(kCurvePoints);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = sample(i) / divisor;
     curve.AssignValues(values);
+  }
   else
   {
     constexpr int kOutCount = kCurvePoints + 4;
-    const int n = static_cast<int>(values.size());
+    const int n = static_cast<int>(frames.size());
     Resampler resampler(n > 1 ? n : 1, kCurvePoints);
     resampler.Prepare(kOutCount);
-    if (resampler.input.size() < values.size())
+    if (resampler.input.size() < frames.size())
       return false;
-    std::copy(values.begin(), values.end(), resampler.Input());
+    double* input = resampler.Input();
+    for (size_t i = 0; i < frames.size(); ++i)
+      input[i] = sample(i) / divisor;
     double output[kOutCount] = {};
     resampler.ResampleOut(output, n, kOutCount);
     // The first two outputs lead in; the curve is the 512 after them.

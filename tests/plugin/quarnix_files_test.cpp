@@ -181,7 +181,7 @@ TEST(QuarnixCurveFiles, ExtensionsSelectTheAction)
       {"curve.C", &Quarnix::ExportCurveSource, true},   {"curve.cs", &Quarnix::ExportCurveSource, true},
       {"source.txt", &Quarnix::ExportCurveSource, false}, {"curve.WAV", &Quarnix::ExportCurveWav, true},
       {"wave.Wav", &Quarnix::ExportCurveWav, false},   {"out.CSV", &Quarnix::ExportCurveCsv, true},
-      {"out.cSv", &Quarnix::ExportCurveCsv, false},
+      {"other.cSv", &Quarnix::ExportCurveCsv, false},
   };
   Quarnix q;
   for (const Export& e : exports)
