@@ -294,9 +294,11 @@ TEST(WavFile, ExportLayoutAndRoundTrip)
   EXPECT_FALSE(ExportWav(u.d, dir.Path("no/such/folder/c.wav").c_str()));
 }
 
-TEST(WavFile, StereoMixThatCancelsGivesAFlatCurve)
+TEST(WavFile, SilentShapesGiveAFlatCurve)
 {
   ScratchDir dir;
+  // A stereo mix that cancels (nothing to divide by), and 64-bit integer samples, which
+  // read as 0.
   std::vector<int> interleaved;
   for (int i = 0; i < 512; ++i)
   {
@@ -304,8 +306,15 @@ TEST(WavFile, StereoMixThatCancelsGivesAFlatCurve)
     interleaved.push_back(x);
     interleaved.push_back(-x);
   }
-  for (double p : ImportedPoints(dir, WavBytes(1, 2, 16, Int16Samples(interleaved))))
-    ASSERT_EQ(p, 0.0);
+  std::string int64Samples;
+  for (int i = 0; i < 300; ++i)
+  {
+    Put(int64Samples, static_cast<uint32_t>(i * 1000 + 1), 4);
+    Put(int64Samples, 0, 4);
+  }
+  for (const std::string& bytes : {WavBytes(1, 2, 16, Int16Samples(interleaved)), WavBytes(1, 1, 64, int64Samples)})
+    for (double p : ImportedPoints(dir, bytes))
+      ASSERT_EQ(p, 0.0);
 }
 
 TEST(WavFile, LongFileIsLowPassedAndDecimated)
