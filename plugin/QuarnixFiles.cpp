@@ -93,30 +93,35 @@ namespace
 {
 using CurveReader = bool (*)(const char*, std::vector<double>&);
 using CurveWriter = bool (*)(const DistortionCurve&, const char*);
-} // namespace
+
+// Also after a failed import or export: the file dialog starts from it next time. Called
+// under the plug mutex, since a state being saved on another thread copies the field.
+void RememberCurveFile(Quarnix& plug, const std::string& file)
+{
+  PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
+}
 
 // The file is read without the plug mutex; only the finished points are written into the
 // curves under it, so an audio block never sees a curve half rewritten and the two stages
 // never differ.
-static bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveReader read)
+bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveReader read)
 {
   const std::string file = path.Get();
   if (!ContainsAny(file, extensions))
     return false;
   std::vector<double> points;
   bool imported = read(file.c_str(), points);
-  if (imported)
   {
     MutexLock lock(plug.GetMutex());
     DistortionCurve* curve = plug.previewStage.distortion.GetCurrentCurve();
-    imported = curve != nullptr && points.size() == static_cast<size_t>(curve->pointCount);
+    imported = imported && curve != nullptr && points.size() == static_cast<size_t>(curve->pointCount);
     if (imported)
     {
       curve->AssignValues(points);
       plug.audioStage.distortion.CopyCurveFrom(plug.previewStage.distortion);
     }
+    RememberCurveFile(plug, file);
   }
-  PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
   if (imported)
     plug.UpdateCurveDisplay();
   return imported;
@@ -124,7 +129,7 @@ static bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions ex
 
 // A copy of the preview stage's curve is taken under the plug mutex (an audio block may
 // be applying a curve action to it); the file is written from the copy without the lock.
-static bool ExportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveWriter write)
+bool ExportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveWriter write)
 {
   const std::string file = path.Get();
   if (!ContainsAny(file, extensions))
@@ -140,9 +145,11 @@ static bool ExportCurveFile(Quarnix& plug, const GrowString& path, Extensions ex
     }
   }
   const bool written = haveCurve && write(copy, file.c_str());
-  PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
+  MutexLock lock(plug.GetMutex());
+  RememberCurveFile(plug, file);
   return written;
 }
+} // namespace
 
 bool Quarnix::ImportCurveCsv(const GrowString& path) { return ImportCurveFile(*this, path, kCsvExtensions, ReadCsvCurve); }
 bool Quarnix::ImportCurveWav(const GrowString& path) { return ImportCurveFile(*this, path, kWavExtensions, ReadWavCurve); }

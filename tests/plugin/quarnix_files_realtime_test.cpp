@@ -1,6 +1,6 @@
-// Curve files imported and exported from the editor's thread while audio blocks run:
-// the audio stage's curve is only ever rewritten between blocks, and the two stages end
-// equal (this executable also runs under ThreadSanitizer).
+// Curve files imported and exported from the editor's thread while audio blocks run and
+// the host saves states: the audio stage's curve is only ever rewritten between blocks,
+// and the two stages end equal (this executable also runs under ThreadSanitizer).
 #include "QuarnixTestSupport.h"
 
 #include "units/CurveFiles.h"
@@ -52,6 +52,12 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
     b.FillSine(0.5, 60.0, k * 256);
     MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
     b.Run(q);
+    if (k % 10 == 0)
+    {
+      // A host saving the state copies the last curve file the editor may be setting.
+      StateChunk state;
+      q.SerializeState(state);
+    }
   }
   stop = true;
   editor.join();
