@@ -124,6 +124,19 @@ public:
   void UpdateCurveDisplay();
   void RestoreUiState();
 
+  // Program text files and curve files (QuarnixFiles.cpp). Program saving and loading
+  // hold the plug mutex throughout; the curve file actions access their files without it.
+  // A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
+  // ".h"/".H"/".c"/".C" for source text) or nothing happens. Each returns whether the
+  // file was written or taken; a failure leaves the program and the curves as they were.
+  bool SaveProgram(const char* path);
+  bool LoadProgram(const char* path);
+  bool ImportCurveCsv(const GrowString& path);
+  bool ImportCurveWav(const GrowString& path);
+  bool ExportCurveCsv(const GrowString& path);
+  bool ExportCurveWav(const GrowString& path);
+  bool ExportCurveSource(const GrowString& path);
+
   const Halvaren::DistortionStage& AudioStage() const { return audioStage; }
   const Halvaren::DistortionStage& PreviewStage() const { return previewStage; }
 

@@ -6,6 +6,7 @@
 #include "plugin/ParamTable.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,15 @@ public:
       out.push_back(GetValue(id));
     return out;
   }
+
+  // Program text files. ParseText reads the file at path into this program and its curve
+  // line into curveText (left empty without one); false when the path is empty, the file
+  // cannot be read or is larger than any program file. ParseStream does the reading from
+  // an open file. MakeText is the program part of a file: the name line, one line per
+  // parameter and the curve line.
+  bool ParseText(const char* path, std::string& curveText);
+  bool ParseStream(FILE* file, std::string& curveText);
+  std::string MakeText(const std::string& curveText) const;
 
   ProgramParams params;
   std::string reservedText;

@@ -1,0 +1,161 @@
+// The plug-in's files: program text files (saved and loaded under the plug mutex) and
+// the curve editor's CSV, WAV and source files.
+#include "plugin/Quarnix.h"
+
+#include "graphics/IGraphics.h"
+#include "plugin/ParamTable.h"
+#include "plugin/TextIO.h"
+#include "units/CurveFiles.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using namespace Halvaren;
+
+namespace
+{
+using Extensions = std::initializer_list<const char*>;
+constexpr Extensions kCsvExtensions = {".csv", ".CSV"};
+constexpr Extensions kWavExtensions = {".wav", ".WAV"};
+constexpr Extensions kSourceExtensions = {".h", ".H", ".c", ".C"};
+
+// The extension may stand anywhere in the path, in exactly these letter cases.
+bool ContainsAny(const std::string& path, Extensions extensions)
+{
+  for (const char* extension : extensions)
+    if (path.find(extension) != std::string::npos)
+      return true;
+  return false;
+}
+} // namespace
+
+bool Quarnix::SaveProgram(const char* path)
+{
+  MutexLock lock(GetMutex());
+  const std::string target = path != nullptr ? path : "";
+  QuarnixProgram program;
+  const PresetRecord* preset = GetPreset(GetCurrentPresetIdx());
+  program.name = preset != nullptr ? preset->presetName : "";
+  program.params = currentProgram;
+  bool saved = false;
+  // The configuration section goes only after a program part that was written whole: a
+  // file that could not be written gets nothing.
+  if (!target.empty() && TextIO::WriteTextFile(target.c_str(), program.MakeText(CurveToText(previewStage.distortion))))
+    saved = config.AppendSection(target.c_str());
+  // Recorded after the section, which therefore names the program file chosen before.
+  PlugConfig::StoreText(config.LastSelectedProgramFile, target.c_str());
+  return saved;
+}
+
+bool Quarnix::LoadProgram(const char* path)
+{
+  MutexLock lock(GetMutex());
+  const std::string source = path != nullptr ? path : "";
+  QuarnixProgram program;
+  std::string curveText;
+  const bool parsed = program.ParseText(source.c_str(), curveText);
+  if (parsed)
+  {
+    currentProgram = program.params;
+    IGraphics* graphics = GetGraphics();
+    for (int id = 0; id < kNumParamsTotal; ++id)
+    {
+      const double v = program.GetValue(id);
+      if (graphics != nullptr)
+        graphics->UpdateParamControls(id, v, true);
+      if (ParamRecord* param = GetParam(id))
+        param->SetNormalized(v);
+      ApplyParameter(id);
+    }
+    // Both stages take the same points, so they stay identical; a curve line that
+    // holds too few values changes neither.
+    std::vector<double> points;
+    if (!curveText.empty() && ParseCurveText(curveText, points))
+    {
+      for (DistortionStage* stage : {&previewStage, &audioStage})
+        if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
+          curve->AssignValues(points);
+      UpdateCurveDisplay();
+    }
+    // The preset takes the program's name and its state once the values and the curve
+    // are in place, so that recalling it gives the loaded program.
+    ModifyCurrentPreset(program.name.c_str());
+    OnPresetChanged();
+  }
+  PlugConfig::StoreText(config.LastSelectedProgramFile, source.c_str());
+  if (parsed && config.ReadSection(source.c_str()))
+    RestoreUiState();
+  return parsed;
+}
+
+namespace
+{
+using CurveReader = bool (*)(const char*, std::vector<double>&);
+using CurveWriter = bool (*)(const DistortionCurve&, const char*);
+
+// Also after a failed import or export: the file dialog starts from it next time. Called
+// under the plug mutex, since a state being saved on another thread copies the field.
+void RememberCurveFile(Quarnix& plug, const std::string& file)
+{
+  PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
+}
+
+// The file is read without the plug mutex; only the finished points are written into the
+// curves under it, so an audio block never sees a curve half rewritten and the two stages
+// never differ.
+bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveReader read)
+{
+  const std::string file = path.Get();
+  if (!ContainsAny(file, extensions))
+    return false;
+  std::vector<double> points;
+  bool imported = read(file.c_str(), points);
+  {
+    MutexLock lock(plug.GetMutex());
+    DistortionCurve* curve = plug.previewStage.distortion.GetCurrentCurve();
+    imported = imported && curve != nullptr && points.size() == static_cast<size_t>(curve->pointCount);
+    if (imported)
+    {
+      curve->AssignValues(points);
+      plug.audioStage.distortion.CopyCurveFrom(plug.previewStage.distortion);
+    }
+    RememberCurveFile(plug, file);
+  }
+  if (imported)
+    plug.UpdateCurveDisplay();
+  return imported;
+}
+
+// A copy of the preview stage's curve is taken under the plug mutex (an audio block may
+// be applying a curve action to it); the file is written from the copy without the lock.
+bool ExportCurveFile(Quarnix& plug, const GrowString& path, Extensions extensions, CurveWriter write)
+{
+  const std::string file = path.Get();
+  if (!ContainsAny(file, extensions))
+    return false;
+  DistortionCurve copy;
+  bool haveCurve = false;
+  {
+    MutexLock lock(plug.GetMutex());
+    if (const DistortionCurve* curve = plug.previewStage.distortion.GetCurrentCurve())
+    {
+      copy.CopyFrom(*curve);
+      haveCurve = true;
+    }
+  }
+  const bool written = haveCurve && write(copy, file.c_str());
+  MutexLock lock(plug.GetMutex());
+  RememberCurveFile(plug, file);
+  return written;
+}
+} // namespace
+
+bool Quarnix::ImportCurveCsv(const GrowString& path) { return ImportCurveFile(*this, path, kCsvExtensions, ReadCsvCurve); }
+bool Quarnix::ImportCurveWav(const GrowString& path) { return ImportCurveFile(*this, path, kWavExtensions, ReadWavCurve); }
+bool Quarnix::ExportCurveCsv(const GrowString& path) { return ExportCurveFile(*this, path, kCsvExtensions, WriteCsvCurve); }
+bool Quarnix::ExportCurveWav(const GrowString& path) { return ExportCurveFile(*this, path, kWavExtensions, WriteWavCurve); }
+bool Quarnix::ExportCurveSource(const GrowString& path)
+{
+  return ExportCurveFile(*this, path, kSourceExtensions, WriteCurveSource);
+}
