@@ -11,7 +11,7 @@ class IEffectVST : public IEffectBase
 public:
   static constexpr int32_t kChunkMagic = 0x70666674; // 'pfft'
   static constexpr int32_t kChunkVersion = 0x00010000;
-  static constexpr VstIntPtr kCockosAnswer = 0xBEEF0000;
+  static constexpr VstIntPtr kCockosAnswer = VstIntPtr(0xBEEF0000u);
   static constexpr VstIntPtr kVendorAnswer = 0xBEEF;
 
   explicit IEffectVST(audioMasterCallback host = nullptr, const char* channelIOText = "1-1 2-2");

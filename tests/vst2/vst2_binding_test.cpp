@@ -288,7 +288,7 @@ TEST_F(Vst2Binding, TextsAndAnswersOfTheDispatcher)
     const char* text;
     VstIntPtr answer;
   } canDo[] = {{"receiveVstTimeInfo", 1},          {"receiveVstEvents", 0}, {"sendVstMidiEvent", 0},
-               {"hasCockosExtensions", 0xBEEF0000}, {"hasCockosViewAsConfig", 0xBEEF0000},
+               {"hasCockosExtensions", IEffectVST::kCockosAnswer}, {"hasCockosViewAsConfig", IEffectVST::kCockosAnswer},
                {"bypass", 0},                       {"receiveVstTimeInfo ", 0}};
   for (const auto& c : canDo)
     EXPECT_EQ(Dispatch(e, effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer) << c.text;
