@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -30,13 +33,29 @@ public:
   }
   ~ProbeEffect() override { ++destroyed; }
 
-  void Reset() override { events.push_back("reset"); }
+  void Reset() override
+  {
+    if (slowReset)
+    {
+      insideReset = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      resetDone = true;
+      return;
+    }
+    events.push_back("reset");
+  }
+  void ProcessBlock(double** inputs, double** outputs, int frames) override
+  {
+    blockSawResetDone = resetDone.load();
+    IEffectVST::ProcessBlock(inputs, outputs, frames);
+  }
   void OnActivate(bool active) override { events.push_back(active ? "on" : "off"); }
   void OnParameterChange(int index) override
   {
     if (throwOnChange)
       throw std::runtime_error("unit refused the value");
     changed.push_back(index);
+    changeSawResetDone = resetDone.load();
   }
   void OnHostKnown() override { ++hostKnown; }
 
@@ -44,6 +63,11 @@ public:
   std::vector<int> changed;
   int hostKnown = 0;
   bool throwOnChange = false;
+  bool slowReset = false;
+  std::atomic<bool> insideReset{false};
+  std::atomic<bool> resetDone{false};
+  std::atomic<bool> blockSawResetDone{false};
+  std::atomic<bool> changeSawResetDone{false};
   static inline int destroyed = 0;
 };
 
@@ -480,6 +504,22 @@ TEST_F(Vst2Binding, ReplacingAccumulatingAndDoubleBlocksOfAnyLength)
   e->processReplacing(e, in.get(), replaced.get(), -1);
   EXPECT_EQ(replaced.data[1][0], -0.5f);
   EXPECT_EQ(dout.data[0][0], 0.125);
+}
+
+TEST_F(Vst2Binding, CallbacksWaitForADispatcherCallInProgress)
+{
+  // A host's user-interface thread sets the sample rate while its audio thread processes
+  // and automates: neither callback may run inside the dispatcher's call.
+  plug->slowReset = true;
+  std::thread ui([&] { Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f); });
+  while (!plug->insideReset)
+    std::this_thread::yield();
+  Buffers<float> in(2, 32, 0.1f), out(2, 32, 0.0f);
+  e->processReplacing(e, in.get(), out.get(), 32);
+  e->setParameter(e, 0, 0.2f);
+  ui.join();
+  EXPECT_TRUE(plug->blockSawResetDone);
+  EXPECT_TRUE(plug->changeSawResetDone);
 }
 
 TEST_F(Vst2Binding, NothingThrownReachesTheHostAndCloseDeletes)
