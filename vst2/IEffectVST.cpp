@@ -726,9 +726,11 @@ VstIntPtr IEffectVST::VendorSpecific(int index, VstIntPtr value, void* ptr, floa
 
 void IEffectVST::ProcessEvents(const VstEvents* events)
 {
+  // The list runs past the record's two declared entries: walk it as the host laid it out.
+  VstEvent* const* list = events->events;
   for (int i = 0; i < events->numEvents; ++i)
   {
-    const VstEvent* e = events->events[i];
+    const VstEvent* e = list[i];
     if (!e)
       continue;
     if (e->type == kVstMidiType)
