@@ -1,0 +1,124 @@
+// What a VST 2 host does with the plug-in over a session, through its entry point: create,
+// open, set rate and block size, resume, choose a program, process a test signal in 32
+// bits with automation, save a program chunk, restore it into a second instance, and run
+// both in 64 bits. The first instance's outputs are collected, so that the native build
+// and the Windows module can be compared sample by sample.
+#pragma once
+
+#include "Vst2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qxtest
+{
+using PluginMainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
+constexpr int kScenarioBlock = 256;
+constexpr int kScenarioFloatBlocks = 151;
+constexpr int kScenarioDoubleBlocks = 20;
+
+inline double ScenarioSignal(int n, int channel)
+{
+  const double t = n / 48000.0;
+  return 0.6 * std::sin(2.0 * 3.141592653589793 * 110.0 * t + channel) +
+         0.25 * std::sin(2.0 * 3.141592653589793 * 1375.0 * t);
+}
+
+inline AEffect* OpenScenarioInstance(PluginMainProc pluginMain)
+{
+  AEffect* e = pluginMain(&HostCallback);
+  if (!e)
+    return nullptr;
+  Dispatch(e, effOpen);
+  Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  Dispatch(e, effSetBlockSize, 0, kScenarioBlock);
+  Dispatch(e, effMainsChanged, 0, 1);
+  return e;
+}
+
+template <class Sample>
+void ScenarioBlock(AEffect* e, int start, std::vector<double>* trace, bool silence = false)
+{
+  Buffers<Sample> in(2, kScenarioBlock, Sample(0));
+  Buffers<Sample> out(2, kScenarioBlock, Sample(0));
+  for (int c = 0; c < 2 && !silence; ++c)
+    for (int i = 0; i < kScenarioBlock; ++i)
+      in.data[size_t(c)][size_t(i)] = static_cast<Sample>(ScenarioSignal(start + i, c));
+  if constexpr (sizeof(Sample) == 4)
+    e->processReplacing(e, in.get(), out.get(), kScenarioBlock);
+  else
+    e->processDoubleReplacing(e, in.get(), out.get(), kScenarioBlock);
+  if (trace)
+    for (int i = 0; i < kScenarioBlock; ++i)
+      for (int c = 0; c < 2; ++c)
+        trace->push_back(static_cast<double>(out.data[size_t(c)][size_t(i)]));
+}
+
+// The whole session. Returns the first instance's output samples, interleaved.
+inline std::vector<double> RunScenario(PluginMainProc pluginMain)
+{
+  std::vector<double> trace;
+  AEffect* a = OpenScenarioInstance(pluginMain);
+  if (!a)
+    return trace;
+  EXPECT_EQ(a->numParams, 63);
+  // Program 27: filters, distortion and saturation all at work.
+  Dispatch(a, effSetProgram, 0, 27);
+  EXPECT_EQ(Dispatch(a, effGetProgram), 27);
+  int frame = 0;
+  ScenarioBlock<float>(a, frame, &trace);
+  frame += kScenarioBlock;
+  for (int k = 0; k < kScenarioFloatBlocks - 1; ++k, frame += kScenarioBlock)
+  {
+    // Automation of the cutoff, the distortion amount and the ring modulator.
+    a->setParameter(a, 7, 0.2f + 0.5f * float(k % 30) / 30.0f);
+    a->setParameter(a, 23, 0.3f + 0.6f * float(k % 17) / 17.0f);
+    if (k == 40)
+      a->setParameter(a, 12, 1.0f);
+    if (k == 41)
+      a->setParameter(a, 13, 0.5f);
+    // The oscillators' phases are not part of a state: switch them off before saving.
+    if (k == 120)
+      a->setParameter(a, 12, 0.0f);
+    ScenarioBlock<float>(a, frame, &trace);
+  }
+
+  void* data = nullptr;
+  const VstIntPtr size = Dispatch(a, effGetChunk, 1, 0, &data);
+  EXPECT_EQ(size, 9808);
+  const std::vector<uint8_t> saved(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + std::max<VstIntPtr>(size, 0));
+
+  AEffect* b = OpenScenarioInstance(pluginMain);
+  EXPECT_NE(b, nullptr);
+  if (!b)
+    return trace;
+  EXPECT_EQ(Dispatch(b, effSetChunk, 1, VstIntPtr(saved.size()), const_cast<uint8_t*>(saved.data())), 1);
+  for (int i = 0; i < 63; ++i)
+    EXPECT_EQ(b->getParameter(b, i), a->getParameter(a, i)) << "parameter " << i;
+  // A state holds no filter memory or smoother position: let both settle on silence.
+  for (int k = 0; k < 400; ++k)
+  {
+    ScenarioBlock<double>(a, 0, nullptr, true);
+    ScenarioBlock<double>(b, 0, nullptr, true);
+  }
+  std::vector<double> traceB;
+  for (int k = 0; k < kScenarioDoubleBlocks; ++k, frame += kScenarioBlock)
+  {
+    traceB.clear();
+    const size_t before = trace.size();
+    ScenarioBlock<double>(a, frame, &trace);
+    ScenarioBlock<double>(b, frame, &traceB);
+    double worst = 0.0;
+    for (size_t i = 0; i < traceB.size(); ++i)
+      worst = std::max(worst, std::fabs(trace[before + i] - traceB[i]));
+    EXPECT_LE(worst, 1e-9) << "block " << k;
+  }
+  Dispatch(b, effMainsChanged, 0, 0);
+  Dispatch(b, effClose);
+  Dispatch(a, effMainsChanged, 0, 0);
+  Dispatch(a, effClose);
+  return trace;
+}
+} // namespace qxtest

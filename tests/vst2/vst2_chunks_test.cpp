@@ -1,0 +1,251 @@
+// Program and bank chunks over a plain effect whose state is its 63 parameter values:
+// the header, the bank layout, round trips, and chunks that must change nothing.
+#include "Vst2Host.h"
+
+#include "vst2/IEffectVST.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace qxtest;
+
+namespace
+{
+constexpr int kStateBytes = 63 * 8;
+
+std::vector<uint8_t> Bytes(const void* data, VstIntPtr size)
+{
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(p, p + size);
+}
+
+void AppendInt(std::vector<uint8_t>& out, int32_t v)
+{
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+  out.insert(out.end(), p, p + 4);
+}
+
+struct Effect
+{
+  Effect()
+  {
+    for (int i = 0; i < 63; ++i)
+      plug->GetParam(i)->InitDouble("P", 0.0, 0.0, 1.0, 0.001);
+  }
+  ~Effect() { Dispatch(e, effClose); }
+
+  void Fill(double base)
+  {
+    for (int i = 0; i < 63; ++i)
+      plug->GetParam(i)->Set(base + i / 1000.0);
+  }
+  std::vector<double> Values() const
+  {
+    std::vector<double> v;
+    for (int i = 0; i < 63; ++i)
+      v.push_back(plug->GetParam(i)->Value());
+    return v;
+  }
+  std::vector<uint8_t> Get(int index)
+  {
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(e, effGetChunk, index, 0, &data);
+    return size > 0 ? Bytes(data, size) : std::vector<uint8_t>{};
+  }
+  VstIntPtr Set(int index, const std::vector<uint8_t>& bytes)
+  {
+    return Dispatch(e, effSetChunk, index, VstIntPtr(bytes.size()), const_cast<uint8_t*>(bytes.data()));
+  }
+  // Every slot initialised with a state of its own and named after its index.
+  void MakeBank(double offset = 0.0)
+  {
+    for (int i = 0; i < plug->NPresets(); ++i)
+    {
+      PresetRecord* p = plug->GetPreset(i);
+      Fill(offset + i / 200.0);
+      p->initialised = true;
+      std::snprintf(p->presetName, sizeof p->presetName, "Slot %d", i);
+      p->chunk.Clear();
+      plug->SerializeState(p->chunk);
+    }
+  }
+
+  IEffectVST* plug = new IEffectVST(&HostCallback);
+  AEffect* e = plug->GetAEffect();
+};
+
+struct PresetView
+{
+  bool initialised;
+  std::string name;
+  std::vector<uint8_t> state;
+  bool operator==(const PresetView&) const = default;
+};
+
+std::vector<PresetView> Presets(const IEffectVST& plug)
+{
+  std::vector<PresetView> v;
+  for (int i = 0; i < plug.NPresets(); ++i)
+  {
+    const PresetRecord* p = plug.GetPreset(i);
+    v.push_back({p->initialised, p->presetName, Bytes(p->chunk.GetData(), p->chunk.Size())});
+  }
+  return v;
+}
+} // namespace
+
+TEST(Vst2Chunks, HeaderReading)
+{
+  const struct
+  {
+    std::vector<uint8_t> bytes;
+    int32_t version;
+    int position;
+  } cases[] = {
+      {{0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00, 0xAA}, 0x10000, 8},
+      {{0x74, 0x66, 0x66, 0x70, 0xFF, 0xFF, 0x00, 0x00}, 0xFFFF, 8},
+      {{0x74, 0x66, 0x66, 0x70, 0x00, 0x00}, 0, -1}, // the version is cut short
+      {{0x74, 0x66, 0x66, 0x71, 0x00, 0x00, 0x01, 0x00}, 0, 0},
+      {{0x74, 0x66}, 0, 0},
+      {{}, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    StateChunk chunk;
+    chunk.PutBytes(c.bytes.data(), int32_t(c.bytes.size()));
+    int position = 0;
+    EXPECT_EQ(IEffectVST::ReadChunkHeader(chunk, &position), c.version);
+    EXPECT_EQ(position, c.position);
+  }
+  StateChunk written;
+  written.PutInt(5);
+  IEffectVST::WriteChunkHeader(written);
+  EXPECT_EQ(Bytes(written.GetData(), written.Size()),
+            (std::vector<uint8_t>{0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00}));
+}
+
+TEST(Vst2Chunks, ProgramChunkRoundTrip)
+{
+  Effect a;
+  a.Fill(0.3);
+  const std::vector<uint8_t> chunk = a.Get(1);
+  ASSERT_EQ(chunk.size(), size_t(8 + kStateBytes));
+  double first = 0.0;
+  std::memcpy(&first, chunk.data() + 8, 8);
+  EXPECT_EQ(first, 0.3);
+
+  Effect b;
+  b.plug->GetParam(0)->Set(0.9);
+  ASSERT_EQ(b.Set(1, chunk), 1);
+  EXPECT_EQ(b.Values(), a.Values());
+  // The current slot holds the loaded state.
+  EXPECT_EQ(Bytes(b.plug->GetPreset(0)->chunk.GetData(), b.plug->GetPreset(0)->chunk.Size()),
+            std::vector<uint8_t>(chunk.begin() + 8, chunk.end()));
+  // A chunk without the header is a state from its first byte, in both kinds.
+  Effect c;
+  ASSERT_EQ(c.Set(0, std::vector<uint8_t>(chunk.begin() + 8, chunk.end())), 1);
+  EXPECT_EQ(c.Values(), a.Values());
+}
+
+TEST(Vst2Chunks, BankLayoutAndRoundTrip)
+{
+  Effect a;
+  a.MakeBank();
+  Dispatch(a.e, effSetProgram, 0, 42);
+  a.plug->GetParam(3)->Set(0.77); // an edit of the current program goes into its slot
+  const std::vector<uint8_t> bank = a.Get(0);
+  size_t expected = 8;
+  for (int i = 0; i < 101; ++i)
+    expected += 4 + std::strlen(a.plug->GetPreset(i)->presetName) + 1 + kStateBytes;
+  ASSERT_EQ(bank.size(), expected);
+  int32_t nameLength = 0;
+  std::memcpy(&nameLength, bank.data() + 8, 4);
+  EXPECT_EQ(nameLength, 6);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bank.data() + 12), 6), "Slot 0");
+  EXPECT_EQ(bank[18], 1);
+
+  Effect b;
+  Dispatch(b.e, effSetProgram, 0, 42);
+  ASSERT_EQ(b.Set(0, bank), 1);
+  EXPECT_EQ(Presets(*b.plug), Presets(*a.plug));
+  EXPECT_EQ(b.Values(), a.Values());
+  EXPECT_EQ(b.plug->GetParam(3)->Value(), 0.77);
+  EXPECT_EQ(Dispatch(b.e, effGetProgram), 42);
+
+  // An uninitialised slot carries its name and flag only.
+  a.plug->GetPreset(100)->initialised = false;
+  EXPECT_EQ(a.Get(0).size(), expected - kStateBytes);
+}
+
+TEST(Vst2Chunks, BankOfAnOlderVersionIsOneProgram)
+{
+  Effect a;
+  a.Fill(0.5);
+  std::vector<uint8_t> bytes = a.Get(1);
+  bytes[4] = 0xFF;
+  bytes[5] = 0xFF;
+  bytes[6] = 0x00; // version 0x0000FFFF
+  Effect b;
+  const std::vector<PresetView> slotsBefore = Presets(*b.plug);
+  ASSERT_EQ(b.Set(0, bytes), 1);
+  EXPECT_EQ(b.Values(), a.Values());
+  EXPECT_EQ(Presets(*b.plug)[1], slotsBefore[1]);
+}
+
+TEST(Vst2Chunks, BadChunksChangeNothing)
+{
+  Effect source;
+  source.MakeBank(0.3);
+  const std::vector<uint8_t> bank = source.Get(0);
+  source.Fill(0.25);
+  const std::vector<uint8_t> program = source.Get(1);
+
+  std::vector<uint8_t> negativeName(bank.begin(), bank.begin() + 8);
+  AppendInt(negativeName, -5);
+
+  const struct
+  {
+    int index;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {0, std::vector<uint8_t>(bank.begin(), bank.begin() + long(bank.size() / 2))}, // half the slots read
+      {0, std::vector<uint8_t>(bank.begin(), bank.end() - 1)},
+      {0, negativeName},
+      {0, std::vector<uint8_t>(bank.begin(), bank.begin() + 6)}, // header cut short
+      {1, std::vector<uint8_t>(program.begin(), program.end() - 8)},
+      {1, std::vector<uint8_t>(program.begin(), program.begin() + 8)},
+      {1, {}},
+  };
+  for (const auto& c : cases)
+  {
+    Effect target;
+    target.MakeBank();
+    Dispatch(target.e, effSetProgram, 0, 3);
+    target.plug->GetParam(0)->Set(0.625);
+    const std::vector<double> values = target.Values();
+    const std::vector<PresetView> slots = Presets(*target.plug);
+    EXPECT_EQ(target.Set(c.index, c.bytes), 0) << c.bytes.size();
+    EXPECT_EQ(target.Values(), values) << c.bytes.size();
+    EXPECT_EQ(Presets(*target.plug), slots) << c.bytes.size();
+    EXPECT_EQ(Dispatch(target.e, effGetProgram), 3);
+  }
+  Effect target;
+  EXPECT_EQ(Dispatch(target.e, effSetChunk, 1, -1, const_cast<uint8_t*>(program.data())), 0);
+  EXPECT_EQ(Dispatch(target.e, effSetChunk, 1, 8, nullptr), 0);
+}
+
+TEST(Vst2Chunks, LentBytesAndNullPointers)
+{
+  Effect a;
+  a.Fill(0.125);
+  void* data = nullptr;
+  const VstIntPtr size = Dispatch(a.e, effGetChunk, 1, 0, &data);
+  ASSERT_EQ(size, 8 + kStateBytes);
+  EXPECT_EQ(Dispatch(a.e, effGetChunk, 1, 0, nullptr), 0);
+  // The host hands back the very bytes it was lent.
+  a.plug->GetParam(0)->Set(0.9);
+  EXPECT_EQ(Dispatch(a.e, effSetChunk, 1, size, data), 1);
+  EXPECT_EQ(a.plug->GetParam(0)->Value(), 0.125);
+}

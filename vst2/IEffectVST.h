@@ -1,0 +1,104 @@
+// The VST 2 binding: it owns the effect record through which a VST 2 host reaches the
+// plug-in (dispatcher, process and parameter callbacks) and reaches the host through the
+// host callback it was created with. The plug-in class derives from it.
+#pragma once
+
+#include "plugin/IEffectBase.h"
+#include "vst2/VstApi.h"
+
+class IEffectVST : public IEffectBase
+{
+public:
+  static constexpr int32_t kChunkMagic = 0x70666674; // 'pfft'
+  static constexpr int32_t kChunkVersion = 0x00010000;
+  static constexpr VstIntPtr kCockosAnswer = VstIntPtr(0xBEEF0000u);
+  static constexpr VstIntPtr kVendorAnswer = 0xBEEF;
+
+  explicit IEffectVST(audioMasterCallback host = nullptr, const char* channelIOText = "1-1 2-2");
+  ~IEffectVST() override;
+
+  AEffect* GetAEffect() { return &effect_; }
+  audioMasterCallback GetHostCallback() const { return host_; }
+  // For plug-in classes constructed without arguments: the entry point hands over the
+  // host callback right after construction, before the host sees the record.
+  void SetHostCallback(audioMasterCallback host) { host_ = host; }
+  const ERect& GetEditRect() const { return editRect_; }
+  const VstSpeakerArrangement& GetInputArrangement() const { return inputArrangement_; }
+  const VstSpeakerArrangement& GetOutputArrangement() const { return outputArrangement_; }
+  bool IsHostSetUp() const { return hostSetUp_; }
+
+  // The version number that hosts see: 0x00010800 (1.8.0) reads as 10800.
+  static int32_t HostVersionNumber(int32_t version);
+  static int32_t ArrangementTypeForChannels(int channels);
+
+  // The host-facing operations of the plug-in base.
+  void BeginParamEdit(int index) override;
+  void SendParamToHost(int index, double normalized) override;
+  void EndParamEdit(int index) override;
+  void NotifyHostProgramChanged() override;
+  bool IsOffline() override;
+  int32_t GetSamplePosition() override;
+  double GetTempo() override;
+  void GetTimeSignature(int* numerator, int* denominator) override;
+  void GetTransportInfo(TransportInfo* info) override;
+  int32_t GetHostCode() override;
+  int32_t GetApiCode() override { return 0; }
+  void ResizeEditor(int width, int height) override;
+  void InitForHost() override;
+  void AttachGraphics(IGraphics* graphics) override;
+  void SetLatency(int samples) override;
+  bool SendMidiToHost(const MidiMessage& message) override;
+  bool SendSysExToHost(const SysExMessage& message) override;
+  void SetBlockSize(int frames) override;
+
+  // Program and bank chunks: an 8-byte header, then one state (program) or every preset
+  // slot as name, initialised flag and state (bank).
+  static void WriteChunkHeader(StateChunk& chunk);
+  // The header's version, advancing position past it; 0 without a header (position
+  // unchanged), or 0 with position -1 when the chunk ends inside the header.
+  static int32_t ReadChunkHeader(const StateChunk& chunk, int* position);
+  bool SerializePresets(StateChunk& chunk);
+  int UnserializePresets(const StateChunk& chunk, int position);
+
+  // The dispatcher's work for one call, the plug mutex held by the caller.
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
+  // The record's function fields.
+  static VstIntPtr VSTCALLBACK VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                             void* ptr, float opt);
+  static void VSTCALLBACK VSTProcess(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
+  static void VSTCALLBACK VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
+  static void VSTCALLBACK VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
+                                                    VstInt32 frames);
+  static float VSTCALLBACK VSTGetParameter(AEffect* effect, VstInt32 index);
+  static void VSTCALLBACK VSTSetParameter(AEffect* effect, VstInt32 index, float value);
+
+private:
+  VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+  const VstTimeInfo* GetTimeInfo(VstInt32 flags);
+  VstIntPtr GetChunk(int index, void** data);
+  VstIntPtr SetChunk(int index, VstIntPtr size, const void* data);
+  VstIntPtr String2Parameter(int index, const char* text);
+  VstIntPtr PinProperties(bool input, int pin, VstPinProperties* properties);
+  VstIntPtr CanDo(const char* text);
+  VstIntPtr VendorSpecific(int index, VstIntPtr value, void* ptr, float opt);
+  void ProcessEvents(const VstEvents* events);
+  void ConnectByArrangement(const VstSpeakerArrangement* arrangement, bool input);
+  // Host float blocks: replaced, or added to what the host's outputs hold.
+  void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
+  bool HostBuffersUsable(float** inputs, float** outputs) const;
+  bool HostBuffersUsable(double** inputs, double** outputs) const;
+
+  // Members in their documented order.
+  ERect editRect_{};
+  audioMasterCallback host_;
+  VstSpeakerArrangement inputArrangement_{};
+  VstSpeakerArrangement outputArrangement_{};
+  bool hostSetUp_ = false;
+  StateChunk programChunk_;
+  StateChunk bankChunk_;
+  AEffect effect_{};
+  // The accumulating process callback's float copy of one piece of output.
+  HeapBuffer accumulateScratch_{4096};
+};

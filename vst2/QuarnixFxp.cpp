@@ -1,0 +1,88 @@
+#include "vst2/QuarnixFxp.h"
+
+#include "plugin/ParamTable.h"
+#include "plugin/Quarnix.h"
+#include "vst2/Fxp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Halvaren
+{
+namespace
+{
+void RememberProgramFile(Quarnix& plug, const char* path)
+{
+  char text[PlugConfig::kTextSize];
+  CopyText(text, sizeof text, path);
+  PlugConfig::StoreText(plug.config.LastSelectedProgramFile, text);
+}
+} // namespace
+
+bool SaveFxp(Quarnix& plug, const char* path)
+{
+  if (!path || !path[0])
+    return false;
+  StateChunk chunk;
+  IEffectVST::WriteChunkHeader(chunk);
+  if (!plug.SerializeState(chunk))
+    return false;
+  const PresetRecord* preset = plug.GetPreset(plug.GetCurrentPresetIdx());
+  const std::vector<uint8_t> image =
+      Fxp::MakeChunkImage(plug.GetUniqueId(), IEffectVST::HostVersionNumber(plug.GetVersion()), plug.NParams(),
+                          preset ? preset->presetName : "", chunk);
+  // A file that could not be written whole is a failed save, not a saved program.
+  if (!Fxp::WriteWholeFile(path, image))
+    return false;
+  RememberProgramFile(plug, path);
+  return true;
+}
+
+bool LoadFxp(Quarnix& plug, const char* path)
+{
+  std::vector<uint8_t> bytes;
+  if (!Fxp::ReadWholeFile(path, bytes))
+    return false;
+  Fxp::Header header;
+  if (!Fxp::ReadHeader(bytes.data(), bytes.size(), plug.GetUniqueId(), plug.NParams(), &header))
+    return false;
+
+  // The whole load is one step for the audio thread: no block runs half a program.
+  MutexLock lock(plug.GetMutex());
+  if (header.kind == Fxp::Kind::Chunk)
+  {
+    StateChunk chunk;
+    if (bytes.size() > size_t(INT32_MAX) || !chunk.Resize(static_cast<int32_t>(bytes.size())))
+      return false;
+    std::copy(bytes.begin(), bytes.end(), chunk.GetData());
+    int position = static_cast<int>(Fxp::kChunkOffset);
+    IEffectVST::ReadChunkHeader(chunk, &position);
+    const double distortionType = plug.currentProgram.Get(kParamDistortionType);
+    // A state the plug-in cannot read leaves everything as it was, and the load failed.
+    if (plug.UnserializeState(chunk, position) < 0)
+      return false;
+    plug.currentProgram.Set(kParamDistortionType, distortionType);
+    const double held = std::clamp(distortionType, 0.0, 1.0);
+    for (DistortionStage* stage : {&plug.previewStage, &plug.audioStage})
+      stage->distortion.SetCurveType(held);
+    for (int i = 0; i < plug.NParams(); ++i)
+      plug.OnParameterChange(i);
+    plug.ModifyCurrentPreset(header.name);
+    plug.NotifyHostProgramChanged();
+    return true;
+  }
+
+  for (int i = 0; i < plug.NParams(); ++i)
+  {
+    float value = 0.0f;
+    if (!Fxp::ReadParamValue(bytes.data(), bytes.size(), i, &value))
+      break;
+    plug.GetParam(i)->SetNormalized(static_cast<double>(value));
+  }
+  plug.ModifyCurrentPreset(header.name);
+  plug.RestorePreset(plug.GetCurrentPresetIdx());
+  plug.NotifyHostProgramChanged();
+  RememberProgramFile(plug, path);
+  return true;
+}
+} // namespace Halvaren

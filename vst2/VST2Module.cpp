@@ -1,0 +1,50 @@
+#include "vst2/VST2Module.h"
+
+#include "plugin/Mutex.h"
+
+#include <algorithm>
+
+namespace
+{
+// Slots that no factory program filled are named "Empty" and hold the current state.
+void FillEmptyPresets(IEffectVST& plug)
+{
+  for (int n = 0; n < plug.NPresets(); ++n)
+  {
+    PresetRecord* empty = nullptr;
+    for (int i = 0; i < plug.NPresets() && !empty; ++i)
+      if (!plug.GetPreset(i)->initialised)
+        empty = plug.GetPreset(i);
+    if (!empty)
+      return;
+    empty->initialised = true;
+    CopyText(empty->presetName, sizeof empty->presetName, "Empty");
+    empty->chunk.Clear();
+    plug.SerializeState(empty->chunk);
+  }
+}
+} // namespace
+
+extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host)
+{
+  // Constructors touch module-wide caches: instances are made one at a time. The lock
+  // is made on the first call and goes when the module unloads.
+  static Mutex creationLock;
+  MutexLock lock(creationLock);
+  IEffectVST* plug = nullptr;
+  try
+  {
+    plug = CreateEffectInstance(host);
+    if (!plug)
+      return nullptr;
+    FillEmptyPresets(*plug);
+  }
+  catch (...)
+  {
+    delete plug;
+    return nullptr;
+  }
+  AEffect* effect = plug->GetAEffect();
+  effect->numPrograms = std::max(effect->numPrograms, 1);
+  return effect;
+}
