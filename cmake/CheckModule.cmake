@@ -1,11 +1,16 @@
 cmake_minimum_required(VERSION 3.25)
-# Checks a built module with objdump: it exports the VST 3 entry points and imports
-# nothing but system DLLs (the C and C++ runtimes are linked in statically).
+# Checks a built module with objdump: it exports the entry points named in EXPORTS (a
+# comma-separated list), is a PE32 (32-bit) module when PE32 is set, and imports nothing
+# but system DLLs (the C and C++ runtimes are linked in statically).
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
 endif()
-foreach(export GetPluginFactory InitDll ExitDll)
+if(PE32 AND NOT dump MATCHES "Magic[ \t]+010b")
+  message(FATAL_ERROR "${MODULE} is not a 32-bit (PE32) module")
+endif()
+string(REPLACE "," ";" exports "${EXPORTS}")
+foreach(export ${exports})
   if(NOT dump MATCHES "\\] ${export}\n")
     message(FATAL_ERROR "${MODULE} does not export ${export}")
   endif()
