@@ -1,18 +1,176 @@
-// The graphics object as the plug-in base sees it. The editor's graphics framework
-// derives its full interface from this class.
+// The platform-neutral core of the editor: the owned list of controls, the back buffer
+// they paint into, mouse routing to the control under the pointer, parameter values
+// from the plug-in to the controls bound to them, image strips from the module-wide
+// bitmap cache, and the drawing operations controls paint themselves with. The window
+// layer derives from it and supplies the window, the timer and the native dialogs.
 #pragma once
+
+#include "graphics/GraphicsRecords.h"
+#include "plugin/Mutex.h"
+#include "plugin/Records.h"
 
 #include <cstdint>
 
 class IEffectBase;
+class IControl;
+class ParamRecord;
+class PIX_CachedFont;
 
+// The plug-in base calls this class only through the pointer and must link without this
+// library. So every virtual operation with real work behind it is declared pure, with
+// its base behaviour defined in IGraphics.cpp: the class then has no key function, its
+// type information is emitted wherever it is needed (the sanitiser's type checks need
+// it), and no compiler can devirtualise a call from the plug-in base into this library.
+// A concrete graphics object forwards the pure operations it does not change to the
+// base versions (IGraphics::CreateDrawBitmaps() and so on).
 class IGraphics
 {
 public:
-  virtual ~IGraphics() = default;
+  IGraphics(IEffectBase* plug, int32_t width, int32_t height, int32_t fps);
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
 
-  // Creates the back buffer and scratch bitmap; called when the graphics is attached.
+  // ---- Virtual operations; the platform ones are the window layer's.
+
+  // Copies rect of the back buffer to the window.
+  virtual bool DrawScreen(const IRectangle& rect) = 0;
+  // Measures the text as DrawText would lay it out, widening rect to it.
+  virtual bool MeasureText(ITextStyle* style, const char* text, IRectangle* rect) = 0;
+  virtual void CancelTextEntry() = 0;
+  // Stores the new size, drops every control and remakes the back buffer; the caller
+  // builds the controls again.
+  virtual void Resize(int32_t width, int32_t height) = 0;
+  virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
+  virtual const char* GetDrawingApiName() { return ""; }
+  virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
+  // Shows the menu tree under rect; returns the menu that holds the choice (its
+  // chosenIndex set) or null.
+  virtual IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) = 0;
+  virtual void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect,
+                               const char* text, ParamRecord* param) = 0;
+  virtual void GetHostPath(GrowString& path) = 0;
+  virtual void GetPluginPath(GrowString& path) = 0;
+  virtual void GetDesktopPath(GrowString& path) = 0;
+  virtual void GetAppDataPath(GrowString& path, bool common) = 0;
+  virtual void GetUserAppDataPath(GrowString& path) = 0;
+  // action 1 saves, anything else opens. On return file holds the chosen path or is
+  // empty, and directory the chosen file's folder.
+  virtual void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) = 0;
+  virtual bool AskForColour(IArgbColor& colour, const char* title) = 0;
+  virtual bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) = 0;
+  virtual void* ReservedQuery() { return nullptr; }
+  virtual void* OpenWindow(void* parent) = 0;
+  virtual void ReservedHook1() {}
+  virtual void ReservedHook2() {}
+  virtual void CloseWindow() = 0;
+  virtual void* GetWindow() = 0;
+  virtual bool GetTextFromClipboard(GrowString& text) = 0;
+  // Deletes the key catcher, the controls (last attached first) and the draw bitmaps;
+  // cached bitmaps and fonts belong to the module and stay.
+  virtual ~IGraphics() = 0;
+  virtual void HideMouseCursor() {}
+  virtual void ShowMouseCursor() {}
+  virtual void ReservedHook3() = 0;
+  // Decodes the module's embedded image; null when it cannot be loaded.
+  virtual PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) = 0;
+
+  // Creates the back buffer of width x height and the scratch bitmap (replacing any
+  // earlier ones). Virtual so that the plug-in base calls it without linking this library.
   virtual void CreateDrawBitmaps() = 0;
-  // Passes a parameter value to every control bound to it (and to matching aux entries).
+  // Passes a parameter value to every control bound to it and to the first matching aux
+  // entry of every control; a plain value is clamped and normalised by the parameter.
   virtual void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) = 0;
+
+  // ---- Building
+
+  // Puts the control first, under every other one.
+  void AttachBackground(IControl* control);
+  // Appends the control on top of the others; the graphics object owns it from now on.
+  int32_t AttachControl(IControl* control);
+  void DeleteAllControls();
+  // The strip of the module's image resourceId (loaded once per module and shared); the
+  // name only serves the loader's type check. A failed load gives a strip without a
+  // bitmap and is tried again by the next request.
+  IBitmapStrip LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frameCount);
+
+  // ---- Drawing into the back buffer
+
+  // Blits the part of the strip's bitmap that lands in dest, starting at (srcX, srcY) of
+  // the bitmap, clipped to the rectangle being painted.
+  bool DrawBitmap(const IBitmapStrip& strip, const IRectangle& dest, int32_t srcX, int32_t srcY,
+                  const IDrawBlend* blend);
+  bool FillRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend);
+  bool DrawRoundRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend);
+  bool DrawRect(const IArgbColor& colour, const IRectangle& rect);
+  // Text drawing and the style's font come from the text layer.
+  bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
+  PIX_CachedFont* GetCachedFont(ITextStyle* style);
+
+  // Paints every visible control meeting updateRect in list order, marks every control
+  // clean and copies the rectangle to the window.
+  bool Draw(const IRectangle& updateRect);
+
+  // ---- Mouse routing from the window layer
+
+  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers);
+  void OnMouseUp(int32_t x, int32_t y, const IMouseModifiers* modifiers);
+  // Pointer movement without a button; false when mouse-over handling is off.
+  bool OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers);
+
+  // ---- Queries
+
+  IEffectBase* GetPlug() const { return plug_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  int32_t FPS() const { return fps_; }
+  int32_t NControls() const { return controls_.GetCount(); }
+  IControl* GetControl(int32_t index) const { return controls_.Get(index); }
+  PIX_IBitmap* GetDrawBitmap() const { return drawBitmap_; }
+  const IRectangle& GetDrawRect() const { return drawRect_; }
+  int32_t GetCapture() const { return capture_; }
+  int32_t GetMouseOver() const { return mouseOver_; }
+  int32_t LastMouseX() const { return lastMouseX_; }
+  int32_t LastMouseY() const { return lastMouseY_; }
+  bool HandlesMouseOver() const { return handleMouseOver_; }
+  void HandleMouseOver(bool on) { handleMouseOver_ = on; }
+  bool TooltipsEnabled() const { return tooltips_; }
+  void EnableTooltips(bool on) { tooltips_ = on; }
+
+  // ---- The module-wide bitmap cache
+
+  // Deletes every cached bitmap and entry; the module calls it when it unloads (after
+  // the font cache).
+  static void EmptyBitmapCache();
+  // Number of cache entries (tests and diagnostics).
+  static int32_t BitmapCacheEntries();
+
+protected:
+  void ResetMouse();
+  // The topmost control that is visible, not greyed out and hit at (x, y); -1 when none.
+  int32_t FindTarget(int32_t x, int32_t y) const;
+  // Ends the host edit that a press began and no release has ended yet.
+  void EndOpenEdit();
+
+  Mutex guiLock_;
+  TypedPtrList<IControl> controls_;
+  IEffectBase* plug_;
+  IRectangle drawRect_;
+  bool cursorHidden_ = false;
+  int32_t savedCursorX_ = -1;
+  int32_t savedCursorY_ = -1;
+  PIX_IBitmap* drawBitmap_ = nullptr;
+  PIX_MemBitmap* scratchBitmap_ = nullptr;
+  int32_t width_;
+  int32_t height_;
+  int32_t fps_;
+  int32_t capture_ = -1;
+  int32_t mouseOver_ = -1;
+  int32_t lastMouseX_ = 0;
+  int32_t lastMouseY_ = 0;
+  bool handleMouseOver_ = false;
+  bool tooltips_ = false;
+  IControl* keyCatcher_ = nullptr;
+  // The parameter whose host edit the last press began, -1 when no edit is open: a
+  // release ends only an edit that a press began.
+  int32_t openEditParam_ = -1;
 };

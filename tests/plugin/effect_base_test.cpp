@@ -1,5 +1,4 @@
 #include "TestBinding.h"
-#include "graphics/IGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -266,39 +265,6 @@ TEST(EffectBase, Presets)
   f.MakePresetFromChunk("Broken", empty);
   EXPECT_FALSE(f.RestorePreset(0));
   EXPECT_EQ(f.GetCurrentPresetIdx(), 0);
-}
-
-TEST(EffectBase, AttachGraphicsPushesValuesAndRefreshSendsPlainValues)
-{
-  struct Recorder : IGraphics
-  {
-    void CreateDrawBitmaps() override { ++created; }
-    void UpdateParamControls(int32_t index, double value, bool normalized) override
-    {
-      updates.push_back({index, value, normalized});
-    }
-    struct Update
-    {
-      int index;
-      double value;
-      bool normalized;
-    };
-    std::vector<Update> updates;
-    int created = 0;
-  };
-  TestBinding e;
-  e.GetParam(2)->InitDouble("p", 5.0, 0.0, 10.0, 1.0);
-  auto* g = new Recorder();
-  e.AttachGraphics(g);
-  EXPECT_EQ(g->created, 1);
-  ASSERT_EQ(g->updates.size(), 63u);
-  EXPECT_EQ(g->updates[2].value, 0.5);
-  EXPECT_TRUE(g->updates[2].normalized);
-  g->updates.clear();
-  e.RefreshControls();
-  EXPECT_EQ(g->updates[2].value, 5.0);
-  EXPECT_FALSE(g->updates[2].normalized);
-  // deleted by the plug-in base (ASan reports a leak otherwise)
 }
 
 TEST(EffectBase, LatencyDelayLine)

@@ -1,0 +1,341 @@
+#include "graphics/IGraphics.h"
+
+#include "graphics/IControl.h"
+#include "graphics/pix/PIX_Draw.h"
+#include "plugin/IEffectBase.h"
+
+namespace
+{
+// ---- The module-wide bitmap cache: decoded once per module, shared by every instance.
+
+struct CachedBitmap
+{
+  int32_t resourceId;
+  PIX_IBitmap* bitmap; // owned; null records a load that failed
+};
+
+Mutex gBitmapCacheLock;
+TypedPtrList<CachedBitmap> gBitmapCache;
+
+// The first entry for the id, or null. Called under the cache lock.
+CachedBitmap* FindCached(int32_t resourceId)
+{
+  for (int i = 0; i < gBitmapCache.GetCount(); ++i)
+  {
+    CachedBitmap* entry = gBitmapCache.Get(i);
+    if (entry->resourceId == resourceId)
+      return entry;
+  }
+  return nullptr;
+}
+
+const IMouseModifiers kNoModifiers;
+
+const IMouseModifiers& Modifiers(const IMouseModifiers* modifiers)
+{
+  return modifiers ? *modifiers : kNoModifiers;
+}
+} // namespace
+
+void IGraphics::EmptyBitmapCache()
+{
+  MutexLock lock(gBitmapCacheLock);
+  for (int i = gBitmapCache.GetCount() - 1; i >= 0; --i)
+  {
+    CachedBitmap* entry = gBitmapCache.Get(i);
+    delete entry->bitmap;
+    delete entry;
+  }
+  gBitmapCache.Clear(true);
+}
+
+int32_t IGraphics::BitmapCacheEntries()
+{
+  MutexLock lock(gBitmapCacheLock);
+  return gBitmapCache.GetCount();
+}
+
+IBitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frameCount)
+{
+  PIX_IBitmap* bitmap = nullptr;
+  {
+    MutexLock lock(gBitmapCacheLock);
+    if (CachedBitmap* entry = FindCached(resourceId))
+      bitmap = entry->bitmap;
+  }
+  if (!bitmap)
+  {
+    // Decoding runs outside the lock so that other instances can find their strips.
+    PIX_IBitmap* loaded = LoadPlatformBitmap(resourceId, name ? name : "");
+    MutexLock lock(gBitmapCacheLock);
+    CachedBitmap* entry = FindCached(resourceId);
+    if (entry && entry->bitmap)
+    {
+      // Another instance decoded the same image meanwhile: share the one in the cache.
+      delete loaded;
+      bitmap = entry->bitmap;
+    }
+    else if (entry)
+    {
+      // A failed load is remembered in place, so that a later success is found by the
+      // next lookup instead of hiding behind the failed entry.
+      entry->bitmap = loaded;
+      bitmap = loaded;
+    }
+    else
+    {
+      gBitmapCache.Add(new CachedBitmap{resourceId, loaded});
+      bitmap = loaded;
+    }
+  }
+
+  IBitmapStrip strip;
+  strip.bitmap = bitmap;
+  strip.width = bitmap ? bitmap->GetWidth() : 0;
+  strip.height = bitmap ? bitmap->GetHeight() : 0;
+  strip.frameCount = frameCount;
+  strip.framesHorizontal = false;
+  return strip;
+}
+
+// ---- Life cycle
+
+IGraphics::IGraphics(IEffectBase* plug, int32_t width, int32_t height, int32_t fps)
+    : plug_(plug), width_(width), height_(height), fps_(fps)
+{
+}
+
+IGraphics::~IGraphics()
+{
+  // No host call from here: the plug-in deletes its graphics object while it is itself
+  // being destroyed.
+  delete keyCatcher_;
+  keyCatcher_ = nullptr;
+  DeleteAllControls();
+  delete drawBitmap_;
+  drawBitmap_ = nullptr;
+  delete scratchBitmap_;
+  scratchBitmap_ = nullptr;
+  controls_.FreeStorage();
+}
+
+void IGraphics::CreateDrawBitmaps()
+{
+  delete drawBitmap_;
+  delete scratchBitmap_;
+  drawBitmap_ = new PIX_SysBitmap(width_, height_);
+  scratchBitmap_ = new PIX_MemBitmap();
+}
+
+void IGraphics::Resize(int32_t width, int32_t height)
+{
+  width_ = width;
+  height_ = height;
+  EndOpenEdit();
+  ResetMouse();
+  mouseOver_ = -1;
+  DeleteAllControls();
+  CreateDrawBitmaps();
+  if (plug_)
+    plug_->ResizeEditor(width, height);
+}
+
+void IGraphics::AttachBackground(IControl* control)
+{
+  controls_.Insert(0, control);
+}
+
+int32_t IGraphics::AttachControl(IControl* control)
+{
+  controls_.Add(control);
+  return controls_.GetCount() - 1;
+}
+
+void IGraphics::DeleteAllControls()
+{
+  for (int i = controls_.GetCount() - 1; i >= 0; --i)
+    delete controls_.Get(i);
+  controls_.Clear(false);
+  capture_ = -1;
+  mouseOver_ = -1;
+}
+
+// ---- Values from the plug-in
+
+void IGraphics::UpdateParamControls(int32_t paramIndex, double value, bool isNormalized)
+{
+  if (!isNormalized)
+  {
+    const ParamRecord* param = plug_ ? plug_->GetParam(paramIndex) : nullptr;
+    if (!param)
+      return; // a plain value without its parameter cannot be normalised
+    value = param->GetNormalized(value);
+  }
+  for (int i = 0; i < controls_.GetCount(); ++i)
+  {
+    IControl* control = controls_.Get(i);
+    if (control->ParamIdx() == paramIndex)
+      control->TakeValueFromPlugIn(value);
+    for (int32_t a = 0; a < control->NAuxParams(); ++a)
+    {
+      if (control->GetAuxParam(a)->paramIndex == paramIndex)
+      {
+        control->TakeAuxValueFromPlugIn(a, value);
+        break;
+      }
+    }
+  }
+}
+
+// ---- Painting
+
+bool IGraphics::Draw(const IRectangle& updateRect)
+{
+  if (controls_.GetCount() == 0)
+    return true;
+  drawRect_ = updateRect;
+  for (int i = 0; i < controls_.GetCount(); ++i)
+  {
+    IControl* control = controls_.Get(i);
+    if (!control->IsHidden() && updateRect.DrawsControl(control->GetRect()))
+      control->Draw(this);
+    control->SetClean();
+  }
+  return DrawScreen(updateRect);
+}
+
+bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRectangle& dest, int32_t srcX, int32_t srcY,
+                           const IDrawBlend* blend)
+{
+  const IRectangle& area = drawRect_;
+  if (dest.Empty() || area.Empty() || !(dest.right >= area.left && dest.left < area.right &&
+                                        dest.bottom >= area.top && dest.top < area.bottom))
+    return true;
+  const IRectangle clip(dest.left > area.left ? dest.left : area.left, dest.top > area.top ? dest.top : area.top,
+                        dest.right < area.right ? dest.right : area.right,
+                        dest.bottom < area.bottom ? dest.bottom : area.bottom);
+  const int32_t source[4] = {srcX + clip.left - dest.left, srcY + clip.top - dest.top,
+                             srcX + clip.right - dest.left, srcY + clip.bottom - dest.top};
+  PIX_Blit(drawBitmap_, strip.bitmap, clip.left, clip.top, source, IDrawBlend::PixAlpha(blend),
+           static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  return true;
+}
+
+bool IGraphics::FillRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend)
+{
+  PIX_FillRect(drawBitmap_, rect.left, rect.top, rect.W(), rect.H(), colour.ToPixel(), IDrawBlend::PixAlpha(blend),
+               static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  return true;
+}
+
+bool IGraphics::DrawRoundRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend)
+{
+  PIX_RoundRect(drawBitmap_, float(rect.left), float(rect.top), float(rect.W()), float(rect.H()), 3.0f,
+                colour.ToPixel(), IDrawBlend::PixAlpha(blend), static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  return true;
+}
+
+bool IGraphics::DrawRect(const IArgbColor& colour, const IRectangle& rect)
+{
+  const PIX_Pixel c = colour.ToPixel();
+  PIX_Line(drawBitmap_, rect.left, rect.top, rect.right, rect.top, c, 1.0f, PIX_BLEND_COPY, false);
+  PIX_Line(drawBitmap_, rect.left, rect.bottom, rect.right, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
+  PIX_Line(drawBitmap_, rect.left, rect.top, rect.left, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
+  PIX_Line(drawBitmap_, rect.right, rect.top, rect.right, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
+  return true;
+}
+
+bool IGraphics::MeasureText(ITextStyle* style, const char* text, IRectangle* rect)
+{
+  return DrawText(style, text, rect, true);
+}
+
+// ---- Mouse routing
+
+void IGraphics::ResetMouse()
+{
+  lastMouseX_ = -1;
+  lastMouseY_ = -1;
+  capture_ = -1;
+}
+
+int32_t IGraphics::FindTarget(int32_t x, int32_t y) const
+{
+  for (int i = controls_.GetCount() - 1; i >= 0; --i)
+  {
+    IControl* control = controls_.Get(i);
+    if (!control->IsHidden() && !control->IsGreyed() && control->IsHit(x, y))
+      return i;
+  }
+  return -1;
+}
+
+void IGraphics::EndOpenEdit()
+{
+  if (openEditParam_ < 0)
+    return;
+  const int32_t param = openEditParam_;
+  openEditParam_ = -1;
+  if (plug_)
+    plug_->EndParamEdit(param);
+}
+
+void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  const IMouseModifiers& mod = Modifiers(modifiers);
+  ResetMouse();
+  // A press while an earlier one was never released (its release went elsewhere) closes
+  // that edit first, so the host never sees two edits open.
+  EndOpenEdit();
+  const int32_t target = FindTarget(x, y);
+  if (target < 0)
+    return;
+  IControl* control = controls_.Get(target);
+  capture_ = target;
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  const int32_t param = control->ParamIdx();
+  if (plug_ && plug_->GetApiCode() == 1 && mod.right)
+  {
+    if (param >= 0)
+    {
+      ResetMouse();
+      plug_->ShowHostParamMenu(param, x, y);
+      return;
+    }
+  }
+  else if (plug_ && param >= 0)
+  {
+    plug_->BeginParamEdit(param);
+    openEditParam_ = param;
+  }
+  control->OnMouseDown(x, y, &mod);
+}
+
+void IGraphics::OnMouseUp(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  const IMouseModifiers& mod = Modifiers(modifiers);
+  const int32_t target = capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : FindTarget(x, y);
+  ResetMouse();
+  if (target >= 0)
+    controls_.Get(target)->OnMouseUp(x, y, &mod);
+  // Only an edit that a press began is ended: a release after a host menu, or one that
+  // arrives without any press, ends nothing.
+  EndOpenEdit();
+}
+
+bool IGraphics::OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  if (!handleMouseOver_)
+    return false;
+  const int32_t target = capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : FindTarget(x, y);
+  if (target < 0)
+    return true;
+  lastMouseX_ = x;
+  lastMouseY_ = y;
+  controls_.Get(target)->OnMouseOver(x, y, &Modifiers(modifiers));
+  if (mouseOver_ != target && mouseOver_ >= 0 && mouseOver_ < controls_.GetCount())
+    controls_.Get(mouseOver_)->OnMouseOut();
+  mouseOver_ = target;
+  return true;
+}
