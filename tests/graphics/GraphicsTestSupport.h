@@ -129,6 +129,8 @@ public:
   PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char*) override
   {
     ++loads[resourceId];
+    if (beforeLoad)
+      beforeLoad(resourceId);
     auto it = images.find(resourceId);
     if (it == images.end())
       return nullptr;
@@ -147,6 +149,8 @@ public:
   std::vector<FileRequest> fileRequests;
   std::string chosenFile;
   std::string chosenFolder = "/chosen";
+  // Runs inside every platform load, as another instance's load could meanwhile.
+  std::function<void(int32_t)> beforeLoad;
   // Set by a test to observe a control while the dialog is open.
   std::function<int32_t()> stateDuringDialog = [] { return -1; };
 };

@@ -376,6 +376,25 @@ TEST_F(GraphicsObject, StripsAreDecodedOncePerModuleAndFailuresRetried)
   EXPECT_EQ(IGraphics::BitmapCacheEntries(), 0);
 }
 
+TEST_F(GraphicsObject, TwoInstancesDecodingOneImageShareTheFirstResult)
+{
+  TestPlug plug;
+  TestGraphics first(&plug);
+  TestGraphics second(&plug);
+  const std::vector<unsigned char> png = EncodePng(3, 3, std::vector<uint32_t>(9, 0xFF445566u));
+  first.images[9300] = png;
+  second.images[9300] = png;
+  // While the first instance decodes (outside the cache lock), the second one loads the
+  // same image and enters it first.
+  IBitmapStrip secondStrip;
+  first.beforeLoad = [&](int32_t id) { secondStrip = second.LoadBitmapStrip(id, "a.png", 1); };
+  const IBitmapStrip firstStrip = first.LoadBitmapStrip(9300, "a.png", 1);
+  ASSERT_NE(secondStrip.bitmap, nullptr);
+  EXPECT_EQ(firstStrip.bitmap, secondStrip.bitmap);
+  EXPECT_EQ(firstStrip.width, 3);
+  EXPECT_EQ(IGraphics::BitmapCacheEntries(), 1); // the first decode is dropped (ASan: not leaked)
+}
+
 TEST_F(GraphicsObject, BitmapsAreClippedToTheRectangleBeingPainted)
 {
   TestPlug plug;
