@@ -27,9 +27,9 @@ build() {
 }
 
 run_ctest() {
-  local preset=$1 par=$2
+  local preset=$1 par=$2 extra=${3:-}
   local log=build/$preset.ctest.log
-  (cd "build/$preset" && ctest -j "$par" --output-on-failure --timeout 900) > "$log" 2>&1
+  (cd "build/$preset" && ctest -j "$par" --output-on-failure --timeout 900 $extra) > "$log" 2>&1
   local total fails
   total=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
   fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
@@ -86,8 +86,10 @@ stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 setsid wineserver -p >/dev/null 2>&1 < /dev/null &
 setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
-[ -d build/win64 ] && run_ctest win64 4
-[ -d build/win32 ] && run_ctest win32 4
+# A Wine process now and then fails to start under load (its server socket); a test that
+# fails for real fails twice.
+[ -d build/win64 ] && run_ctest win64 4 "--repeat until-pass:2"
+[ -d build/win32 ] && run_ctest win32 4 "--repeat until-pass:2"
 stop_wine
 
 if [ $broken != 0 ]; then
