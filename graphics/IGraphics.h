@@ -105,6 +105,8 @@ public:
   // Text drawing and the style's font come from the text layer.
   bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   PIX_CachedFont* GetCachedFont(ITextStyle* style);
+  // Where measured text of w x h lies when drawn into rect with the alignment.
+  static IRectangle PlaceMeasuredText(const IRectangle& rect, int32_t align, int32_t w, int32_t h);
 
   // Paints every visible control meeting updateRect in list order, marks every control
   // clean and copies the rectangle to the window.
@@ -143,6 +145,13 @@ public:
   static void EmptyBitmapCache();
   // Number of cache entries (tests and diagnostics).
   static int32_t BitmapCacheEntries();
+
+  // ---- The module-wide font cache
+
+  // Deletes every cached font and entry; the module calls it first when it unloads.
+  static void EmptyFontCache();
+  // Number of cache entries (tests and diagnostics).
+  static int32_t FontCacheEntries();
 
 protected:
   void ResetMouse();
