@@ -2,9 +2,12 @@
 
 #include "graphics/IGraphics.h"
 #include "plugin/IEffectBase.h"
+#include "plugin/ParamRecord.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -223,4 +226,75 @@ bool IFileSelectorControl::IsDirty()
     return true;
   }
   return false;
+}
+
+// ---- Text controls
+
+ITextControl::ITextControl(IEffectBase* plug, const IRectangle& rect, const ITextStyle& style, const char* text)
+    : IControl(plug, rect)
+{
+  textStyle_ = style;
+  SetText(text);
+}
+
+bool ITextControl::Draw(IGraphics* graphics)
+{
+  if (text_.GetLength() == 0)
+    return true;
+  IRectangle area = rect_;
+  return graphics->DrawText(&textStyle_, text_.Get(), &area, false);
+}
+
+ICaptionControl::ICaptionControl(IEffectBase* plug, const IRectangle& rect, int32_t paramIndex,
+                                 const ITextStyle& style, bool showParamLabel)
+    : ITextControl(plug, rect, style, ""), showParamLabel_(showParamLabel)
+{
+  paramIndex_ = paramIndex;
+}
+
+void ICaptionControl::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
+{
+  AskUserForValue();
+}
+
+void ICaptionControl::OnMouseDblClick(int32_t, int32_t, const IMouseModifiers*)
+{
+  AskUserForValue();
+}
+
+namespace
+{
+// Whether the parameter's current value is shown by a display text of its own (which
+// then stands without the unit label).
+bool HasOwnDisplayText(const ParamRecord& param)
+{
+  const auto* entries = static_cast<const DisplayText*>(param.displayTexts.Get());
+  for (int i = 0; i < param.NDisplayTexts(); ++i)
+    if (double(entries[i].value) == std::trunc(param.Value()) && entries[i].text[0])
+      return true;
+  return false;
+}
+} // namespace
+
+bool ICaptionControl::Draw(IGraphics* graphics)
+{
+  // Without a parameter there is nothing to show.
+  const ParamRecord* param = plug_ ? plug_->GetParam(paramIndex_) : nullptr;
+  if (!param)
+  {
+    SetText("");
+    return true;
+  }
+  char shown[128];
+  param->GetDisplayText(shown, sizeof shown);
+  if (showParamLabel_)
+  {
+    const size_t used = std::strlen(shown);
+    if (!HasOwnDisplayText(*param))
+      std::snprintf(shown + used, sizeof shown - used, " %s", param->GetLabel());
+    else
+      std::snprintf(shown + used, sizeof shown - used, " ");
+  }
+  SetText(shown);
+  return ITextControl::Draw(graphics);
 }

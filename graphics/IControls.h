@@ -125,3 +125,34 @@ protected:
   int32_t action_;
   int32_t state_ = kIdle;
 };
+
+// A line (or lines) of text in the control's text style; an empty text draws nothing.
+class ITextControl : public IControl
+{
+public:
+  ITextControl(IEffectBase* plug, const IRectangle& rect, const ITextStyle& style, const char* text);
+
+  bool Draw(IGraphics* graphics) override;
+
+  const char* GetText() const { return text_.Get(); }
+  void SetText(const char* text) { text_.Set(text ? text : ""); }
+
+protected:
+  GrowString text_;
+};
+
+// The display text of its parameter, optionally followed by the parameter's unit label.
+// A press or double click asks for a value; no prompt is enabled, so it changes nothing.
+class ICaptionControl : public ITextControl
+{
+public:
+  ICaptionControl(IEffectBase* plug, const IRectangle& rect, int32_t paramIndex, const ITextStyle& style,
+                  bool showParamLabel);
+
+  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
+  void OnMouseDblClick(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
+  bool Draw(IGraphics* graphics) override;
+
+protected:
+  bool showParamLabel_;
+};

@@ -1,5 +1,6 @@
 #include "GraphicsTestSupport.h"
 
+#include "graphics/IControls.h"
 #include "graphics/PIX_CachedFont.h"
 #include "graphics/pix/PIX_Draw.h"
 
@@ -431,4 +432,74 @@ TEST_F(GlyphPath, WithoutADeviceContextTextIsStillDrawn)
   EXPECT_FALSE(InkBox(&plain, kWhite).Empty());
 }
 #endif
+} // namespace
+
+namespace
+{
+TEST_F(TextTest, CaptionShowsTheParameterTextAndItsLabel)
+{
+  plug.GetParam(1)->InitDouble("Gain", 0.25, 0.0, 1.0, 0.01, "dB");
+  plug.GetParam(2)->InitDouble("Mode", 1.0, 0.0, 2.0, 1.0, "steps");
+  plug.GetParam(2)->SetDisplayText(1, "Soft");
+  struct Case
+  {
+    int32_t param;
+    bool showLabel;
+    const char* want;
+  } cases[] = {
+      {1, true, "0.25 dB"},
+      {1, false, "0.25"},
+      {2, true, "Soft "}, // a value with a text of its own takes no unit
+      {2, false, "Soft"},
+      {99, true, ""},     // no such parameter: nothing to show
+  };
+  for (const Case& c : cases)
+  {
+    ICaptionControl caption(&plug, IRectangle(10, 10, 110, 30), c.param, Style("Arial", 12), c.showLabel);
+    EXPECT_TRUE(caption.Draw(&g));
+    EXPECT_STREQ(caption.GetText(), c.want);
+  }
+  // The text follows the parameter on every draw.
+  ICaptionControl caption(&plug, IRectangle(10, 10, 110, 30), 2, Style("Arial", 12), false);
+  plug.GetParam(2)->Set(2.0);
+  caption.Draw(&g);
+  EXPECT_STREQ(caption.GetText(), "2");
+}
+
+TEST_F(TextTest, CaptionPressesChangeNothing)
+{
+  plug.GetParam(1)->InitDouble("Gain", 0.25, 0.0, 1.0, 0.01, "dB");
+  ICaptionControl caption(&plug, IRectangle(10, 10, 110, 30), 1, Style("Arial", 12), true);
+  caption.TakeValueFromPlugIn(0.25);
+  caption.SetClean();
+  IMouseModifiers left, right;
+  left.left = true;
+  right.right = true;
+  caption.OnMouseDown(20, 20, &left);
+  caption.OnMouseDown(20, 20, &right);
+  caption.OnMouseDblClick(20, 20, &left);
+  EXPECT_DOUBLE_EQ(caption.GetValue(), 0.25);
+  EXPECT_TRUE(plug.sent.empty());
+  EXPECT_TRUE(plug.begun.empty());
+}
+
+TEST_F(TextTest, TextControlDrawsItsTextInItsStyle)
+{
+  ITextControl empty(&plug, IRectangle(0, 0, 50, 20), Style("Arial", 12), "");
+  EXPECT_TRUE(empty.Draw(&g));
+  EXPECT_EQ(IGraphics::FontCacheEntries(), 0); // nothing drawn, no font made
+
+  ITextControl label(&plug, IRectangle(100, 20, 300, 60), Style("Arial", 16, ITextStyle::kAlignCenter), "In-Vol");
+  EXPECT_STREQ(label.GetText(), "In-Vol");
+  PIX_FillRect(g.GetDrawBitmap(), 0, 0, g.Width(), g.Height(), 0xFFFFFFFF, 1.0f, PIX_BLEND_COPY);
+  EXPECT_TRUE(label.Draw(&g));
+  EXPECT_NE(label.TextStyle().cachedFont, nullptr);
+#if defined(_WIN32)
+  Box ink = InkBox(g.GetDrawBitmap(), 0xFFFFFFFF);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GE(ink.left, 100);
+  EXPECT_LE(ink.right, 300);
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 200.0, 3.0);
+#endif
+}
 } // namespace
