@@ -365,9 +365,10 @@ int32_t PIX_CachedFont::DrawText(PIX_IBitmap* bitmap, const char* text, int32_t 
   int32_t x = rect->left, y = rect->top;
   if (Align(format))
   {
-    PIX_TextRect size;
-    DrawText(nullptr, text, length, &size, (format & PIX_TEXT_SINGLELINE) | PIX_TEXT_MEASURE);
-    const int32_t w = size.right, h = size.bottom;
+    // Measured by the glyphs that will be drawn, never by the system's text metrics,
+    // which may differ from them by a pixel or more.
+    int32_t w = 0, h = 0;
+    LayOutGlyphs(nullptr, text, length, format & PIX_TEXT_SINGLELINE, 0, 0, nullptr, w, h);
     if (format & PIX_TEXT_CENTER)
       x = rect->left + (rect->right - w - rect->left) / 2;
     else if (format & PIX_TEXT_RIGHT)

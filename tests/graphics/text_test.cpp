@@ -403,6 +403,30 @@ TEST_F(GlyphPath, ClipsToTheRectangleUnlessToldNotTo)
   EXPECT_TRUE(InkBox(Back(), kWhite).Empty());
 }
 
+TEST_F(GlyphPath, VerticalAlignmentPlacesTheMeasuredBlock)
+{
+  PIX_TextRect size;
+  font->DrawText(nullptr, "Hg", -1, &size, PIX_TEXT_MEASURE | PIX_TEXT_USE_ALPHA);
+  const int32_t h = size.bottom;
+  ASSERT_GT(h, 0);
+  struct Case
+  {
+    int32_t format;
+    int32_t top; // where the block starts in the rectangle (20, 10, 200, 110)
+  } cases[] = {{0, 10}, {PIX_TEXT_VCENTER, 10 + (100 - h) / 2}, {PIX_TEXT_BOTTOM, 110 - h}};
+  Draw("Hg", 20, 10);
+  const Box reference = InkBox(Back(), kWhite);
+  for (const Case& c : cases)
+  {
+    Clear();
+    PIX_TextRect r{20, 10, 200, 110};
+    font->DrawText(Back(), "Hg", -1, &r, c.format | PIX_TEXT_USE_ALPHA);
+    const Box ink = InkBox(Back(), kWhite);
+    EXPECT_EQ(ink.top - reference.top, c.top - 10) << c.format;
+    EXPECT_EQ(ink.left, reference.left) << c.format;
+  }
+}
+
 TEST_F(GlyphPath, GlyphsAreRenderedOnceAndFoundByCode)
 {
   const uint32_t codes[] = {0x20AC, 0xE9, 0x3A9, 'A', 0xE9};
