@@ -303,7 +303,8 @@ TEST_F(GdiText, TranslucentTextBlendsAtItsAlpha)
       darkest[i] = std::min(darkest[i], int(p & 0xFF));
   }
   EXPECT_EQ(darkest[0], 0);
-  EXPECT_NEAR(darkest[1], 128, 3);
+  // Weight trunc(128 / 255 x 256) = 128 gives w = 128 x 255 / 256 = 127: 255 x 129 / 256.
+  EXPECT_EQ(darkest[1], 128);
 }
 
 TEST_F(GdiText, PathChoiceFollowsTheWineKeyAlphaAndHeight)
@@ -425,6 +426,42 @@ TEST_F(GlyphPath, VerticalAlignmentPlacesTheMeasuredBlock)
     EXPECT_EQ(ink.top - reference.top, c.top - 10) << c.format;
     EXPECT_EQ(ink.left, reference.left) << c.format;
   }
+}
+
+TEST_F(GlyphPath, FullCoverageLandsOnTheTextColourAndOpaqueBoxesFillFirst)
+{
+  // Non-antialiased glyphs cover a pixel fully or not at all: at full weight every pixel
+  // is either the background or exactly the text colour, made opaque.
+  const PIX_Pixel background = 0x00336699, colour = 0x80C86400;
+  PIX_FillRect(Back(), 0, 0, 400, 120, background, 1.0f, PIX_BLEND_COPY);
+  font->SetTextColor(colour);
+  PIX_TextRect r{20, 10, 400, 120};
+  font->DrawText(Back(), "Wave", -1, &r, 0);
+  int inked = 0;
+  for (int32_t y = 0; y < 120; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+    {
+      const PIX_Pixel p = Back()->GetBits()[y * Back()->GetRowSpan() + x];
+      if (p != background)
+      {
+        EXPECT_EQ(p, 0xFFC86400) << x << "," << y;
+        ++inked;
+      }
+    }
+  EXPECT_GT(inked, 20);
+
+  // An opaque background fills each glyph's box, also a space's, before the glyph.
+  font->SetBkMode(2);
+  font->SetBkColor(0xFF00FF00);
+  Clear();
+  PIX_TextRect space{20, 10, 400, 120};
+  font->DrawText(Back(), " ", -1, &space, 0);
+  font->SetBkMode(1);
+  const Box box = InkBox(Back(), kWhite);
+  ASSERT_FALSE(box.Empty());
+  EXPECT_EQ(Back()->GetBits()[box.top * Back()->GetRowSpan() + box.left] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(box.top, 10);
+  EXPECT_LE(box.bottom - box.top, font->GetLineHeight());
 }
 
 TEST_F(GlyphPath, GlyphsAreRenderedOnceAndFoundByCode)
