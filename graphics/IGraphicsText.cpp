@@ -44,7 +44,9 @@ PIX_FontHandle MakeSystemFont(const ITextStyle& style, const char* face)
 #if defined(_WIN32)
   static const DWORD kQuality[] = {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY, CLEARTYPE_QUALITY};
   const DWORD quality = style.quality >= 0 && style.quality <= 3 ? kQuality[style.quality] : DEFAULT_QUALITY;
-  return CreateFontA(style.size, 0, style.orientation * 10, style.orientation * 10,
+  // Tenths of a degree; whole turns dropped so that no angle overflows.
+  const int angle = int(int64_t(style.orientation) % 360 * 10);
+  return CreateFontA(style.size, 0, angle, angle,
                      style.style == ITextStyle::kBold ? FW_BOLD : FW_NORMAL, style.style == ITextStyle::kItalic, FALSE,
                      FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE,
                      face);

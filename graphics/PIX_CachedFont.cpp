@@ -5,6 +5,7 @@
 #include "graphics/pix/PIX_Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,7 +18,8 @@ namespace
 {
 // Shared by every font of the module; text is drawn on the editor thread only.
 PIX_SysBitmap* gGlyphBitmap = nullptr;
-int32_t gLiveFonts = 0;
+// Fonts may be made on any thread that first draws a style.
+std::atomic<int32_t> gLiveFonts{0};
 // -1 until the first text is drawn, then whether the "Software\Wine" key exists.
 int gWine = -1;
 

@@ -307,6 +307,17 @@ TEST_F(GdiText, TranslucentTextBlendsAtItsAlpha)
   EXPECT_EQ(darkest[1], 128);
 }
 
+TEST_F(GdiText, ExtremeAnglesStillMakeFonts)
+{
+  for (int32_t angle : {INT32_MAX, INT32_MIN, 3600})
+  {
+    ITextStyle turned = Style("Arial", 14);
+    turned.orientation = angle;
+    EXPECT_NE(g.GetCachedFont(&turned), nullptr) << angle;
+  }
+  EXPECT_EQ(IGraphics::FontCacheEntries(), 3);
+}
+
 TEST_F(GdiText, PathChoiceFollowsTheWineKeyAlphaAndHeight)
 {
   ITextStyle small = Style("Arial", 14);
