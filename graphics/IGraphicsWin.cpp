@@ -1,0 +1,664 @@
+#include "graphics/IGraphicsWin.h"
+
+#include "graphics/IControl.h"
+#include "graphics/pix/PIX_Png.h"
+#include "plugin/IEffectBase.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+namespace
+{
+void* gModuleHandle = nullptr;
+// Editor windows open in the process; the window class exists while this is above 0.
+int32_t gWindowCount = 0;
+// The redraw rate of the editor being opened, read by its window's creation message.
+double gRedrawRate = 25.0;
+
+const char kClassName[] = "IEffectWndClass";
+constexpr UINT_PTR kRedrawTimer = 2;
+constexpr DWORD kPathCapacity = 256;
+
+HWND H(void* window) { return static_cast<HWND>(window); }
+HINSTANCE Module(void* module) { return static_cast<HINSTANCE>(module); }
+
+LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void AddWindowRef(void* module)
+{
+  if (gWindowCount++ > 0)
+    return;
+  WNDCLASSA wc = {};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = EditorWindowProc;
+  wc.hInstance = Module(module);
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.lpszClassName = kClassName;
+  // A failure shows as the window creation failing.
+  RegisterClassA(&wc);
+}
+
+void ReleaseWindowRef()
+{
+  if (gWindowCount > 0)
+    --gWindowCount;
+}
+
+// The class can only go once its last window is gone completely, so this runs after
+// DestroyWindow has returned, never from inside the window's own destruction.
+void UnregisterIfUnused(void* module)
+{
+  if (gWindowCount == 0)
+    UnregisterClassA(kClassName, Module(module));
+}
+
+IGraphicsWin* ObjectOf(HWND window)
+{
+  return reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE)
+  {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    SetTimer(window, kRedrawTimer, IGraphicsWin::TimerPeriod(gRedrawRate), nullptr);
+    SetFocus(window);
+    return 0;
+  }
+  IGraphicsWin* object = ObjectOf(window);
+  if (!object)
+    return DefWindowProcA(window, message, wParam, lParam);
+  return static_cast<LRESULT>(
+      object->HandleMessage(window, message, static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam)));
+}
+
+IMouseModifiers ModifiersOf(WPARAM keys)
+{
+  IMouseModifiers mod;
+  mod.left = (keys & MK_LBUTTON) != 0;
+  mod.right = (keys & MK_RBUTTON) != 0;
+  mod.shift = (keys & MK_SHIFT) != 0;
+  mod.control = (keys & MK_CONTROL) != 0;
+  mod.alt = GetKeyState(VK_MENU) < 0;
+  return mod;
+}
+
+int32_t LowX(LPARAM lParam) { return static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF)); }
+int32_t HighY(LPARAM lParam) { return static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF)); }
+
+void ModuleFolder(HMODULE module, GrowString& path)
+{
+  char name[kPathCapacity] = {};
+  const DWORD length = GetModuleFileNameA(module, name, kPathCapacity);
+  IGraphicsWin::FolderOf(name, length, kPathCapacity, path);
+}
+} // namespace
+
+void SetGraphicsModuleHandle(void* module) { gModuleHandle = module; }
+void* GraphicsModuleHandle() { return gModuleHandle; }
+
+IGraphicsWin::IGraphicsWin(IEffectBase* plug, int32_t width, int32_t height, int32_t fps)
+    : IGraphics(plug, width, height, fps), moduleHandle_(gModuleHandle)
+{
+}
+
+IGraphicsWin::~IGraphicsWin()
+{
+  CloseWindow();
+  if (window_)
+  {
+    // Destroying failed (another thread owns the window): the window must not reach
+    // this object any more.
+    SetWindowLongPtrA(H(window_), GWLP_USERDATA, 0);
+    window_ = nullptr;
+    tooltipWindow_ = nullptr;
+    ReleaseWindowRef();
+  }
+  UnregisterIfUnused(moduleHandle_);
+  delete[] customColours_;
+  customColours_ = nullptr;
+  mainWindowClass_.FreeStorage();
+}
+
+// ---- Pure helpers
+
+int32_t IGraphicsWin::KeyCode(int32_t virtualKey)
+{
+  switch (virtualKey)
+  {
+  case VK_SPACE: return 0;
+  case VK_UP: return 1;
+  case VK_DOWN: return 2;
+  case VK_LEFT: return 3;
+  case VK_RIGHT: return 4;
+  default: break;
+  }
+  if (virtualKey >= '0' && virtualKey <= '9')
+    return virtualKey - '0' + 5;
+  if (virtualKey >= 'A' && virtualKey <= 'Z')
+    return virtualKey - 'A' + 15;
+  // Virtual keys 97-122 are the numeric keypad and F1-F11, not lower-case letters: they
+  // go to the host like every other key the controls do not use.
+  return -1;
+}
+
+int32_t IGraphicsWin::WheelSteps(uintptr_t wParam)
+{
+  const int32_t delta = static_cast<int16_t>(static_cast<uint16_t>((wParam >> 16) & 0xFFFF));
+  return delta / WHEEL_DELTA;
+}
+
+uint32_t IGraphicsWin::TimerPeriod(double fps)
+{
+  // A rate of 0, a negative one or one above 1000 would give no usable period.
+  if (!(fps >= 1.0))
+    return 1000;
+  const double period = 1000.0 / fps;
+  return period < 1.0 ? 1u : static_cast<uint32_t>(period);
+}
+
+void IGraphicsWin::FolderOf(const char* name, size_t length, size_t capacity, GrowString& folder)
+{
+  folder.Set("");
+  // A name that fills the whole buffer may have been cut off: its folder could be wrong.
+  if (!name || length == 0 || length >= capacity)
+    return;
+  size_t last = length;
+  for (size_t i = 0; i < length; ++i)
+    if (name[i] == '\\')
+      last = i;
+  if (last == length || last + 1 == length)
+    return;
+  folder.SetAt(0, name, static_cast<int32_t>(last + 1));
+}
+
+int32_t IGraphicsWin::WindowCount() { return gWindowCount; }
+
+// ---- Drawing
+
+bool IGraphicsWin::DrawScreen(const IRectangle& rect)
+{
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(H(window_), &ps);
+  PIX_DC source = drawBitmap_ ? drawBitmap_->GetDC() : nullptr;
+  if (dc && source)
+    BitBlt(dc, rect.left, rect.top, rect.W(), rect.H(), reinterpret_cast<HDC>(source), rect.left, rect.top, SRCCOPY);
+  EndPaint(H(window_), &ps);
+  return true;
+}
+
+bool IGraphicsWin::MeasureText(ITextStyle* style, const char* text, IRectangle* rect)
+{
+  return IGraphics::MeasureText(style, text, rect);
+}
+
+void IGraphicsWin::CreateDrawBitmaps() { IGraphics::CreateDrawBitmaps(); }
+
+void IGraphicsWin::UpdateParamControls(int32_t paramIndex, double value, bool isNormalized)
+{
+  IGraphics::UpdateParamControls(paramIndex, value, isNormalized);
+}
+
+void IGraphicsWin::CancelTextEntry() { entryState_ = 3; }
+
+// ---- Window lifetime
+
+void* IGraphicsWin::OpenWindow(void* parent)
+{
+  parentWindow_ = parent;
+  int x = 0, y = 0, w = width_, h = height_;
+  if (window_)
+  {
+    RECT parentRect = {}, rect = {};
+    GetWindowRect(H(parent), &parentRect);
+    GetWindowRect(H(window_), &rect);
+    x = rect.left - parentRect.left;
+    y = rect.top - parentRect.top;
+    w = rect.right - rect.left;
+    h = rect.bottom - rect.top;
+    CloseWindow();
+  }
+  AddWindowRef(moduleHandle_);
+  gRedrawRate = fps_;
+  HWND window = CreateWindowExA(0, kClassName, "IEffect", WS_CHILD | WS_VISIBLE, x, y, w, h, H(parent), nullptr,
+                                Module(moduleHandle_), this);
+  if (!window)
+  {
+    ReleaseWindowRef();
+    UnregisterIfUnused(moduleHandle_);
+    return nullptr;
+  }
+  window_ = window;
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+    controls_.Get(i)->SetDirty(false);
+  if (tooltips_)
+    SetUpTooltips();
+  return window_;
+}
+
+void IGraphicsWin::SetUpTooltips()
+{
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, H(window_), nullptr, Module(moduleHandle_),
+                             nullptr);
+  if (!tip)
+  {
+    tooltips_ = false;
+    return;
+  }
+  SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  TOOLINFOA info = {};
+  // The first version of the record: accepted by every common-controls version.
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = H(window_);
+  info.uId = reinterpret_cast<UINT_PTR>(window_);
+  info.lpszText = const_cast<char*>("");
+  if (!SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)))
+  {
+    DestroyWindow(tip);
+    tooltips_ = false;
+    return;
+  }
+  tooltipWindow_ = tip;
+}
+
+void IGraphicsWin::CloseWindow()
+{
+  if (!window_)
+    return;
+  if (tooltipWindow_)
+    DestroyWindow(H(tooltipWindow_));
+  tooltipWindow_ = nullptr;
+  tooltipShown_ = false;
+  tooltipIndex_ = -1;
+  // The bookkeeping happens in WindowDestroyed, which also runs when the host destroys
+  // its own window and ours with it.
+  DestroyWindow(H(window_));
+  UnregisterIfUnused(moduleHandle_);
+}
+
+void IGraphicsWin::WindowDestroyed()
+{
+  SetWindowLongPtrA(H(window_), GWLP_USERDATA, 0);
+  window_ = nullptr;
+  // Owned by the editor window, the tooltip window and the entry box go with it.
+  tooltipWindow_ = nullptr;
+  tooltipShown_ = false;
+  tooltipIndex_ = -1;
+  entryWindow_ = nullptr;
+  entryControl_ = nullptr;
+  entryParam_ = nullptr;
+  entryState_ = 0;
+  ReleaseWindowRef();
+}
+
+void IGraphicsWin::Resize(int32_t width, int32_t height)
+{
+  if (width == width_ && height == height_)
+    return;
+  const int32_t dw = width - width_, dh = height - height_;
+  IGraphics::Resize(width, height);
+  if (!window_)
+    return;
+  ResizeWindowBy(window_, dw, dh);
+  const int32_t api = plug_ ? plug_->GetApiCode() : 0;
+  if (api != 1 && api != 3)
+  {
+    HWND child = H(window_);
+    for (int level = 0; level < 2; ++level)
+    {
+      const LONG style = GetWindowLongA(child, GWL_STYLE);
+      const LONG exStyle = GetWindowLongA(child, GWL_EXSTYLE);
+      HWND parent = GetParent(child);
+      if (!(style & WS_CHILD) || (exStyle & WS_EX_MDICHILD) || !parent)
+        break;
+      ResizeWindowBy(parent, dw, dh);
+      child = parent;
+    }
+  }
+  RECT all = {0, 0, width, height};
+  InvalidateRect(H(window_), &all, FALSE);
+}
+
+void IGraphicsWin::ResizeWindowBy(void* window, int32_t dw, int32_t dh)
+{
+  RECT rect = {};
+  GetWindowRect(H(window), &rect);
+  SetWindowPos(H(window), nullptr, 0, 0, rect.right - rect.left + dw, rect.bottom - rect.top + dh,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Messages
+
+intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+  HWND window = H(windowHandle);
+  if (message == WM_NCDESTROY && window == window_)
+  {
+    WindowDestroyed();
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (window != window_)
+    return DefWindowProcA(window, message, wParam, lParam);
+  if (entryWindow_ && entryState_ == 1)
+  {
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+    {
+      entryState_ = 3;
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  switch (message)
+  {
+  case WM_TIMER:
+    if (wParam == kRedrawTimer)
+      OnTimer();
+    return 0;
+  case WM_PAINT:
+  {
+    RECT r;
+    if (GetUpdateRect(window, &r, FALSE))
+    {
+      IGraphics::Draw(IRectangle(r.left, r.top, r.right, r.bottom));
+      // Draw paints nothing (and so never validates) while there are no controls: an
+      // update region left behind would bring the paint message back at once, forever.
+      ValidateRect(window, &r);
+    }
+    return 0;
+  }
+  case WM_CLOSE:
+    CloseWindow();
+    return 0;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    return 0;
+  case WM_KEYDOWN:
+    if (RouteKey(wParam))
+      return 0;
+    SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_KEYUP:
+    SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_MOUSEMOVE:
+  {
+    const IMouseModifiers mod = ModifiersOf(wParam);
+    const int32_t x = LowX(lParam), y = HighY(lParam);
+    if (mod.left || mod.right)
+    {
+      if (::GetCapture() == window && !entryWindow_ && capture_ >= 0 && capture_ < controls_.GetCount() &&
+          (x != lastMouseX_ || y != lastMouseY_))
+      {
+        const int32_t dX = x - lastMouseX_, dY = y - lastMouseY_;
+        lastMouseX_ = x;
+        lastMouseY_ = y;
+        controls_.Get(capture_)->OnMouseDrag(x, y, dX, dY, &mod);
+      }
+    }
+    else
+      OnPointerMove(x, y, mod);
+    return 0;
+  }
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  {
+    HideTooltip();
+    if (entryWindow_)
+      entryState_ = 4;
+    else
+    {
+      SetFocus(window);
+      SetCapture(window);
+      const IMouseModifiers mod = ModifiersOf(wParam);
+      IGraphics::OnMouseDown(LowX(lParam), HighY(lParam), &mod);
+    }
+    return 0;
+  }
+  case WM_LBUTTONUP:
+  case WM_RBUTTONUP:
+  case WM_MBUTTONUP:
+  {
+    ReleaseCapture();
+    const IMouseModifiers mod = ModifiersOf(wParam);
+    IGraphics::OnMouseUp(LowX(lParam), HighY(lParam), &mod);
+    return 0;
+  }
+  case WM_LBUTTONDBLCLK:
+    OnDoubleClick(LowX(lParam), HighY(lParam), ModifiersOf(wParam));
+    return 0;
+  case WM_MOUSEWHEEL:
+    if (entryWindow_)
+      entryState_ = 3;
+    else
+      OnWheel(wParam, lParam);
+    return 0;
+  case WM_MOUSEHOVER:
+    ShowTooltip();
+    return 0;
+  case WM_MOUSELEAVE:
+    HideTooltip();
+    for (int32_t i = 0; i < controls_.GetCount(); ++i)
+      controls_.Get(i)->OnMouseOut();
+    mouseOver_ = -1;
+    return 0;
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void IGraphicsWin::OnTimer()
+{
+  if (entryWindow_ && entryState_ != 0)
+  {
+    // Committing, cancelling and skipping an entry belong to the text entry itself.
+    return;
+  }
+  IRectangle dirty;
+  bool any = false;
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+  {
+    IControl* control = controls_.Get(i);
+    if (control->IsDirty())
+    {
+      dirty.Unite(control->GetRect());
+      any = true;
+    }
+  }
+  if (!any)
+    return;
+  RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
+  InvalidateRect(H(window_), &r, FALSE);
+  if (entryWindow_ && entryControl_)
+  {
+    const IRectangle& e = entryControl_->GetRect();
+    RECT under = {e.left, e.top, e.right, e.bottom};
+    ValidateRect(H(window_), &under);
+    UpdateWindow(H(window_));
+    entryState_ = 2;
+  }
+  else
+    UpdateWindow(H(window_));
+}
+
+void IGraphicsWin::OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod)
+{
+  if (IGraphics::OnMouseOver(x, y, &mod))
+  {
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, H(window_), HOVER_DEFAULT};
+    if (tooltips_ && mouseOver_ != tooltipIndex_)
+    {
+      tooltipIndex_ = mouseOver_;
+      if (tooltipIndex_ >= 0)
+        track.dwFlags |= TME_HOVER;
+      HideTooltip();
+    }
+    TrackMouseEvent(&track);
+  }
+}
+
+void IGraphicsWin::HideTooltip()
+{
+  if (!tooltipShown_ || !tooltipWindow_)
+    return;
+  TOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = H(window_);
+  info.uId = reinterpret_cast<UINT_PTR>(window_);
+  info.lpszText = const_cast<char*>("");
+  SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  tooltipShown_ = false;
+}
+
+void IGraphicsWin::ShowTooltip()
+{
+  if (!tooltipWindow_ || tooltipIndex_ < 0 || tooltipIndex_ >= controls_.GetCount())
+    return;
+  const char* text = controls_.Get(tooltipIndex_)->GetTooltip();
+  TOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = H(window_);
+  info.uId = reinterpret_cast<UINT_PTR>(window_);
+  info.lpszText = const_cast<char*>(text ? text : "");
+  SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  tooltipShown_ = true;
+}
+
+int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const
+{
+  if (capture_ >= 0 && capture_ < controls_.GetCount())
+    return capture_;
+  return FindTarget(x, y);
+}
+
+void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod)
+{
+  ResetMouse();
+  const int32_t target = FindTarget(x, y);
+  if (target >= 0)
+    controls_.Get(target)->OnMouseDblClick(x, y, &mod);
+}
+
+void IGraphicsWin::OnWheel(uintptr_t wParam, intptr_t lParam)
+{
+  RECT rect = {};
+  GetWindowRect(H(window_), &rect);
+  const int32_t x = LowX(lParam) - rect.left, y = HighY(lParam) - rect.top;
+  const IMouseModifiers mod = ModifiersOf(static_cast<WPARAM>(wParam & 0xFFFF));
+  const int32_t target = CapturedOrHit(x, y);
+  if (target >= 0)
+    controls_.Get(target)->OnMouseWheel(x, y, &mod, WheelSteps(wParam));
+}
+
+bool IGraphicsWin::RouteKey(uintptr_t wParam)
+{
+  const int32_t code = KeyCode(static_cast<int32_t>(wParam));
+  if (code < 0)
+    return false;
+  POINT p = {};
+  GetCursorPos(&p);
+  ScreenToClient(H(window_), &p);
+  const int32_t target = CapturedOrHit(p.x, p.y);
+  IControl* asked = target > 0 ? controls_.Get(target) : keyCatcher_;
+  return asked && asked->OnKeyDown(p.x, p.y, code);
+}
+
+// ---- Cursor
+
+void IGraphicsWin::HideMouseCursor()
+{
+  if (cursorHidden_)
+    return;
+  POINT p = {};
+  GetCursorPos(&p);
+  savedCursorX_ = p.x;
+  savedCursorY_ = p.y;
+  ShowCursor(FALSE);
+  cursorHidden_ = true;
+}
+
+void IGraphicsWin::ShowMouseCursor()
+{
+  if (!cursorHidden_)
+    return;
+  SetCursorPos(savedCursorX_, savedCursorY_);
+  ShowCursor(TRUE);
+  cursorHidden_ = false;
+}
+
+// ---- Folders
+
+void IGraphicsWin::GetHostPath(GrowString& path) { ModuleFolder(nullptr, path); }
+
+void IGraphicsWin::GetPluginPath(GrowString& path) { ModuleFolder(static_cast<HMODULE>(moduleHandle_), path); }
+
+void IGraphicsWin::GetDesktopPath(GrowString& path)
+{
+  char folder[MAX_PATH] = {};
+  path.Set(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOP, FALSE) ? folder : "");
+}
+
+void IGraphicsWin::GetAppDataPath(GrowString& path, bool common)
+{
+  char folder[MAX_PATH] = {};
+  const int csidl = common ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA;
+  path.Set(SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, 0, folder)) ? folder : "");
+}
+
+void IGraphicsWin::GetUserAppDataPath(GrowString& path) { GetAppDataPath(path, false); }
+
+// ---- Images
+
+PIX_IBitmap* IGraphicsWin::LoadPlatformBitmap(int32_t resourceId, const char* name)
+{
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (!dot || _stricmp(dot + 1, "png") != 0)
+    return nullptr;
+  HMODULE module = static_cast<HMODULE>(moduleHandle_);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId & 0xFFFF), "PNG");
+  if (!found)
+    return nullptr;
+  const DWORD size = SizeofResource(module, found);
+  if (size <= 7 || size > 0x7FFFFFFF)
+    return nullptr;
+  HGLOBAL loaded = LoadResource(module, found);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data)
+    return nullptr;
+  return PIX_LoadPNGFromMemory(data, static_cast<int32_t>(size));
+}
+
+// ---- Menus, text entry and dialogs: not available in this build yet; each reports
+// that nothing was chosen.
+
+int IGraphicsWin::ShowMessageBox(const char*, const char*, int) { return 0; }
+
+IMenu* IGraphicsWin::PopupMenu(IMenu*, const IRectangle&) { return nullptr; }
+
+void IGraphicsWin::CreateTextEntry(IControl*, const ITextStyle&, const IRectangle&, const char*, ParamRecord*) {}
+
+void IGraphicsWin::AskForFile(GrowString& file, int32_t, GrowString&, const char*) { file.Set(""); }
+
+bool IGraphicsWin::AskForColour(IArgbColor&, const char*) { return false; }
+
+bool IGraphicsWin::OpenURL(const char*, const char*, const char*, const char*) { return false; }
+
+bool IGraphicsWin::GetTextFromClipboard(GrowString& text)
+{
+  text.Set("");
+  return false;
+}
