@@ -70,6 +70,14 @@ public:
   // The folder part of a module file name of length characters (up to and including the
   // last backslash); empty when there is no such folder or the name was cut off.
   static void FolderOf(const char* name, size_t length, size_t capacity, GrowString& folder);
+  // The native popup menu of a menu tree, commands numbered block by block: each menu
+  // takes the next block of as many numbers as it has entries, submenus depth-first.
+  static void* BuildPopupMenu(const IMenu* menu);
+  // The menu of the tree whose block holds number, with the entry's index in it.
+  static IMenu* FindChosenMenu(IMenu* top, int32_t number, int32_t* index);
+  // "*.a;*.b" from the blank-separated extensions "a b", and the first one as the
+  // default extension.
+  static void FileFilter(const char* extensions, GrowString& patterns, GrowString& defaultExtension);
   // Editor windows open in the process.
   static int32_t WindowCount();
 
