@@ -226,11 +226,15 @@ void* IGraphicsWin::OpenWindow(void* parent)
   int x = 0, y = 0, w = width_, h = height_;
   if (window_)
   {
-    RECT parentRect = {}, rect = {};
-    GetWindowRect(H(parent), &parentRect);
+    // Child positions are in the parent's client coordinates: measured from the
+    // parent's outer rectangle, a parent with a border would push the editor further
+    // in on every re-open.
+    RECT rect = {};
     GetWindowRect(H(window_), &rect);
-    x = rect.left - parentRect.left;
-    y = rect.top - parentRect.top;
+    POINT origin = {rect.left, rect.top};
+    ScreenToClient(H(parent), &origin);
+    x = origin.x;
+    y = origin.y;
     w = rect.right - rect.left;
     h = rect.bottom - rect.top;
     CloseWindow();

@@ -25,6 +25,10 @@ inline bool HaveDisplay()
   return display && *display;
 }
 
+// The test program stands in for the plug-in module; set before any fixture builds its
+// graphics object.
+inline const bool kModuleHandleSet = (SetGraphicsModuleHandle(GetModuleHandleA(nullptr)), true);
+
 // Keys the host's top-level window received, as "down:<vk>" or "up:<vk>".
 inline std::vector<std::string>& HostKeys()
 {

@@ -20,6 +20,7 @@ protected:
     if (!HaveDisplay())
       GTEST_SKIP() << "no display";
     SetGraphicsModuleHandle(GetModuleHandleA(nullptr));
+    g.CreateDrawBitmaps();
   }
 
   void Pump()
@@ -31,6 +32,11 @@ protected:
       DispatchMessageA(&msg);
     }
   }
+
+  std::vector<std::string> log;
+  HostWindow host{true};
+  TestPlug plug;
+  TestWin g{&plug};
 };
 
 int Count(const std::vector<std::string>& log, const std::string& what)
@@ -43,11 +49,6 @@ int Count(const std::vector<std::string>& log, const std::string& what)
 
 TEST_F(OnDisplay, TimerPaintsWhatIsDirtyAndTheFirstTickEverything)
 {
-  HostWindow host(true);
-  TestPlug plug;
-  TestWin g(&plug);
-  g.CreateDrawBitmaps();
-  std::vector<std::string> log;
   auto* a = new EventControl(log, "a", &plug, IRectangle(10, 10, 40, 40));
   auto* b = new EventControl(log, "b", &plug, IRectangle(120, 10, 160, 40));
   g.AttachControl(a);
@@ -81,10 +82,6 @@ TEST_F(OnDisplay, TimerPaintsWhatIsDirtyAndTheFirstTickEverything)
 
 TEST_F(OnDisplay, PaintWithoutControlsLeavesNoUpdateRegion)
 {
-  HostWindow host(true);
-  TestPlug plug;
-  TestWin g(&plug);
-  g.CreateDrawBitmaps();
   ASSERT_NE(g.OpenWindow(host.window), nullptr);
   InvalidateRect(g.Window(), nullptr, FALSE);
   UpdateWindow(g.Window());
@@ -107,11 +104,6 @@ std::string TipText(TestWin& g)
 
 TEST_F(OnDisplay, TooltipShowsTheControlsTextAndAPressHidesIt)
 {
-  HostWindow host(true);
-  TestPlug plug;
-  TestWin g(&plug);
-  g.CreateDrawBitmaps();
-  std::vector<std::string> log;
   auto* knob = new EventControl(log, "knob", &plug, IRectangle(10, 10, 40, 40));
   knob->SetTooltip("Drive");
   g.AttachControl(knob);

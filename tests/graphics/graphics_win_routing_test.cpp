@@ -63,39 +63,46 @@ TEST_F(WindowLayer, HostDestroyingItsWindowClosesTheEditor)
   EXPECT_NE(g.OpenWindow(host2.window), nullptr);
 }
 
-TEST_F(WindowLayer, ReopeningKeepsPositionAndMarksEveryControlDirty)
+// An editor of 200 x 100 in a hidden host window, its controls logging into log.
+class Routed : public WindowLayer
 {
+protected:
+  bool Open() { return g.OpenWindow(host.window) != nullptr; }
+
+  std::vector<std::string> log;
   HostWindow host;
   TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
+  TestWin g{&plug};
+};
+
+TEST_F(Routed, ReopeningKeepsPositionAndMarksEveryControlDirty)
+{
   auto* c = new EventControl(log, "c", &plug, IRectangle(10, 10, 30, 30));
   g.AttachControl(c);
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   SetWindowPos(g.Window(), nullptr, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   c->SetClean();
   ASSERT_FALSE(c->IsDirty());
   ASSERT_NE(g.OpenWindow(host.window), nullptr);
   EXPECT_TRUE(c->IsDirty());
   EXPECT_EQ(IGraphicsWin::WindowCount(), 1);
-  RECT r = {}, hr = {};
+  // Same place in the bordered host window, same size.
+  RECT r = {};
   GetWindowRect(g.Window(), &r);
-  GetWindowRect(host.window, &hr);
+  POINT origin = {r.left, r.top};
+  ScreenToClient(host.window, &origin);
+  EXPECT_EQ(origin.x, 7);
+  EXPECT_EQ(origin.y, 9);
   EXPECT_EQ(r.right - r.left, 200);
   EXPECT_EQ(r.bottom - r.top, 100);
   EXPECT_EQ(g.NControls(), 1);
-  g.CloseWindow();
 }
 
-TEST_F(WindowLayer, WheelGoesToTheControlUnderThePointerOrTheCapture)
+TEST_F(Routed, WheelGoesToTheControlUnderThePointerOrTheCapture)
 {
-  HostWindow host;
-  TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
   g.AttachControl(new EventControl(log, "a", &plug, IRectangle(10, 10, 40, 40)));
   g.AttachControl(new EventControl(log, "b", &plug, IRectangle(100, 10, 140, 40)));
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   Wheel(g, 20, 20, 60);
   Wheel(g, 110, 20, -240);
   Wheel(g, 190, 90, 120); // over nothing
@@ -107,17 +114,12 @@ TEST_F(WindowLayer, WheelGoesToTheControlUnderThePointerOrTheCapture)
   g.Send(WM_LBUTTONUP, 0, Pos(20, 20));
   Wheel(g, 110, 20, 120);
   EXPECT_EQ(log, (std::vector<std::string>{"a:down", "a:wheel:2", "a:up", "b:wheel:1"}));
-  g.CloseWindow();
 }
 
-TEST_F(WindowLayer, DragReportsMovementOfTheCapturedControl)
+TEST_F(Routed, DragReportsMovementOfTheCapturedControl)
 {
-  HostWindow host;
-  TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
   g.AttachControl(new EventControl(log, "a", &plug, IRectangle(10, 10, 40, 40)));
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   g.Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, Pos(20, 20));
   const bool captured = GetCapture() == g.Window();
   g.Send(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, Pos(25, 18));
@@ -133,16 +135,12 @@ TEST_F(WindowLayer, DragReportsMovementOfTheCapturedControl)
   EXPECT_EQ(log, (std::vector<std::string>{"a:down+shift", "a:drag:25,18/5,-2+shift", "a:drag:-3,70/-28,52", "a:up"}));
 }
 
-TEST_F(WindowLayer, DoubleClickResetsABoundControlWithoutAnEdit)
+TEST_F(Routed, DoubleClickResetsABoundControlWithoutAnEdit)
 {
-  HostWindow host;
-  TestPlug plug;
   plug.GetParam(2)->InitDouble("p", 5.0, 0.0, 10.0, 1.0);
-  TestWin g(&plug);
-  std::vector<std::string> log;
   auto* knob = new EventControl(log, "knob", &plug, IRectangle(10, 10, 40, 40), 2);
   g.AttachControl(knob);
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   g.UpdateParamControls(2, 5.0, false); // the editor's first value is the default
   knob->SetValue(0.9);
   g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(20, 20));
@@ -154,17 +152,12 @@ TEST_F(WindowLayer, DoubleClickResetsABoundControlWithoutAnEdit)
   EXPECT_EQ(plug.begun, (std::vector<int>{2}));
   EXPECT_EQ(plug.ended, (std::vector<int>{2}));
   EXPECT_EQ(g.GetCapture(), -1);
-  g.CloseWindow();
 }
 
-TEST_F(WindowLayer, KeysGoToControlsOrOnToTheHost)
+TEST_F(Routed, KeysGoToControlsOrOnToTheHost)
 {
-  HostWindow host;
-  TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
   g.AttachBackground(new EventControl(log, "bg", &plug, IRectangle(0, 0, 200, 100), -1, true));
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   // Over the background with no key catcher: a mapped key reaches the host, the
   // background is not asked.
   g.Send(WM_KEYDOWN, 'A', 0);
@@ -186,42 +179,31 @@ TEST_F(WindowLayer, KeysGoToControlsOrOnToTheHost)
   g.Send(WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"catcher:key:0"}));
   EXPECT_EQ(HostKeys(), (std::vector<std::string>{"down:32"}));
-  g.CloseWindow();
 }
 
-TEST_F(WindowLayer, CapturedControlGetsTheKeys)
+TEST_F(Routed, CapturedControlGetsTheKeys)
 {
-  HostWindow host;
-  TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
   g.AttachBackground(new EventControl(log, "bg", &plug, IRectangle(0, 0, 200, 100)));
   g.AttachControl(new EventControl(log, "knob", &plug, IRectangle(10, 10, 40, 40), -1, true));
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(20, 20));
   g.Send(WM_KEYDOWN, VK_UP, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"knob:down", "knob:key:1"}));
   EXPECT_TRUE(HostKeys().empty());
   g.Send(WM_LBUTTONUP, 0, Pos(20, 20));
-  g.CloseWindow();
 }
 
-TEST_F(WindowLayer, MouseLeaveTellsEveryControl)
+TEST_F(Routed, MouseLeaveTellsEveryControl)
 {
-  HostWindow host;
-  TestPlug plug;
-  TestWin g(&plug);
-  std::vector<std::string> log;
   g.AttachControl(new EventControl(log, "a", &plug, IRectangle(10, 10, 40, 40)));
   g.AttachControl(new EventControl(log, "b", &plug, IRectangle(50, 10, 90, 40)));
   g.HandleMouseOver(true);
-  ASSERT_NE(g.OpenWindow(host.window), nullptr);
+  ASSERT_TRUE(Open());
   g.Send(WM_MOUSEMOVE, 0, Pos(60, 20));
   EXPECT_EQ(g.GetMouseOver(), 1);
   g.Send(WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(g.GetMouseOver(), -1);
   EXPECT_EQ(log, (std::vector<std::string>{"a:out", "b:out"}));
-  g.CloseWindow();
 }
 
 TEST_F(WindowLayer, ResizeGrowsTheHostsChildWindowsOnlyOutsideVst3)
