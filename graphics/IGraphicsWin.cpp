@@ -312,7 +312,11 @@ void IGraphicsWin::WindowDestroyed()
   entryWindow_ = nullptr;
   entryControl_ = nullptr;
   entryParam_ = nullptr;
+  entryDefaultProc_ = nullptr;
   entryState_ = 0;
+  if (entryFont_)
+    DeleteObject(static_cast<HFONT>(entryFont_));
+  entryFont_ = nullptr;
   ReleaseWindowRef();
 }
 
@@ -398,6 +402,10 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   case WM_SETFOCUS:
   case WM_KILLFOCUS:
     return 0;
+  case WM_CTLCOLOREDIT:
+    if (entryWindow_ && reinterpret_cast<HWND>(lParam) == H(entryWindow_))
+      return EntryColours(reinterpret_cast<void*>(wParam));
+    return DefWindowProcA(window, message, wParam, lParam);
   case WM_KEYDOWN:
     if (RouteKey(wParam))
       return 0;
@@ -477,7 +485,12 @@ void IGraphicsWin::OnTimer()
 {
   if (entryWindow_ && entryState_ != 0)
   {
-    // Committing, cancelling and skipping an entry belong to the text entry itself.
+    // The repaint around an open entry happens every second tick; a commit or cancel
+    // closes the entry on the tick after it was asked for.
+    if (entryState_ == 2)
+      entryState_ = 0;
+    else if (entryState_ == 4 || entryState_ == 3)
+      CloseTextEntry(entryState_ == 4);
     return;
   }
   IRectangle dirty;
@@ -835,8 +848,6 @@ void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& dire
   file.Set(name);
 }
 
-bool IGraphicsWin::AskForColour(IArgbColor&, const char*) { return false; }
-
 bool IGraphicsWin::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)
 {
   if (!address)
@@ -926,6 +937,175 @@ int IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type
   return MessageBoxA(H(mainWindow_), text, caption, static_cast<UINT>(type));
 }
 
-// ---- Text entry: not available in this build yet.
+// ---- Text entry
 
-void IGraphicsWin::CreateTextEntry(IControl*, const ITextStyle&, const IRectangle&, const char*, ParamRecord*) {}
+namespace
+{
+// The longest text an entry hands on, whatever the box itself may hold.
+constexpr int kEntryTextChars = 31;
+constexpr int kEntryId = 99;
+
+COLORREF Rgb(const IArgbColor& c)
+{
+  return RGB(static_cast<BYTE>(c.red), static_cast<BYTE>(c.green), static_cast<BYTE>(c.blue));
+}
+
+LRESULT CALLBACK EntryWindowProc(HWND entry, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  IGraphicsWin* object = ObjectOf(GetParent(entry));
+  if (!object)
+    return DefWindowProcA(entry, message, wParam, lParam);
+  return static_cast<LRESULT>(
+      object->HandleEntryMessage(entry, message, static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam)));
+}
+} // namespace
+
+void IGraphicsWin::CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect,
+                                   const char* text, ParamRecord* param)
+{
+  if (!control || entryWindow_ || !window_)
+    return;
+  const DWORD align = style.align == ITextStyle::kAlignLeft    ? ES_LEFT
+                      : style.align == ITextStyle::kAlignRight ? ES_RIGHT
+                                                               : ES_CENTER;
+  HWND entry = CreateWindowExA(0, "EDIT", text ? text : "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | align,
+                               rect.left, rect.top, rect.W() + 1, rect.H() + 1, H(window_),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEntryId)), Module(moduleHandle_), nullptr);
+  if (!entry)
+    return;
+  entryFont_ = CreateFontA(style.size, 0, 0, 0, style.style == ITextStyle::kBold ? FW_BOLD : 0,
+                           style.style == ITextStyle::kItalic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, style.face);
+  if (entryFont_)
+    SendMessageA(entry, WM_SETFONT, reinterpret_cast<WPARAM>(entryFont_), 0);
+  SendMessageA(entry, EM_LIMITTEXT, static_cast<WPARAM>(control->TextEntryLength()), 0);
+  SendMessageA(entry, EM_SETSEL, 0, -1);
+  entryWindow_ = entry;
+  entryParam_ = param;
+  entryControl_ = control;
+  entryState_ = 0;
+  entryDefaultProc_ =
+      reinterpret_cast<void*>(SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryWindowProc)));
+  entryStyle_ = style;
+  SetFocus(entry);
+}
+
+intptr_t IGraphicsWin::HandleEntryMessage(void* entryHandle, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+  HWND entry = H(entryHandle);
+  const auto own = reinterpret_cast<WNDPROC>(entryDefaultProc_);
+  if (entry != entryWindow_ || !own)
+    return DefWindowProcA(entry, message, wParam, lParam);
+  HideTooltip();
+  switch (message)
+  {
+  case WM_SETFOCUS:
+    entryState_ = 1;
+    break;
+  case WM_KILLFOCUS:
+    entryState_ = 4;
+    break;
+  case WM_KEYDOWN:
+    if (wParam == VK_RETURN)
+    {
+      entryState_ = 4;
+      return 0;
+    }
+    if (wParam == VK_ESCAPE)
+    {
+      entryState_ = 3;
+      return 0;
+    }
+    break;
+  case WM_COMMAND:
+    if (HIWORD(wParam) == 1)
+      entryState_ = 4;
+    break;
+  case WM_GETDLGCODE:
+    if (!entryParam_)
+    {
+      LRESULT code = CallWindowProcA(own, entry, message, wParam, lParam);
+      const auto* queried = reinterpret_cast<const MSG*>(lParam);
+      if (queried && queried->message == WM_KEYDOWN && queried->wParam == VK_RETURN)
+        code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    break;
+  default:
+    break;
+  }
+  return CallWindowProcA(own, entry, message, wParam, lParam);
+}
+
+void IGraphicsWin::CloseTextEntry(bool takeText)
+{
+  if (!entryWindow_)
+    return;
+  HWND entry = H(entryWindow_);
+  if (takeText && entryControl_ && !entryParam_)
+  {
+    char text[kEntryTextChars + 1] = {};
+    GetWindowTextA(entry, text, sizeof(text));
+    entryControl_->AcceptEnteredText(text);
+  }
+  // Clear first: destroying the box moves the focus, whose messages must not find it.
+  entryWindow_ = nullptr;
+  entryControl_ = nullptr;
+  entryParam_ = nullptr;
+  entryState_ = 0;
+  if (entryDefaultProc_)
+    SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entryDefaultProc_));
+  entryDefaultProc_ = nullptr;
+  DestroyWindow(entry);
+  if (entryFont_)
+    DeleteObject(static_cast<HFONT>(entryFont_));
+  entryFont_ = nullptr;
+}
+
+intptr_t IGraphicsWin::EntryColours(void* dc)
+{
+  HDC hdc = static_cast<HDC>(dc);
+  SetBkColor(hdc, Rgb(entryStyle_.entryBackground));
+  SetTextColor(hdc, Rgb(entryStyle_.entryForeground));
+  SetBkMode(hdc, OPAQUE);
+  // The stock brush paints in the device context's brush colour: the entry background.
+  SetDCBrushColor(hdc, Rgb(entryStyle_.entryBackground));
+  return reinterpret_cast<intptr_t>(GetStockObject(DC_BRUSH));
+}
+
+// ---- Colour dialog
+
+namespace
+{
+const char* gColourTitle = nullptr;
+
+UINT_PTR CALLBACK ColourHook(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+  if (message == WM_INITDIALOG && gColourTitle)
+    SetWindowTextA(dialog, gColourTitle);
+  return 0;
+}
+} // namespace
+
+bool IGraphicsWin::AskForColour(IArgbColor& colour, const char* title)
+{
+  if (!window_)
+    return false;
+  if (!customColours_)
+    customColours_ = new uint32_t[16]();
+  CHOOSECOLORA cc = {};
+  cc.lStructSize = sizeof(cc);
+  cc.hwndOwner = H(window_);
+  cc.rgbResult = Rgb(colour);
+  cc.lpCustColors = reinterpret_cast<COLORREF*>(customColours_);
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_SOLIDCOLOR | CC_ANYCOLOR | CC_ENABLEHOOK;
+  cc.lpfnHook = ColourHook;
+  gColourTitle = title;
+  const BOOL accepted = ChooseColorA(&cc);
+  gColourTitle = nullptr;
+  if (!accepted)
+    return false;
+  colour.red = GetRValue(cc.rgbResult);
+  colour.green = GetGValue(cc.rgbResult);
+  colour.blue = GetBValue(cc.rgbResult);
+  return true;
+}

@@ -55,6 +55,11 @@ public:
   // message after creation.
   intptr_t HandleMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+  // Handles one message of the open text-entry box before the box's own procedure.
+  intptr_t HandleEntryMessage(void* entry, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+  void* GetEntryWindow() const { return entryWindow_; }
+  int32_t EntryState() const { return entryState_; }
   void* GetTooltipWindow() const { return tooltipWindow_; }
   bool TooltipShown() const { return tooltipShown_; }
   int32_t TooltipIndex() const { return tooltipIndex_; }
@@ -97,6 +102,10 @@ private:
   // The captured control's index if it names a control, else the topmost hit control.
   int32_t CapturedOrHit(int32_t x, int32_t y) const;
   void ResizeWindowBy(void* window, int32_t dw, int32_t dh);
+  // Closes the text entry, handing its text to the control first when takeText.
+  void CloseTextEntry(bool takeText);
+  // Answers the entry box's colour query; returns the brush.
+  intptr_t EntryColours(void* dc);
 
   void* moduleHandle_;
   void* window_ = nullptr;
@@ -113,4 +122,7 @@ private:
   void* parentWindow_ = nullptr;
   void* mainWindow_ = nullptr;
   GrowString mainWindowClass_;
+  // The open entry's font (released with the entry) and its colours.
+  void* entryFont_ = nullptr;
+  ITextStyle entryStyle_;
 };

@@ -123,6 +123,7 @@ public:
     return takesKeys_;
   }
   void OnMouseOut() override { Note("out"); }
+  void AcceptEnteredText(const char* text) override { Note(std::string("text:") + text); }
 
 private:
   bool Note(const std::string& event)

@@ -129,4 +129,101 @@ TEST_F(OnDisplay, TooltipShowsTheControlsTextAndAPressHidesIt)
   g.CloseWindow();
   EXPECT_EQ(g.GetTooltipWindow(), nullptr);
 }
+class Entry : public OnDisplay
+{
+protected:
+  void OpenEntry(const char* text)
+  {
+    control = new EventControl(log, "name", &plug, IRectangle(20, 10, 120, 30));
+    control->SetTextEntryLength(60);
+    g.AttachControl(control);
+    ASSERT_NE(g.OpenWindow(host.window), nullptr);
+    SetForegroundWindow(host.window);
+    ITextStyle style;
+    style.align = ITextStyle::kAlignLeft;
+    g.CreateTextEntry(control, style, control->GetRect(), text, nullptr);
+    ASSERT_NE(g.GetEntryWindow(), nullptr);
+    entry = static_cast<HWND>(g.GetEntryWindow());
+    log.clear();
+  }
+  void Tick() { g.Send(WM_TIMER, 2, 0); }
+
+  EventControl* control = nullptr;
+  HWND entry = nullptr;
+};
+
+TEST_F(Entry, BoxCoversTheControlAndEnterCommitsOnTheNextTick)
+{
+  OpenEntry("Init");
+  EXPECT_EQ(GetDlgCtrlID(entry), 99);
+  RECT r = {};
+  GetWindowRect(entry, &r);
+  EXPECT_EQ(r.right - r.left, 101);
+  EXPECT_EQ(r.bottom - r.top, 21);
+  EXPECT_EQ(GetFocus(), entry);
+  EXPECT_EQ(g.EntryState(), 1);
+  // A second entry while one is open is refused.
+  g.CreateTextEntry(control, ITextStyle(), control->GetRect(), "other", nullptr);
+  EXPECT_EQ(g.GetEntryWindow(), entry);
+  SetWindowTextA(entry, "0123456789012345678901234567890123456789");
+  SendMessageA(entry, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(g.EntryState(), 4);
+  EXPECT_TRUE(log.empty());
+  Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"name:text:0123456789012345678901234567890"}));
+  EXPECT_EQ(g.GetEntryWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(entry));
+}
+
+TEST_F(Entry, EscapeAndAClickWhileTypingCancel)
+{
+  OpenEntry("Init");
+  SendMessageA(entry, WM_KEYDOWN, VK_ESCAPE, 0);
+  Tick();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(g.GetEntryWindow(), nullptr);
+
+  control->SetTextEntryLength(60);
+  ITextStyle style;
+  g.CreateTextEntry(control, style, control->GetRect(), "Init", nullptr);
+  ASSERT_NE(g.GetEntryWindow(), nullptr);
+  ASSERT_EQ(g.EntryState(), 1);
+  // The box has the focus: a press on the editor cancels and the timer waits.
+  g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(150, 50));
+  EXPECT_EQ(g.EntryState(), 3);
+  Tick();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(g.GetEntryWindow(), nullptr);
+}
+
+TEST_F(Entry, LosingTheFocusOrAClickAfterItCommits)
+{
+  OpenEntry("Kept");
+  SetFocus(g.Window()); // the box loses the focus: commit requested
+  EXPECT_EQ(g.EntryState(), 4);
+  Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"name:text:Kept"}));
+  log.clear();
+  // The focus leaving by itself commits as well.
+  g.CreateTextEntry(control, ITextStyle(), control->GetRect(), "Third", nullptr);
+  ASSERT_NE(g.GetEntryWindow(), nullptr);
+  SendMessageA(static_cast<HWND>(g.GetEntryWindow()), WM_KILLFOCUS, 0, 0);
+  Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"name:text:Third"}));
+  log.clear();
+  g.CreateTextEntry(control, ITextStyle(), control->GetRect(), "Fourth", nullptr);
+  SendMessageA(static_cast<HWND>(g.GetEntryWindow()), WM_SETFOCUS, 0, 0);
+  g.Send(WM_RBUTTONDOWN, MK_RBUTTON, Pos(150, 50)); // a right press while typing cancels
+  Tick();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Entry, ClosingTheEditorWithAnOpenEntryLeavesNothingBehind)
+{
+  OpenEntry("Open");
+  g.CloseWindow();
+  EXPECT_EQ(g.GetEntryWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(entry));
+  EXPECT_TRUE(log.empty());
+}
 } // namespace
