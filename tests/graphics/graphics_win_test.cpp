@@ -207,4 +207,20 @@ TEST(WindowDialogs, ClosedEditorAsksNothing)
   EXPECT_EQ(g.PopupMenu(&menu, IRectangle(0, 0, 10, 10)), nullptr);
   EXPECT_EQ(menu.chosenIndex, -1);
 }
+TEST(WindowImages, EmbeddedPngLoadsByIdWithAPngName)
+{
+  TestPlug plug;
+  TestWin g(&plug);
+  PIX_IBitmap* bitmap = g.LoadPlatformBitmap(1000, "bypass.PNG");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetWidth(), 84);
+  EXPECT_EQ(bitmap->GetHeight(), 60);
+  delete bitmap;
+  // Only the id selects the image; a name that is not a PNG's, or a missing id, loads
+  // nothing.
+  EXPECT_EQ(g.LoadPlatformBitmap(1000, "bypass.bmp"), nullptr);
+  EXPECT_EQ(g.LoadPlatformBitmap(1000, "png"), nullptr);
+  EXPECT_EQ(g.LoadPlatformBitmap(1000, nullptr), nullptr);
+  EXPECT_EQ(g.LoadPlatformBitmap(1001, "other.png"), nullptr);
+}
 } // namespace
