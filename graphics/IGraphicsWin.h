@@ -1,0 +1,128 @@
+// The Windows side of the editor: the editor's child window in the host's window, the
+// redraw timer, routing of window messages to the graphics object and its controls, the
+// copy of the back buffer to the screen, the tooltip window and the platform queries.
+// Window handles are kept as void* so that this header does not pull in <windows.h>
+// (whose DrawText macro would rename IGraphics::DrawText in every includer).
+#pragma once
+
+#include "graphics/IGraphics.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The plug-in module's instance handle: the module records it when it is loaded, and
+// every graphics object created afterwards owns its window class and loads its images
+// through it.
+void SetGraphicsModuleHandle(void* module);
+void* GraphicsModuleHandle();
+
+class IGraphicsWin : public IGraphics
+{
+public:
+  IGraphicsWin(IEffectBase* plug, int32_t width, int32_t height, int32_t fps);
+  ~IGraphicsWin() override;
+
+  bool DrawScreen(const IRectangle& rect) override;
+  bool MeasureText(ITextStyle* style, const char* text, IRectangle* rect) override;
+  void CancelTextEntry() override;
+  void Resize(int32_t width, int32_t height) override;
+  bool WindowIsOpen() override { return window_ != nullptr; }
+  const char* GetDrawingApiName() override { return "Windows GDI"; }
+  int ShowMessageBox(const char* text, const char* caption, int type) override;
+  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override;
+  void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
+                       ParamRecord* param) override;
+  void GetHostPath(GrowString& path) override;
+  void GetPluginPath(GrowString& path) override;
+  void GetDesktopPath(GrowString& path) override;
+  void GetAppDataPath(GrowString& path, bool common) override;
+  void GetUserAppDataPath(GrowString& path) override;
+  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override;
+  bool AskForColour(IArgbColor& colour, const char* title) override;
+  bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) override;
+  void* OpenWindow(void* parent) override;
+  void CloseWindow() override;
+  void* GetWindow() override { return window_; }
+  bool GetTextFromClipboard(GrowString& text) override;
+  void HideMouseCursor() override;
+  void ShowMouseCursor() override;
+  void ReservedHook3() override {}
+  PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) override;
+  void CreateDrawBitmaps() override;
+  void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
+
+  // Handles one message of the editor window; the window procedure calls it for every
+  // message after creation.
+  intptr_t HandleMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+  // Handles one message of the open text-entry box before the box's own procedure.
+  intptr_t HandleEntryMessage(void* entry, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+  void* GetEntryWindow() const { return entryWindow_; }
+  int32_t EntryState() const { return entryState_; }
+  void* GetTooltipWindow() const { return tooltipWindow_; }
+  bool TooltipShown() const { return tooltipShown_; }
+  int32_t TooltipIndex() const { return tooltipIndex_; }
+
+  // ---- Pure helpers of the message handling
+
+  // The control key code of a virtual key, or -1 for a key that controls never get.
+  static int32_t KeyCode(int32_t virtualKey);
+  // Whole wheel notches in a wheel message's key word, truncated towards zero.
+  static int32_t WheelSteps(uintptr_t wParam);
+  // The redraw timer's period in milliseconds for a redraw rate in frames a second.
+  static uint32_t TimerPeriod(double fps);
+  // The folder part of a module file name of length characters (up to and including the
+  // last backslash); empty when there is no such folder or the name was cut off.
+  static void FolderOf(const char* name, size_t length, size_t capacity, GrowString& folder);
+  // The native popup menu of a menu tree, commands numbered block by block: each menu
+  // takes the next block of as many numbers as it has entries, submenus depth-first.
+  static void* BuildPopupMenu(const IMenu* menu);
+  // The menu of the tree whose block holds number, with the entry's index in it.
+  static IMenu* FindChosenMenu(IMenu* top, int32_t number, int32_t* index);
+  // "*.a;*.b" from the blank-separated extensions "a b", and the first one as the
+  // default extension.
+  static void FileFilter(const char* extensions, GrowString& patterns, GrowString& defaultExtension);
+  // Editor windows open in the process.
+  static int32_t WindowCount();
+
+private:
+  friend struct IGraphicsWinAccess;
+
+  void SetUpTooltips();
+  void HideTooltip();
+  void ShowTooltip();
+  // Forgets a window that is being destroyed, whoever destroys it.
+  void WindowDestroyed();
+  void OnTimer();
+  void OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod);
+  void OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod);
+  void OnWheel(uintptr_t wParam, intptr_t lParam);
+  bool RouteKey(uintptr_t wParam);
+  // The captured control's index if it names a control, else the topmost hit control.
+  int32_t CapturedOrHit(int32_t x, int32_t y) const;
+  void ResizeWindowBy(void* window, int32_t dw, int32_t dh);
+  // Closes the text entry, handing its text to the control first when takeText.
+  void CloseTextEntry(bool takeText);
+  // Answers the entry box's colour query; returns the brush.
+  intptr_t EntryColours(void* dc);
+
+  void* moduleHandle_;
+  void* window_ = nullptr;
+  void* entryWindow_ = nullptr;
+  void* tooltipWindow_ = nullptr;
+  IControl* entryControl_ = nullptr;
+  ParamRecord* entryParam_ = nullptr;
+  void* entryDefaultProc_ = nullptr;
+  int32_t entryState_ = 0;
+  bool tooltipShown_ = false;
+  int32_t tooltipIndex_ = -1;
+  uint32_t* customColours_ = nullptr;
+  uint32_t processId_ = 0;
+  void* parentWindow_ = nullptr;
+  void* mainWindow_ = nullptr;
+  GrowString mainWindowClass_;
+  // The open entry's font (released with the entry) and its colours.
+  void* entryFont_ = nullptr;
+  ITextStyle entryStyle_;
+};

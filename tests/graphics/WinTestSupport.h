@@ -1,0 +1,148 @@
+// Shared pieces of the window-layer tests: a host window of the test's own that records
+// the keys it receives, a window-layer object with a key catcher setter, and a control
+// that logs the events routed to it.
+#pragma once
+
+#include "GraphicsTestSupport.h"
+
+#include "graphics/IGraphicsWin.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace wintest
+{
+// Wine makes windows only with an X display to put them on.
+inline bool HaveDisplay()
+{
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+// The test program stands in for the plug-in module; set before any fixture builds its
+// graphics object.
+inline const bool kModuleHandleSet = (SetGraphicsModuleHandle(GetModuleHandleA(nullptr)), true);
+
+// Keys the host's top-level window received, as "down:<vk>" or "up:<vk>".
+inline std::vector<std::string>& HostKeys()
+{
+  static std::vector<std::string> keys;
+  return keys;
+}
+
+inline LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_KEYDOWN)
+    HostKeys().push_back("down:" + std::to_string(wParam));
+  if (message == WM_KEYUP)
+    HostKeys().push_back("up:" + std::to_string(wParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A top-level window standing in for the host's editor frame.
+class HostWindow
+{
+public:
+  explicit HostWindow(bool visible = false, int width = 400, int height = 300)
+  {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QxTestHost";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "QxTestHost", "host", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 10, 10,
+                             width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HostKeys().clear();
+  }
+  ~HostWindow()
+  {
+    if (window && IsWindow(window))
+      DestroyWindow(window);
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  HWND window = nullptr;
+};
+
+class TestWin : public IGraphicsWin
+{
+public:
+  explicit TestWin(IEffectBase* plug, int32_t width = 200, int32_t height = 100)
+      : IGraphicsWin(plug, width, height, 25)
+  {
+  }
+  void SetKeyCatcher(IControl* control)
+  {
+    delete keyCatcher_;
+    keyCatcher_ = control;
+  }
+  HWND Window() { return static_cast<HWND>(GetWindow()); }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return SendMessageA(Window(), message, wParam, lParam); }
+};
+
+// Logs "name:event[:detail]" for every routed event; takes keys when told to.
+class EventControl : public IControl
+{
+public:
+  EventControl(std::vector<std::string>& log, const char* name, IEffectBase* plug, const IRectangle& rect,
+               int32_t paramIndex = -1, bool takesKeys = false)
+      : IControl(plug, rect, paramIndex), log_(log), name_(name), takesKeys_(takesKeys)
+  {
+  }
+
+  bool Draw(IGraphics*) override { return Note("draw"); }
+  void OnMouseDown(int32_t, int32_t, const IMouseModifiers* m) override
+  {
+    Note(std::string("down") + (m->shift ? "+shift" : ""));
+  }
+  void OnMouseUp(int32_t, int32_t, const IMouseModifiers*) override { Note("up"); }
+  void OnMouseDrag(int32_t x, int32_t y, int32_t dX, int32_t dY, const IMouseModifiers* m) override
+  {
+    Note("drag:" + std::to_string(x) + "," + std::to_string(y) + "/" + std::to_string(dX) + "," +
+         std::to_string(dY) + (m->shift ? "+shift" : ""));
+  }
+  void OnMouseDblClick(int32_t x, int32_t y, const IMouseModifiers* m) override
+  {
+    Note("dbl");
+    IControl::OnMouseDblClick(x, y, m);
+  }
+  void OnMouseWheel(int32_t, int32_t, const IMouseModifiers*, int32_t steps) override
+  {
+    Note("wheel:" + std::to_string(steps));
+  }
+  bool OnKeyDown(int32_t, int32_t, int32_t key) override
+  {
+    Note("key:" + std::to_string(key));
+    return takesKeys_;
+  }
+  void OnMouseOut() override { Note("out"); }
+  void AcceptEnteredText(const char* text) override { Note(std::string("text:") + text); }
+
+private:
+  bool Note(const std::string& event)
+  {
+    log_.push_back(name_ + ":" + event);
+    return true;
+  }
+  std::vector<std::string>& log_;
+  std::string name_;
+  bool takesKeys_;
+};
+
+inline LPARAM Pos(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// A wheel message at client position (x, y) of the window with the given delta.
+inline void Wheel(TestWin& g, int x, int y, int delta)
+{
+  RECT r = {};
+  GetWindowRect(g.Window(), &r);
+  g.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))), Pos(r.left + x, r.top + y));
+}
+} // namespace wintest
