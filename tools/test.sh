@@ -82,7 +82,22 @@ grep -q 'FAILED' build/windows.build.log && broken=1
 # for ever).
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$WINEPREFIX"
-stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+# The editor's window tests need a display: a virtual one for the whole Windows run.
+xvfb_pid=""
+if command -v Xvfb >/dev/null 2>&1; then
+  for n in 97 98 99 100 101; do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    sleep 1
+    break
+  done
+fi
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+}
 trap stop_wine EXIT
 setsid wineserver -p >/dev/null 2>&1 < /dev/null &
 setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
