@@ -1,5 +1,7 @@
 #include "graphics/IGraphics.h"
 
+#include "graphics/ModuleCache.h"
+
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Draw.h"
 #include "plugin/IEffectBase.h"
@@ -39,14 +41,7 @@ const IMouseModifiers& Modifiers(const IMouseModifiers* modifiers)
 
 void IGraphics::EmptyBitmapCache()
 {
-  MutexLock lock(gBitmapCacheLock);
-  for (int i = gBitmapCache.GetCount() - 1; i >= 0; --i)
-  {
-    CachedBitmap* entry = gBitmapCache.Get(i);
-    delete entry->bitmap;
-    delete entry;
-  }
-  gBitmapCache.Clear(true);
+  EmptyModuleCache(gBitmapCacheLock, gBitmapCache, &CachedBitmap::bitmap);
 }
 
 int32_t IGraphics::BitmapCacheEntries()

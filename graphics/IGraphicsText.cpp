@@ -2,6 +2,7 @@
 // make system fonts; elsewhere a font has no system font behind it, so text draws nothing
 // and measures as an empty rectangle at the text's anchor, while the cache works alike.
 #include "graphics/IGraphics.h"
+#include "graphics/ModuleCache.h"
 
 #include "graphics/PIX_CachedFont.h"
 #include "graphics/pix/PIX_Combine.h"
@@ -60,14 +61,7 @@ PIX_FontHandle MakeSystemFont(const ITextStyle& style, const char* face)
 
 void IGraphics::EmptyFontCache()
 {
-  MutexLock lock(gFontCacheLock);
-  for (int i = gFontCache.GetCount() - 1; i >= 0; --i)
-  {
-    CachedFontEntry* entry = gFontCache.Get(i);
-    delete entry->font;
-    delete entry;
-  }
-  gFontCache.Clear(true);
+  EmptyModuleCache(gFontCacheLock, gFontCache, &CachedFontEntry::font);
 }
 
 int32_t IGraphics::FontCacheEntries()

@@ -2,6 +2,7 @@
 // takes the plug-in from each of its two entry points, drives the dispatcher and the
 // process callbacks, and compares the output with the native build's.
 #include "Vst2Scenario.h"
+#include "ModuleHostSupport.h"
 
 #include <windows.h>
 
@@ -10,14 +11,6 @@
 
 using namespace qxtest;
 
-namespace
-{
-std::wstring Wide(const char* s)
-{
-  std::string narrow(s);
-  return std::wstring(narrow.begin(), narrow.end());
-}
-} // namespace
 
 TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
 {
@@ -49,19 +42,5 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   EXPECT_TRUE(FreeLibrary(module));
   ASSERT_EQ(trace.size(), size_t(kScenarioFloatBlocks + kScenarioDoubleBlocks) * kScenarioBlock * 2);
 
-  FILE* f = std::fopen(QX_REFERENCE_TRACE, "rb");
-  if (!f)
-    GTEST_SKIP() << "no native reference at " << QX_REFERENCE_TRACE << " (the native tests write it)";
-  std::vector<double> reference(trace.size() + 1);
-  const size_t n = std::fread(reference.data(), sizeof(double), reference.size(), f);
-  std::fclose(f);
-  ASSERT_EQ(n, trace.size());
-  // The first part of the session runs 32-bit samples: there the libraries' last bits
-  // may round a float either way.
-  const size_t floatSamples = size_t(kScenarioFloatBlocks) * kScenarioBlock * 2;
-  for (size_t i = 0; i < trace.size(); ++i)
-  {
-    const double tolerance = i < floatSamples ? 1e-9 + 1.2e-7 * std::fabs(reference[i]) : 1e-9;
-    ASSERT_NEAR(trace[i], reference[i], tolerance) << "sample " << i;
-  }
+  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, size_t(kScenarioFloatBlocks) * kScenarioBlock * 2);
 }

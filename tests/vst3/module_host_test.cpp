@@ -1,6 +1,7 @@
 // A small host that loads the test module (the binding, its entry points and the test
 // plug-in built as a Windows DLL) the way a VST 3 host does.
 #include "HostDoubles.h"
+#include "ModuleHostSupport.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -24,14 +25,7 @@ std::wstring ModulePath()
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   std::wstring path(exe);
   path.erase(path.find_last_of(L"\\/") + 1);
-  const std::string name = QX_TEST_MODULE_NAME;
-  return path + std::wstring(name.begin(), name.end());
-}
-
-template <class Proc>
-Proc Entry(HMODULE module, const char* name)
-{
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return path + Wide(QX_TEST_MODULE_NAME);
 }
 } // namespace
 

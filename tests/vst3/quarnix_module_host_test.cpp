@@ -1,6 +1,7 @@
 // A small VST 3 host under Wine: it loads the real module the way a host does, reads its
 // factory, runs the host session and compares the output with the native build's.
 #include "QuarnixScenario.h"
+#include "ModuleHostSupport.h"
 
 #include <windows.h>
 
@@ -9,20 +10,6 @@
 
 using namespace qxtest;
 
-namespace
-{
-template <class Proc>
-Proc Entry(HMODULE module, const char* name)
-{
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-std::wstring Wide(const char* s)
-{
-  std::string narrow(s);
-  return std::wstring(narrow.begin(), narrow.end());
-}
-} // namespace
 
 TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 {
@@ -60,19 +47,5 @@ TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
   EXPECT_TRUE(exitDll());
   EXPECT_TRUE(FreeLibrary(module));
 
-  FILE* f = std::fopen(QX_REFERENCE_TRACE, "rb");
-  if (!f)
-    GTEST_SKIP() << "no native reference at " << QX_REFERENCE_TRACE << " (the native tests write it)";
-  std::vector<double> reference(trace.size() + 1);
-  const size_t n = std::fread(reference.data(), sizeof(double), reference.size(), f);
-  std::fclose(f);
-  ASSERT_EQ(n, trace.size());
-  // The first part of the session runs 32-bit samples: there the libraries' last bits
-  // may round a float either way.
-  const size_t floatSamples = size_t(151) * kScenarioBlock * 2;
-  for (size_t i = 0; i < trace.size(); ++i)
-  {
-    const double tolerance = i < floatSamples ? 1e-9 + 1.2e-7 * std::fabs(reference[i]) : 1e-9;
-    ASSERT_NEAR(trace[i], reference[i], tolerance) << "sample " << i;
-  }
+  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, size_t(151) * kScenarioBlock * 2);
 }
