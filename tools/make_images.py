@@ -365,31 +365,75 @@ def display(w, h, grid=False):
     return c
 
 
-def background(w, h, controls):
-    c = Canvas(w, h, (0, 0, 0, 255))
+# The plug-in tab's panel frames and section titles, in editor coordinates (the controls
+# background is drawn at y 43). Each frame encloses its panel's controls; each title sits
+# in a gap the controls leave free.
+PANEL_FRAMES = [
+    # (left, top, right, bottom), accent
+    ((38, 76, 286, 222), (70, 200, 230)),     # filter FX: x 44-280, y 82-211
+    ((291, 76, 551, 222), (110, 220, 110)),   # modulation FX: x 297-545, y 82-218
+    ((28, 225, 486, 431), (255, 140, 40)),    # distortion and dynamic shaper: x 34-479, y 228-426
+    ((35, 432, 305, 494), (200, 200, 120)),   # presets and program files: x 41-303, y 436-489
+    ((306, 435, 547, 527), (235, 60, 50)),    # equaliser: x 307-540, y 441-522
+    ((40, 529, 238, 638), (235, 235, 240)),   # input: x 55-225, y 533-635
+    ((244, 529, 541, 638), (250, 80, 120)),   # output: x 257-525, y 533-635
+]
+# (text, left, top): scale-1 titles, 7 pixels high
+PANEL_TITLES = [
+    ("FILTER FX", 72, 87),
+    ("MODULATION FX", 328, 87),
+    ("PHASER", 466, 87),
+    ("DISTORTION", 72, 234),
+    ("DYNAMIC SHAPER", 395, 234),
+    ("PROGRAM", 146, 471),
+    ("EQ", 522, 446),
+    ("INPUT", 192, 536),
+    ("OUTPUT", 262, 536),
+]
+# The divider between the ring modulator (x 297-415) and the phaser (x 425-545).
+PANEL_DIVIDERS = [(420, 84, 420, 216)]
+CONTROLS_TOP = 43
+
+
+def brushed(c, w, h, y_offset):
     for y in range(h):
         for x in range(w):
-            t = y / h
+            t = (y + y_offset) / 750.0
             base = mix((44, 48, 56), (22, 24, 29), t)
-            # a faint brushed texture
-            n = ((x * 73 + y * 151) % 17) / 17.0 - 0.5
+            n = ((x * 73 + (y + y_offset) * 151) % 17) / 17.0 - 0.5
             p = c.px[y * w + x]
             p[0], p[1], p[2] = (base[0] + n * 3, base[1] + n * 3, base[2] + n * 3)
+
+
+def panel_frame(c, x0, y0, x1, y1, accent):
+    def fn(x, y):
+        outer = rounded_rect_cov(x, y, x0, y0, x1, y1, 6.0)
+        if outer <= 0:
+            return None
+        inner = rounded_rect_cov(x, y, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 5.0)
+        return (mix(mix((80, 86, 98), accent, 0.25), (30, 33, 40), inner), outer * 0.9)
+    c.shade(int(x0), int(y0), int(x1) + 1, int(y1) + 1, fn)
+
+
+def background(w, h, controls):
+    c = Canvas(w, h, (0, 0, 0, 255))
     if controls:
-        # panel frames of the plug-in tab's groups
-        panels = [(8, 8, 190, 150), (200, 8, 380, 150), (390, 8, 572, 150), (8, 160, 290, 330),
-                  (300, 160, 572, 330), (8, 340, 572, 520), (8, 530, 572, 660)]
-        for (x0, y0, x1, y1) in panels:
-            def fn(x, y, x0=x0, y0=y0, x1=x1, y1=y1):
-                outer = rounded_rect_cov(x, y, x0, y0, x1, y1, 6.0)
-                inner = rounded_rect_cov(x, y, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 5.0)
-                if outer <= 0:
-                    return None
-                return (mix((80, 86, 98), (30, 33, 40), inner), outer * 0.9)
-            c.shade(x0, y0, x1 + 1, y1 + 1, fn)
+        brushed(c, w, h, CONTROLS_TOP)
+        for (x0, y0, x1, y1), accent in PANEL_FRAMES:
+            panel_frame(c, x0, y0 - CONTROLS_TOP, x1, y1 - CONTROLS_TOP, accent)
+        for (x0, y0, x1, y1) in PANEL_DIVIDERS:
+            c.shade(x0, y0 - CONTROLS_TOP, x1 + 1, y1 - CONTROLS_TOP + 1, lambda x, y: ((70, 76, 88), 0.8))
+        for text, x, y in PANEL_TITLES:
+            draw_text(c, text, x, y - CONTROLS_TOP, 1, (235, 240, 245))
     else:
-        centred_text(c, "QUARNIX", w / 2.0, 22, 3, (235, 240, 245))
-        draw_text(c, "FREE", w - 60, 14, 2, (255, 140, 40))
+        brushed(c, w, h, 0)
+        # header band with the name; footer band behind the tab buttons and the badge
+        c.shade(0, 0, w, 40, lambda x, y: (mix((58, 62, 72), (30, 33, 40), y / 40.0), 1.0))
+        c.shade(0, 39, w, 40, lambda x, y: ((255, 140, 40), 0.7))
+        c.shade(0, 700, w, h, lambda x, y: (mix((30, 33, 40), (50, 54, 62), (y - 700) / 50.0), 1.0))
+        c.shade(0, 700, w, 701, lambda x, y: ((255, 140, 40), 0.7))
+        centred_text(c, "QUARNIX", w / 2.0, 20, 3, (235, 240, 245))
+        draw_text(c, "FREE", w - 60, 13, 2, (255, 140, 40))
     return c
 
 
