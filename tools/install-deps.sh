@@ -20,6 +20,7 @@ packages=(
   juce-modules-source-data
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth
+  sox
 )
 
 missing=()

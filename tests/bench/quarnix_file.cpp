@@ -1,0 +1,59 @@
+// Runs a raw file of 32-bit float stereo frames (interleaved, 48 kHz) through the plug-in
+// with every unit on, in 512-frame blocks, and writes the result in the same format: the
+// plug-in's side of tools/bench-vs-sox.sh. Prints the processing loop's own time on
+// standard error.
+//   quarnix_file INPUT OUTPUT
+#include "bench/EveryUnit.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+  if (argc != 3)
+  {
+    std::fprintf(stderr, "usage: %s INPUT.f32 OUTPUT.f32\n", argv[0]);
+    return 2;
+  }
+  std::FILE* in = std::fopen(argv[1], "rb");
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (in == nullptr || out == nullptr)
+  {
+    std::perror("quarnix_file");
+    return 1;
+  }
+  constexpr int kFrames = 512;
+  auto q = std::make_unique<Quarnix>();
+  qxtest::Prepare(*q, 48000.0, kFrames);
+  bench::EveryUnitActive(*q);
+
+  std::vector<float> io(2 * kFrames);
+  qxtest::Block b(kFrames);
+  std::chrono::duration<double> busy{0};
+  size_t got;
+  while ((got = std::fread(io.data(), sizeof(float) * 2, kFrames, in)) > 0)
+  {
+    for (size_t i = 0; i < got; ++i)
+    {
+      b.left[i] = io[2 * i];
+      b.right[i] = io[2 * i + 1];
+    }
+    double* ins[] = {b.left.data(), b.right.data()};
+    double* outs[] = {b.outLeft.data(), b.outRight.data()};
+    const auto start = std::chrono::steady_clock::now();
+    q->ProcessBlock(ins, outs, static_cast<int>(got));
+    busy += std::chrono::steady_clock::now() - start;
+    for (size_t i = 0; i < got; ++i)
+    {
+      io[2 * i] = static_cast<float>(b.outLeft[i]);
+      io[2 * i + 1] = static_cast<float>(b.outRight[i]);
+    }
+    std::fwrite(io.data(), sizeof(float) * 2, got, out);
+  }
+  std::fprintf(stderr, "processing loop: %.3f s\n", busy.count());
+  const bool ok = std::ferror(in) == 0 && std::fclose(out) == 0;
+  std::fclose(in);
+  return ok ? 0 : 1;
+}
