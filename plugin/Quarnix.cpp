@@ -68,22 +68,19 @@ void Quarnix::InitUnitsAndReservedParams()
   inputStage.saturator.SelectCurve(curveProvider);
   outputSaturator.SelectCurve(curveProvider);
 
-  filterUnit.balanceCoeff = 0.9777;
-  filterUnit.balanceInput = 0.0223;
+  SetSmoothing(filterUnit.balanceCoeff, filterUnit.balanceInput, kAmountSmoothing);
 
   inputStage.volume = 1.0;
   inputStage.offsetValue = 0.5;
-  inputStage.offsetCoeff = 0.999;
-  inputStage.offsetInput = 0.001;
-  inputStage.gainSmoothCoeff = 0.9777;
-  inputStage.gainSmoothInput = 0.0223;
+  SetSmoothing(inputStage.offsetCoeff, inputStage.offsetInput, kOffsetSmoothing);
+  SetSmoothing(inputStage.gainSmoothCoeff, inputStage.gainSmoothInput, kAmountSmoothing);
 
-  bypassMix.SetCoefficients(0.988, 0.012);
+  bypassMix.SetCoefficients(kBypassMixSmoothing);
   panSmoother.value = 0.5;
   outputVolumeSmoother.value = 1.0;
-  panSmoother.SetCoefficients(0.9777, 0.0223);
-  outputVolumeSmoother.SetCoefficients(0.9777, 0.0223);
-  dryWetSmoother.SetCoefficients(0.9777, 0.0223);
+  panSmoother.SetCoefficients(kAmountSmoothing);
+  outputVolumeSmoother.SetCoefficients(kAmountSmoothing);
+  dryWetSmoother.SetCoefficients(kAmountSmoothing);
 
   envFollower.SetTimes(0.01, 0.5);
 

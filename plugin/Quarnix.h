@@ -20,6 +20,7 @@ using QuarnixBinding = TestBinding;
 #include "plugin/PlugConfig.h"
 #include "plugin/QuarnixProgram.h"
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/DistortionData.h"
 #include "units/DistortionStage.h"
 #include "units/Equalizer.h"
@@ -40,25 +41,6 @@ namespace Halvaren
 struct VersionInfo
 {
   virtual ~VersionInfo() = default;
-};
-
-// value := keep * value + input * target, once per frame.
-struct OnePoleSmoother
-{
-  double keep = 0.99;
-  double input = 0.01;
-  double value = 0.0;
-
-  double Step(double target)
-  {
-    value = keep * value + input * target;
-    return value;
-  }
-  void SetCoefficients(double k, double i)
-  {
-    keep = k;
-    input = i;
-  }
 };
 
 struct ScopeEntry

@@ -39,8 +39,7 @@ void Distortion::Init()
 {
   LoadFactoryCurves();
   currentCurve = &curves[0];
-  smoothCoeff = 0.9777;
-  smoothInput = 0.0223;
+  SetSmoothing(smoothCoeff, smoothInput, kAmountSmoothing);
   for (int t = 0; t < kCurveCount; ++t)
     curveMap[t] = &curves[t];
   curveMap[kCurveTypeShared] = &curves[kCurveTypeSharedSource];
@@ -140,7 +139,7 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
   double s = smoothedAmount;
   for (int i = 0; i < count; ++i)
   {
-    s = smoothInput * amount + smoothCoeff * s;
+    SmoothStep(s, smoothCoeff, smoothInput, amount);
     const double g = drive ? (s * driveScale + 1.0) * factor : 2.0 * s;
     double yl = ClampUnit(g * shaped.left[i]);
     double yr = ClampUnit(g * shaped.right[i]);

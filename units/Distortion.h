@@ -5,6 +5,7 @@
 #pragma once
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/CurveCatalogue.h"
 #include "units/DistortionCurve.h"
 #include "units/DistortionData.h"
@@ -75,8 +76,8 @@ public:
   DistortionCurve curves[kCurveCount];
   DistortionCurve* curveMap[kCurveTypeCount] = {};
   DistortionCurve* currentCurve;
-  double smoothCoeff = 0.99;
-  double smoothInput = 0.01;
+  double smoothCoeff = kInitialSmoothing.keep;
+  double smoothInput = kInitialSmoothing.input;
   double smoothedAmount = 0.0;
   StereoBuffer shaped;
 

@@ -57,7 +57,7 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
     return;
   for (int i = 0; i < count; ++i)
   {
-    smoothed = smoothInput * threshold + smoothCoeff * smoothed;
+    SmoothStep(smoothed, smoothCoeff, smoothInput, threshold);
     window = smoothed < 0.01 ? smoothed : 0.01;
     upperEdge = smoothed + window;
     io.left[i] = Gate(io.left[i]);

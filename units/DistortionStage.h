@@ -5,6 +5,7 @@
 #pragma once
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/Distortion.h"
 #include "units/DynShaper.h"
 
@@ -36,8 +37,8 @@ struct NoiseGate
 {
   double threshold = 0.0; // 0 keeps the gate open
   double level = 0.0;
-  double smoothCoeff = 0.9944;
-  double smoothInput = 0.0056;
+  double smoothCoeff = kThresholdSmoothing.keep;
+  double smoothInput = kThresholdSmoothing.input;
   double smoothed = 0.0;
   double window = 0.0;
   double upperEdge = 0.0;

@@ -63,7 +63,7 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
   const bool preGain = mode == 2 || mode == 3;
   for (int i = 0; i < count; ++i)
   {
-    smoothedAmount = smoothInput * amount + smoothCoeff * smoothedAmount;
+    SmoothStep(smoothedAmount, smoothCoeff, smoothInput, amount);
     const double c = smoothedAmount * bypassRamp;
     double l = io.left[i];
     double r = io.right[i];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 
 #include <cstdint>
 
@@ -25,8 +26,8 @@ public:
   void SetMode(double v);
   void SetPolarity(double v);
 
-  double smoothCoeff = 0.99;
-  double smoothInput = 0.01;
+  double smoothCoeff = kInitialSmoothing.keep;
+  double smoothInput = kInitialSmoothing.input;
   double smoothedAmount = 0.0;
   double amount = 0.0; // target, the square of the parameter
   double width = 0.25;

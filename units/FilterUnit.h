@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/Saturator.h"
 #include "units/SmoothedFilters.h"
 #include "units/StateVariableFilter.h"
@@ -116,8 +117,8 @@ public:
   double cutoff = 1.0;
   double resonance = 0.0;
   double balance = 1.0; // 0 slot A only, 1 slot B only
-  double balanceCoeff = 0.99;
-  double balanceInput = 0.01;
+  double balanceCoeff = kInitialSmoothing.keep;
+  double balanceInput = kInitialSmoothing.input;
   double smoothedBalance = 0.0;
   int32_t typeA = kFilterRbjLowPass;
   int32_t typeB = kFilterChebyshevHighPass12;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/Saturator.h"
 
 namespace Halvaren
@@ -30,11 +31,11 @@ public:
 
   double volume = 1.0;      // gain target, linear
   double offsetValue = 0.5; // 0.5 means no offset; 0 and 1 settle at -1 and +1
-  double offsetCoeff = 0.999;
-  double offsetInput = 0.001;
+  double offsetCoeff = kOffsetSmoothing.keep;
+  double offsetInput = kOffsetSmoothing.input;
   double offsetState = 0.0;
-  double gainSmoothCoeff = 0.9777;
-  double gainSmoothInput = 0.0223;
+  double gainSmoothCoeff = kAmountSmoothing.keep;
+  double gainSmoothInput = kAmountSmoothing.input;
   double gainState = 0.0;
   int32_t channelMode = kChannelsStereo;
   MonoBuffer scratch; // the channel swap goes through it

@@ -7,7 +7,7 @@ namespace Halvaren
 {
 void OutputLimiter::UpdateKnee()
 {
-  smoothedThreshold = smoothInput * threshold + smoothCoeff * smoothedThreshold;
+  SmoothStep(smoothedThreshold, smoothCoeff, smoothInput, threshold);
   if (mode == 1)
   {
     ratio = 1000.0;

@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 
 namespace Halvaren
 {
 struct OutputLimiter
 {
   double threshold = 0.705; // T, linear amplitude
-  double smoothCoeff = 0.9944;
-  double smoothInput = 0.0056;
+  double smoothCoeff = kThresholdSmoothing.keep;
+  double smoothInput = kThresholdSmoothing.input;
   double smoothedThreshold = 0.705; // S
   double kneeWidth = 0.5;           // W
   double ratio = 10.0;              // R

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 
 namespace Halvaren
 {
@@ -46,8 +47,8 @@ public:
   double lfoPhase = 0.0;
   double lfoIncrement = 0.0;
   double depth = 0.0;
-  double depthCoeff = 0.9777;
-  double depthInput = 0.0223;
+  double depthCoeff = kAmountSmoothing.keep;
+  double depthInput = kAmountSmoothing.input;
   double smoothedDepth = 0.0;
   double feedbackScale = kFeedbackScale;
   double lastLeft = 0.0;

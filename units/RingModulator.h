@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 
 // A band-limited oscillator: square and sawtooth edges are corrected by a polynomial over
 // one sample on each side. From a quarter of the sample rate up it gives a pure sine, as
@@ -54,8 +55,8 @@ public:
   double frequency = 0.1;
   double amount = 0.0;
   int32_t waveform = 0;
-  double smoothCoeff = 0.9777;
-  double smoothInput = 0.0223;
+  double smoothCoeff = kAmountSmoothing.keep;
+  double smoothInput = kAmountSmoothing.input;
   double smoothedAmount = 0.0;
   PolyBLEP osc1, osc2, osc3; // at f, 2f and 4f
 

@@ -24,10 +24,8 @@ void SaturatorCore::ApplySelectionDefaults()
 {
   threshold = 0.5;
   factor = 2.0;
-  amountCoeff = 0.9777;
-  amountInput = 0.0223;
-  driveCoeff = 0.9777;
-  driveInput = 0.0223;
+  SetSmoothing(amountCoeff, amountInput, kAmountSmoothing);
+  SetSmoothing(driveCoeff, driveInput, kAmountSmoothing);
 }
 
 bool SaturatorCore::Accepts(const StereoBuffer& io, int count) const

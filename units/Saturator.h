@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
 #include "units/DistortionCurve.h"
 #include "units/DistortionData.h"
 
@@ -28,11 +29,11 @@ public:
   double threshold = 0.5;
   double factor = 2.0;
   double drive = 5.0;
-  double amountCoeff = 0.99;
-  double amountInput = 0.01;
+  double amountCoeff = kInitialSmoothing.keep;
+  double amountInput = kInitialSmoothing.input;
   double smoothedAmount = 0.0;
-  double driveCoeff = 0.99;
-  double driveInput = 0.01;
+  double driveCoeff = kInitialSmoothing.keep;
+  double driveInput = kInitialSmoothing.input;
   double smoothedDrive = 0.0;
   int32_t curveMode;
   StereoBuffer buffer;
