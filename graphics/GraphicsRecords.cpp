@@ -1,6 +1,6 @@
 #include "graphics/GraphicsRecords.h"
 
-#include "plugin/ParamRecord.h"
+#include "core/TextIO.h"
 
 #include <cmath>
 

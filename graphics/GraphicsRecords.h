@@ -4,7 +4,7 @@
 #pragma once
 
 #include "graphics/pix/PIX_Bitmap.h"
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "graphics/GraphicsRecords.h"
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstdint>
 

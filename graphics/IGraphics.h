@@ -6,8 +6,8 @@
 #pragma once
 
 #include "graphics/GraphicsRecords.h"
-#include "plugin/Mutex.h"
-#include "plugin/Records.h"
+#include "core/Mutex.h"
+#include "core/Records.h"
 
 #include <cstdint>
 

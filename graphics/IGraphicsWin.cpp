@@ -4,11 +4,14 @@
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/IEffectBase.h"
 #include "plugin/ParamRecord.h"
+#include "core/TextIO.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The text operations are named DrawText; the system's A/W macro must not rename them.
+#undef DrawText
 
 #include <commctrl.h>
 #include <commdlg.h>

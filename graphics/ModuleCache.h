@@ -3,8 +3,8 @@
 // module unloads.
 #pragma once
 
-#include "plugin/Mutex.h"
-#include "plugin/Records.h"
+#include "core/Mutex.h"
+#include "core/Records.h"
 
 // Deletes every entry's object, then the entry, last first, and frees the list.
 template <class Entry, class Object>

@@ -4,15 +4,15 @@
 #pragma once
 
 #include "graphics/pix/PIX_Bitmap.h"
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstdint>
 
 #if defined(_WIN32)
-// Included here so that the system's DrawText macro renames the text operations alike in
-// every file that sees them.
-#include <windows.h>
-using PIX_FontHandle = HFONT;
+// The system's font handle type, declared as the system's headers do, so that this header
+// does not pull in <windows.h>.
+struct HFONT__;
+using PIX_FontHandle = HFONT__*;
 #else
 using PIX_FontHandle = void*;
 #endif

@@ -1,6 +1,7 @@
 #include "plugin/IEffectBase.h"
 
 #include "graphics/IGraphics.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // fills the processing, state and notification hooks.
 #pragma once
 
-#include "plugin/Mutex.h"
+#include "core/Mutex.h"
 #include "plugin/ParamRecord.h"
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstdint>
 

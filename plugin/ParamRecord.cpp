@@ -1,24 +1,11 @@
 #include "plugin/ParamRecord.h"
 
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-void CopyText(char* destination, size_t size, const char* source)
-{
-  if (!destination || size == 0)
-    return;
-  if (!source)
-    source = "";
-  size_t n = 0;
-  while (n + 1 < size && source[n])
-    ++n;
-  std::memcpy(destination, source, n);
-  destination[n] = 0;
-}
 
 ParamRecord::ParamRecord()
     : type(kTypeNone), value(0.0), min(0.0), max(1.0), step(1.0), shape(1.0), defaultValue(0.0),

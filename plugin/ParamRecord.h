@@ -2,7 +2,7 @@
 // normalised 0..1 scale of hosts and controls, its step and its display texts.
 #pragma once
 
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +83,3 @@ public:
 private:
   double Held(double v) const;
 };
-
-// Bounded copy that always terminates (size is the destination's whole size).
-void CopyText(char* destination, size_t size, const char* source);

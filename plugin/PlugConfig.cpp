@@ -1,7 +1,8 @@
 #include "plugin/PlugConfig.h"
 
-#include "plugin/Records.h"
-#include "plugin/TextIO.h"
+#include "core/Records.h"
+#include "core/TextIO.h"
+#include "core/FileOpen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +56,7 @@ bool WriteLine(FILE* file, const std::string& line)
 
 bool FileIsReadable(const std::string& path)
 {
-  FILE* file = TextIO::OpenFile(path.c_str(), "rb");
+  FILE* file = OpenUtf8File(path.c_str(), "rb");
   if (!file)
     return false;
   std::fclose(file);
@@ -128,7 +129,7 @@ void PlugConfig::HoldToValidValues()
 
 bool PlugConfig::AppendSection(const char* path) const
 {
-  FILE* file = TextIO::OpenFile(path, "ab");
+  FILE* file = OpenUtf8File(path, "ab");
   if (!file)
     return false;
   const std::string separator = kSeparator;

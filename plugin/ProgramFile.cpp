@@ -3,10 +3,11 @@
 // that the configuration record appends.
 #include "plugin/QuarnixProgram.h"
 
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
 #include "units/CurveCatalogue.h"
 #include "units/Distortion.h"
 #include "units/FilterUnit.h"
+#include "core/FileOpen.h"
 
 #include <cmath>
 #include <cstring>
@@ -163,7 +164,7 @@ bool QuarnixProgram::ParseText(const char* path, std::string& curveText)
 {
   if (path == nullptr || path[0] == 0)
     return false;
-  FILE* file = TextIO::OpenFile(path, "rb");
+  FILE* file = OpenUtf8File(path, "rb");
   if (file == nullptr)
     return false;
   const bool ok = ParseStream(file, curveText);

@@ -4,7 +4,7 @@
 
 #include "graphics/IGraphics.h"
 #include "plugin/ParamTable.h"
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
 #include "units/CurveFiles.h"
 
 #include <initializer_list>

@@ -1,5 +1,5 @@
 // The one-shot edits of the curve editor's menu, applied to a waveshaper's current curve.
-#include "plugin/Random.h"
+#include "core/Random.h"
 #include "units/Distortion.h"
 
 namespace Halvaren

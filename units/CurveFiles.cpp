@@ -1,6 +1,7 @@
 #include "units/CurveFiles.h"
 
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
+#include "core/FileOpen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -179,7 +180,7 @@ bool CurveFromText(Distortion& unit, std::string_view text)
 
 bool ReadCsvCurve(const char* path, std::vector<double>& points)
 {
-  FILE* file = TextIO::OpenFile(path, "rb");
+  FILE* file = OpenUtf8File(path, "rb");
   if (file == nullptr)
     return false;
   CurveTextReader reader(kCurvePoints);
@@ -217,7 +218,7 @@ bool ExportCsv(const Distortion& unit, const char* path) { return ExportCurrent(
 
 bool WaveFile::Read()
 {
-  FILE* file = TextIO::OpenFile(path.c_str(), "rb");
+  FILE* file = OpenUtf8File(path.c_str(), "rb");
   if (file == nullptr)
     return false;
   // Read at most one byte past the limit: that is enough to refuse the file.
@@ -329,7 +330,7 @@ bool WaveFile::Write() const
     std::memcpy(&bits, &f, sizeof bits);
     PutLe(out, bits, 4);
   }
-  FILE* file = TextIO::OpenFile(path.c_str(), "wb");
+  FILE* file = OpenUtf8File(path.c_str(), "wb");
   if (file == nullptr)
     return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();

@@ -1,6 +1,6 @@
 #include "units/DistortionCurve.h"
 
-#include "plugin/ParamRecord.h"
+#include "core/TextIO.h"
 
 #include <cfloat>
 #include <cmath>

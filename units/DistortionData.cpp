@@ -1,6 +1,6 @@
 #include "units/DistortionData.h"
 
-#include "plugin/Random.h"
+#include "core/Random.h"
 #include "units/DistortionCurve.h"
 
 #include <cmath>

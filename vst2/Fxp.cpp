@@ -1,7 +1,8 @@
 #include "vst2/Fxp.h"
 
 #include "plugin/IEffectBase.h"
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
+#include "core/FileOpen.h"
 
 #include <cstring>
 
@@ -82,7 +83,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t maxByte
   bytes.clear();
   if (!path || !path[0])
     return false;
-  FILE* f = TextIO::OpenFile(path, "rb");
+  FILE* f = OpenUtf8File(path, "rb");
   if (!f)
     return false;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
@@ -103,7 +104,7 @@ bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes)
 {
   if (!path || !path[0])
     return false;
-  FILE* f = TextIO::OpenFile(path, "wb");
+  FILE* f = OpenUtf8File(path, "wb");
   if (!f)
     return false;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

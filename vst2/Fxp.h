@@ -3,7 +3,7 @@
 // field is big-endian; the chunk inside keeps its own byte order.
 #pragma once
 
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "graphics/IGraphics.h"
 #include "plugin/HostIdentification.h"
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 #include <climits>

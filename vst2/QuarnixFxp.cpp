@@ -3,6 +3,7 @@
 #include "plugin/ParamTable.h"
 #include "plugin/Quarnix.h"
 #include "vst2/Fxp.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "vst2/VST2Module.h"
 
-#include "plugin/Mutex.h"
+#include "core/Mutex.h"
+#include "core/TextIO.h"
 
 #include <algorithm>
 

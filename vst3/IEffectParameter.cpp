@@ -1,6 +1,6 @@
 #include "vst3/IEffectParameter.h"
 
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
 #include "vst3/PluginFactory.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "vst3/VST3Module.h"
 
-#include "plugin/Mutex.h"
+#include "core/Mutex.h"
 #include "vst3/IEffectVST3.h"
 #include "vst3/PluginFactory.h"
 

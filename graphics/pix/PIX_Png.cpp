@@ -1,5 +1,7 @@
 #include "graphics/pix/PIX_Png.h"
 
+#include "core/FileOpen.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -8,9 +10,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace
 {
@@ -129,18 +128,6 @@ PIX_IBitmap* Decode(png_structp png, png_infop info, PIX_IBitmap* reuse)
   return bitmap;
 }
 
-FILE* OpenForReading(const char* utf8Name)
-{
-#if defined(_WIN32)
-  wchar_t wide[2049];
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8Name, -1, wide, 2049);
-  if (n > 0)
-    if (FILE* f = _wfopen(wide, L"rb"))
-      return f;
-#endif
-  return std::fopen(utf8Name, "rb");
-}
-
 PIX_ImageLoader g_pngLoader = {PIX_PngLoaderLoad, PIX_PngLoaderDescription, nullptr};
 } // namespace
 
@@ -171,7 +158,7 @@ PIX_IBitmap* PIX_LoadPNG(const char* utf8Name, PIX_IBitmap* reuse)
 {
   if (!utf8Name)
     return nullptr;
-  FILE* f = OpenForReading(utf8Name);
+  FILE* f = OpenUtf8File(utf8Name, "rb");
   if (!f)
     return nullptr;
   png_structp png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dsp/Filter.h"
-#include "plugin/Random.h"
+#include "core/Random.h"
 
 #include <cmath>
 #include <complex>

@@ -1,7 +1,7 @@
 // Chunk reads and number parsing take bytes from hosts and files: any input must read
 // safely, and a failed read must leave its output alone.
-#include "plugin/Records.h"
-#include "plugin/TextIO.h"
+#include "core/Records.h"
+#include "core/TextIO.h"
 
 #include <cstdint>
 #include <cstring>

@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The text operations are named DrawText; the system's A/W macro must not rename them.
+#undef DrawText
 
 #include <cstdlib>
 #include <string>

@@ -12,6 +12,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// The text operations are named DrawText; the system's A/W macro must not rename them.
+#undef DrawText
 #endif
 
 using namespace gfxtest;

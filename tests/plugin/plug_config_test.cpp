@@ -1,5 +1,5 @@
 #include "plugin/PlugConfig.h"
-#include "plugin/Records.h"
+#include "core/Records.h"
 
 #include <gtest/gtest.h>
 

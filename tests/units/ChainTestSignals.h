@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/Random.h"
+#include "core/Random.h"
 #include "units/AudioUnit.h"
 
 // A buffer of n frames holding the given left and right values in every frame.

@@ -1,5 +1,5 @@
-#include "plugin/Random.h"
-#include "plugin/TextIO.h"
+#include "core/Random.h"
+#include "core/TextIO.h"
 #include "units/Distortion.h"
 #include "units/DistortionData.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/Random.h"
+#include "core/Random.h"
 #include "units/Distortion.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,8 @@
-// The plug mutex: a re-entrant lock (a Windows critical section in the Windows builds)
-// and its scope guard.
+// The plug mutex: a re-entrant lock and its scope guard. In the Windows builds it is a
+// critical section, kept in opaque storage so that no header pulls in <windows.h>.
 #pragma once
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <mutex>
-#endif
+#include <cstddef>
 
 class Mutex
 {
@@ -20,11 +16,9 @@ public:
   void Leave();
 
 private:
-#if defined(_WIN32)
-  CRITICAL_SECTION section_;
-#else
-  std::recursive_mutex mutex_;
-#endif
+  // Large and aligned enough for a CRITICAL_SECTION (40 bytes on x64, 24 on x86) and for
+  // std::recursive_mutex on Linux (40 bytes); Mutex.cpp checks both at compile time.
+  alignas(8) unsigned char storage_[64];
 };
 
 class MutexLock

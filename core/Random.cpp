@@ -1,4 +1,4 @@
-#include "plugin/Random.h"
+#include "core/Random.h"
 
 namespace
 {

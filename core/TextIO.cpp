@@ -1,13 +1,11 @@
-#include "plugin/TextIO.h"
+#include "core/TextIO.h"
+
+#include "core/FileOpen.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace TextIO
 {
@@ -126,32 +124,6 @@ double ParseDouble(const char* text, const char** end)
   return negative ? -value : value;
 }
 
-FILE* OpenFile(const char* utf8Path, const char* mode)
-{
-  if (!utf8Path || !mode)
-    return nullptr;
-#if defined(_WIN32)
-  auto widen = [](const char* s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-    std::wstring w;
-    if (n > 0)
-    {
-      w.resize(static_cast<size_t>(n));
-      MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
-      w.resize(static_cast<size_t>(n - 1));
-    }
-    return w;
-  };
-  const std::wstring path = widen(utf8Path);
-  const std::wstring wmode = widen(mode);
-  if (path.empty())
-    return nullptr;
-  return _wfopen(path.c_str(), wmode.c_str());
-#else
-  return std::fopen(utf8Path, mode);
-#endif
-}
-
 bool WriteTextFile(const char* utf8Path, const std::string& text)
 {
   std::string out;
@@ -162,7 +134,7 @@ bool WriteTextFile(const char* utf8Path, const std::string& text)
       out += '\r';
     out += c;
   }
-  FILE* f = OpenFile(utf8Path, "wb");
+  FILE* f = OpenUtf8File(utf8Path, "wb");
   if (!f)
     return false;
   const size_t written = out.empty() ? 0 : std::fwrite(out.data(), 1, out.size(), f);
@@ -172,7 +144,7 @@ bool WriteTextFile(const char* utf8Path, const std::string& text)
 
 bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes)
 {
-  FILE* f = OpenFile(utf8Path, "rb");
+  FILE* f = OpenUtf8File(utf8Path, "rb");
   if (!f)
     return false;
   std::string raw;
@@ -207,3 +179,16 @@ bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes)
   return true;
 }
 } // namespace TextIO
+
+void CopyText(char* destination, size_t size, const char* source)
+{
+  if (!destination || size == 0)
+    return;
+  if (!source)
+    source = "";
+  size_t n = 0;
+  while (n + 1 < size && source[n])
+    ++n;
+  std::memcpy(destination, source, n);
+  destination[n] = 0;
+}

@@ -22,12 +22,12 @@ double ParseDouble(const char* text, const char** end = nullptr);
 // atof: the number at the start of the text, 0 when there is none.
 inline double Atof(const char* text) { return ParseDouble(text, nullptr); }
 
-// Opens a file by a UTF-8 path (wide paths on Windows).
-FILE* OpenFile(const char* utf8Path, const char* mode);
-
 // Writes the text with every "\n" as "\r\n". Returns false when any byte was not written.
 bool WriteTextFile(const char* utf8Path, const std::string& text);
 // Reads a whole text file, turning "\r\n" into "\n". Returns false when it cannot be read
 // or is larger than maxBytes.
 bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes = 64u << 20);
 } // namespace TextIO
+
+// Bounded copy that always terminates (size is the destination's whole size).
+void CopyText(char* destination, size_t size, const char* source);

@@ -1,6 +1,6 @@
-#include "plugin/Mutex.h"
-#include "plugin/Random.h"
-#include "plugin/TextIO.h"
+#include "core/Mutex.h"
+#include "core/Random.h"
+#include "core/TextIO.h"
 
 #include <gtest/gtest.h>
 
