@@ -11,9 +11,9 @@
 
 void Trace(const char*, int, const char*, ...) {}
 
-IEffectBase::IEffectBase(const char* channelIOText)
-    : effectName_{}, productName_{}, makerName_{}, uniqueId_(FourCC('w', 'b', '6', '3')),
-      makerId_(FourCC('V', 'a', 'k', 'r')), version_(0x00010800), apiCode_(sizeof(void*) == 8 ? 1 : 0),
+IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOText)
+    : effectName_{}, productName_{}, makerName_{}, uniqueId_(product.uniqueId),
+      makerId_(product.makerId), version_(product.version), apiCode_(sizeof(void*) == 8 ? 1 : 0),
       hostCode_(-1), hostVersion_(0), stateChunks_(true), isInstrument_(false), doesMidi_(false),
       isBypassed_(false), currentPreset_(0), sampleRate_(44100.0), blockSize_(0), latency_(0), tailSize_(0),
       delay_(nullptr), graphics_(nullptr)
@@ -31,9 +31,9 @@ IEffectBase::IEffectBase(const char* channelIOText)
     if (presets_.Add(p))
       delete p;
   }
-  CopyText(effectName_, sizeof effectName_, "Quarnix 1.8 FREE");
+  CopyText(effectName_, sizeof effectName_, product.effectName);
   CopyText(productName_, sizeof productName_, "");
-  CopyText(makerName_, sizeof makerName_, "Halvaren");
+  CopyText(makerName_, sizeof makerName_, product.makerName);
 
   int maxIn = 0;
   int maxOut = 0;

@@ -7,6 +7,7 @@
 #include "core/Mutex.h"
 #include "plugin/ParamRecord.h"
 #include "core/Records.h"
+#include "plugin/Product.h"
 
 #include <cstdint>
 
@@ -80,12 +81,6 @@ struct PresetRecord
   StateChunk chunk;
 };
 
-// Four-character codes, first character in the most significant byte.
-constexpr int32_t FourCC(char a, char b, char c, char d)
-{
-  return static_cast<int32_t>((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-                              (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d)));
-}
 
 class IEffectBase
 {
@@ -94,7 +89,7 @@ public:
   static constexpr int kNumPresets = 101;
   static constexpr int kMaxChannels = 8;
 
-  IEffectBase(const char* channelIOText = "1-1 2-2");
+  explicit IEffectBase(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
 
   // The 40 virtual operations, in their contract order.
   virtual ~IEffectBase();

@@ -1,5 +1,7 @@
 #include "plugin/PlugConfig.h"
 
+#include "plugin/Product.h"
+
 #include "core/Records.h"
 #include "core/TextIO.h"
 #include "core/FileOpen.h"
@@ -79,7 +81,7 @@ void PlugConfig::Reset()
   std::memset(LastSelectedVrennCurveFile, 0, sizeof LastSelectedVrennCurveFile);
   std::memset(ReservedText3, 0, sizeof ReservedText3);
   std::memset(ReservedText4, 0, sizeof ReservedText4);
-  StoreText(ProductName, "Quarnix");
+  StoreText(ProductName, kQuarnixConfigName);
   for (double& v : VersionNumbers)
     v = 0.0;
   VisibleTab = 0.0;
@@ -91,10 +93,10 @@ void PlugConfig::Reset()
 
 void PlugConfig::SetCurrentVersion()
 {
-  VersionNumbers[0] = 1.0;
-  VersionNumbers[1] = 8.0;
-  VersionNumbers[2] = 0.0;
-  VersionNumbers[3] = 5160.0;
+  VersionNumbers[0] = kQuarnixProduct.version >> 16;
+  VersionNumbers[1] = (kQuarnixProduct.version >> 8) & 255;
+  VersionNumbers[2] = kQuarnixProduct.version & 255;
+  VersionNumbers[3] = kQuarnixBuild;
 }
 
 bool PlugConfig::StoreText(char (&field)[kTextSize], const char* text)

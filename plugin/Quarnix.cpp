@@ -25,7 +25,7 @@ void ScopeRing::Write(const ScopeEntry& entry)
 } // namespace Halvaren
 
 Quarnix::Quarnix()
-    : previewStage(&curveProvider), audioStage(&curveProvider)
+    : QuarnixBinding(kQuarnixProduct), previewStage(&curveProvider), audioStage(&curveProvider)
 {
   // The stages only keep the provider's address; its tables are built by its own
   // constructor, which runs after theirs (member order).

@@ -87,8 +87,8 @@ struct PresetSnapshot
 };
 } // namespace
 
-IEffectVST::IEffectVST(audioMasterCallback host, const char* channelIOText)
-    : IEffectBase(channelIOText), host_(host)
+IEffectVST::IEffectVST(const ProductIdentity& product, audioMasterCallback host, const char* channelIOText)
+    : IEffectBase(product, channelIOText), host_(host)
 {
   effect_.magic = kEffectMagic;
   effect_.dispatcher = &IEffectVST::VSTDispatcher;

@@ -14,7 +14,8 @@ public:
   static constexpr VstIntPtr kCockosAnswer = VstIntPtr(0xBEEF0000u);
   static constexpr VstIntPtr kVendorAnswer = 0xBEEF;
 
-  explicit IEffectVST(audioMasterCallback host = nullptr, const char* channelIOText = "1-1 2-2");
+  explicit IEffectVST(const ProductIdentity& product, audioMasterCallback host = nullptr,
+                      const char* channelIOText = "1-1 2-2");
   ~IEffectVST() override;
 
   AEffect* GetAEffect() { return &effect_; }

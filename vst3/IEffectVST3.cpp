@@ -99,7 +99,8 @@ int32 GetFlag(const uint8 in[4])
 }
 } // namespace
 
-IEffectVST3::IEffectVST3(const char* channelIOText) : IEffectBase(channelIOText), processContext_{}
+IEffectVST3::IEffectVST3(const ProductIdentity& product, const char* channelIOText)
+    : IEffectBase(product, channelIOText), processContext_{}
 {
   ConnectInputChannels(0, NInChannels(), true);
   ConnectOutputChannels(0, NOutChannels(), true);

@@ -18,7 +18,7 @@ public:
   static constexpr ParamID kPresetId = static_cast<ParamID>(FourCC('p', 'r', 's', 't'));
   static constexpr ParamID kBypassId = static_cast<ParamID>(FourCC('b', 'p', 'a', 's'));
 
-  explicit IEffectVST3(const char* channelIOText = "1-1 2-2");
+  explicit IEffectVST3(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
   ~IEffectVST3() override;
 
   // The speaker arrangement for a channel count (0 when there is none), and back.

@@ -1,8 +1,11 @@
 #include "vst3/VST3Module.h"
 
 #include "core/Mutex.h"
+#include "plugin/Product.h"
 #include "vst3/IEffectVST3.h"
 #include "vst3/PluginFactory.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <cstring>
 
@@ -16,31 +19,28 @@ namespace
 {
 void* gModuleHandle = nullptr;
 
-// Bytes 0-7 are the product's own; 8-15 are the maker id and the plug-in id as read.
-constexpr char8 kClassId[16] = {'\x51', '\x58', '\x38', '\x1A', '\x7C', '\x22', '\x4E', '\x95',
-                                'V', 'a', 'k', 'r', 'w', 'b', '6', '3'};
 
 PClassInfo2 MakeClassInfo()
 {
   PClassInfo2 info;
-  std::memcpy(info.cid, kClassId, sizeof(TUID));
+  std::memcpy(info.cid, QuarnixVst3::kClassId, sizeof(TUID));
   info.cardinality = PClassInfo::kManyInstances;
-  CopyToField(info.category, PClassInfo::kCategorySize, "Audio Module Class");
-  CopyToField(info.name, PClassInfo::kNameSize, "Quarnix 1.8 FREE");
-  info.classFlags = 2;
-  CopyToField(info.subCategories, PClassInfo2::kSubCategoriesSize, "Fx|Distortion|Filter");
+  CopyToField(info.category, PClassInfo::kCategorySize, QuarnixVst3::kCategory);
+  CopyToField(info.name, PClassInfo::kNameSize, kQuarnixProduct.effectName);
+  info.classFlags = Vst::kSimpleModeSupported;
+  CopyToField(info.subCategories, PClassInfo2::kSubCategoriesSize, QuarnixVst3::kSubCategories);
   CopyToField(info.vendor, PClassInfo2::kVendorSize, "");
-  CopyToField(info.version, PClassInfo2::kVersionSize, "1.8.0.5160");
-  CopyToField(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.6.9");
+  CopyToField(info.version, PClassInfo2::kVersionSize, QuarnixVst3::kVersionText);
+  CopyToField(info.sdkVersion, PClassInfo2::kVersionSize, QuarnixVst3::kSdkVersionText);
   return info;
 }
 
 PFactoryInfo MakeFactoryInfo()
 {
   PFactoryInfo info;
-  CopyToField(info.vendor, PFactoryInfo::kNameSize, "Halvaren");
-  CopyToField(info.url, PFactoryInfo::kURLSize, "https://www.halvaren.com");
-  CopyToField(info.email, PFactoryInfo::kEmailSize, "mailto:info@halvaren.com");
+  CopyToField(info.vendor, PFactoryInfo::kNameSize, kQuarnixProduct.makerName);
+  CopyToField(info.url, PFactoryInfo::kURLSize, QuarnixVst3::kVendorUrl);
+  CopyToField(info.email, PFactoryInfo::kEmailSize, QuarnixVst3::kVendorEmail);
   info.flags = PFactoryInfo::kUnicode;
   return info;
 }

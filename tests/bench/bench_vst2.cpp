@@ -2,6 +2,7 @@
 // three process callbacks (32-bit replacing converts in and out of the scratch buffers,
 // accumulating also adds into the host's outputs, 64-bit works on the host's buffers),
 // and a host block four times the prepared size, which the binding runs in pieces.
+#include "tests/TestProduct.h"
 #include "BenchTiming.h"
 
 #include "vst2/IEffectVST.h"
@@ -35,7 +36,7 @@ void Callback(benchmark::State& state)
 {
   const Path path = static_cast<Path>(state.range(0));
   const int frames = static_cast<int>(state.range(1));
-  IEffectVST effect(nullptr);
+  IEffectVST effect(kTestProduct, nullptr);
   AEffect* e = effect.GetAEffect();
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(bench::kRate));
   e->dispatcher(e, effSetBlockSize, 0, bench::kBlock, nullptr, 0.0f);

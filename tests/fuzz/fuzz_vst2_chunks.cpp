@@ -1,6 +1,7 @@
 // Program and bank chunks as a host hands them to effSetChunk, and FXP headers: whatever
 // the bytes, nothing is read out of bounds, and a refused chunk leaves every parameter
 // as it was.
+#include "tests/TestProduct.h"
 #include "vst2/Fxp.h"
 #include "vst2/IEffectVST.h"
 
@@ -13,7 +14,7 @@ namespace
 IEffectVST& Effect()
 {
   static IEffectVST* effect = [] {
-    IEffectVST* e = new IEffectVST(nullptr);
+    IEffectVST* e = new IEffectVST(kTestProduct, nullptr);
     for (int i = 0; i < e->NParams(); ++i)
       e->GetParam(i)->InitDouble("P", 0.5, 0.0, 1.0, 0.001);
     return e;

@@ -1,6 +1,7 @@
 // A host binding for tests: it records what the plug-in base asks of the host.
 #pragma once
 
+#include "tests/TestProduct.h"
 #include "plugin/IEffectBase.h"
 
 #include <utility>
@@ -10,6 +11,7 @@ class TestBinding : public IEffectBase
 {
 public:
   using IEffectBase::IEffectBase;
+  explicit TestBinding(const char* channelIOText = "1-1 2-2") : IEffectBase(kTestProduct, channelIOText) {}
 
   void BeginParamEdit(int index) override { begun.push_back(index); }
   void SendParamToHost(int index, double normalized) override { sent.emplace_back(index, normalized); }

@@ -14,11 +14,11 @@ TEST(EffectBase, IdentityAndConstruction)
   TestBinding e;
   EXPECT_EQ(e.NParams(), 63);
   EXPECT_EQ(e.NPresets(), 101);
-  EXPECT_STREQ(e.GetEffectName(), "Quarnix 1.8 FREE");
-  EXPECT_STREQ(e.GetMakerName(), "Halvaren");
-  EXPECT_EQ(e.GetUniqueId(), 0x77623633);
-  EXPECT_EQ(e.GetMakerId(), 0x56616B72);
-  EXPECT_EQ(e.GetVersion(), 0x00010800);
+  EXPECT_STREQ(e.GetEffectName(), "Test Effect");
+  EXPECT_STREQ(e.GetMakerName(), "Test Maker");
+  EXPECT_EQ(e.GetUniqueId(), 0x74457374);
+  EXPECT_EQ(e.GetMakerId(), 0x546D6B72);
+  EXPECT_EQ(e.GetVersion(), 0x00020304);
   EXPECT_EQ(e.GetHostCode(), -1);
   EXPECT_EQ(e.GetSampleRate(), 44100.0);
   EXPECT_EQ(e.GetBlockSize(), 0);

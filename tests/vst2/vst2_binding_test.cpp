@@ -1,5 +1,6 @@
 // The VST 2 binding over a plain effect: the record a host sees, the host-facing
 // operations, the dispatcher and the audio and parameter callbacks.
+#include "tests/TestProduct.h"
 #include "Vst2Host.h"
 
 #include "plugin/HostIdentification.h"
@@ -23,7 +24,7 @@ namespace
 class ProbeEffect : public IEffectVST
 {
 public:
-  ProbeEffect() : IEffectVST(&HostCallback)
+  ProbeEffect() : IEffectVST(kTestProduct, &HostCallback)
   {
     GetParam(0)->InitDouble("Gain", 0.5, 0.0, 1.0, 0.01, "dB", "Input");
     GetParam(1)->InitDouble("Mode", 0.0, 0.0, 2.0, 1.0, "", "Input");
@@ -88,8 +89,8 @@ TEST_F(Vst2Binding, RecordAsHostsSeeIt)
   EXPECT_EQ(e->object, plug);
   // Replacing, chunks, double replacing and mono ("1-1"); no editor in this build.
   EXPECT_EQ(e->flags, 0x1038);
-  EXPECT_EQ(e->version, 10800);
-  EXPECT_EQ(e->uniqueID, ('w' << 24) | ('b' << 16) | ('6' << 8) | '3');
+  EXPECT_EQ(e->version, 20304);
+  EXPECT_EQ(e->uniqueID, ('t' << 24) | ('E' << 16) | ('s' << 8) | 't');
   EXPECT_EQ(e->numPrograms, 101);
   EXPECT_EQ(e->numParams, 63);
   EXPECT_EQ(e->numInputs, 2);
@@ -269,8 +270,8 @@ TEST_F(Vst2Binding, TextsAndAnswersOfTheDispatcher)
       {effGetParamLabel, 1, 0, ""}, // "Soft" is shown: no unit
       {effGetParamDisplay, 1, 0, "Soft"},
       {effGetParamDisplay, 70, 0, nullptr},
-      {effGetEffectName, 0, 1, "Quarnix 1.8 FREE"},
-      {effGetVendorString, 0, 1, "Halvaren"},
+      {effGetEffectName, 0, 1, "Test Effect"},
+      {effGetVendorString, 0, 1, "Test Maker"},
       {effGetProductString, 0, 1, ""},
       {effGetProgramNameIndexed, 0, 1, "empty"},
       {effGetProgramNameIndexed, 101, 0, ""},
@@ -293,7 +294,7 @@ TEST_F(Vst2Binding, TextsAndAnswersOfTheDispatcher)
     EXPECT_EQ(Dispatch(e, opcode, 0, 0, nullptr), 0) << opcode;
 
   EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
-  EXPECT_EQ(Dispatch(e, effGetVendorVersion), 10800);
+  EXPECT_EQ(Dispatch(e, effGetVendorVersion), 20304);
   EXPECT_EQ(Dispatch(e, effIdentify), 0x4E764566);
   EXPECT_EQ(Dispatch(e, effGetPlugCategory), 1);
   EXPECT_EQ(Dispatch(e, effCanBeAutomated, 62), 1);

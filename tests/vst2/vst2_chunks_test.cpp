@@ -1,5 +1,6 @@
 // Program and bank chunks over a plain effect whose state is its 63 parameter values:
 // the header, the bank layout, round trips, and chunks that must change nothing.
+#include "tests/TestProduct.h"
 #include "Vst2Host.h"
 
 #include "vst2/IEffectVST.h"
@@ -72,7 +73,7 @@ struct Effect
     }
   }
 
-  IEffectVST* plug = new IEffectVST(&HostCallback);
+  IEffectVST* plug = new IEffectVST(kTestProduct, &HostCallback);
   AEffect* e = plug->GetAEffect();
 };
 

@@ -1,4 +1,5 @@
 #include "TestEffect.h"
+#include "tests/TestProduct.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ IEffectVST3* CreateEffectInstance()
   return new TestEffect();
 }
 
-TestEffect::TestEffect()
+TestEffect::TestEffect() : IEffectVST3(kTestProduct)
 {
   ++liveInstances;
   for (int i = 0; i < NParams(); ++i)
