@@ -6,24 +6,6 @@
 
 using namespace Halvaren;
 
-namespace Halvaren
-{
-void ScopeRing::Rebuild(uint16_t count)
-{
-  entries.assign(count, ScopeEntry{});
-  size = count;
-  writeIndex = 0;
-}
-
-void ScopeRing::Write(const ScopeEntry& entry)
-{
-  if (size == 0)
-    return;
-  entries[writeIndex % size] = entry;
-  ++writeIndex;
-}
-} // namespace Halvaren
-
 Quarnix::Quarnix()
     : QuarnixBinding(kQuarnixProduct), previewStage(&curveProvider), audioStage(&curveProvider)
 {
@@ -49,8 +31,6 @@ Quarnix::~Quarnix()
   workBuffer.Free();
   for (OversamplingFilter& f : oversamplers)
     f.FreeBuffers();
-  scopeRing.entries.clear();
-  scopeRing.entries.shrink_to_fit();
   // The units are destroyed as members, in reverse order of construction.
 }
 

@@ -19,6 +19,7 @@ using QuarnixBinding = TestBinding;
 
 #include "plugin/PlugConfig.h"
 #include "plugin/QuarnixProgram.h"
+#include "plugin/ScopeRing.h"
 #include "units/AudioUnit.h"
 #include "units/ChainMath.h"
 #include "units/DistortionData.h"
@@ -41,28 +42,6 @@ namespace Halvaren
 struct VersionInfo
 {
   virtual ~VersionInfo() = default;
-};
-
-struct ScopeEntry
-{
-  double inputLeft = 0.0;
-  double inputRight = 0.0;
-  double outputLeft = 0.0;
-  double outputRight = 0.0;
-  double reserved[5] = {};
-  bool gap = false;
-};
-
-// The oscilloscope's entries, written only by the audio block. The write index is 16 bits
-// and wraps at 65536, so the position jumps once every 65536 writes.
-struct ScopeRing
-{
-  uint16_t size = 0;
-  std::vector<ScopeEntry> entries;
-  uint16_t writeIndex = 0;
-
-  void Rebuild(uint16_t count);
-  void Write(const ScopeEntry& entry);
 };
 } // namespace Halvaren
 

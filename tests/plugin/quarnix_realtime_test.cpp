@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -76,6 +77,7 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   MakeNeutral(q);
   q.OnActivate(true);
   std::atomic<bool> stop{false};
+  std::vector<ScopeEntry> ring(ScopeRing::kCapacity);
   std::thread editor([&] {
     int k = 0;
     while (!stop.load())
@@ -88,6 +90,10 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
       (void)q.peakLeft.load();
       (void)q.peakRight.load();
       q.curveDrawn = true;
+      // The scope display's copy of the ring, and the tab switch that clears it to gaps.
+      (void)q.scopeRing.Snapshot(ring.data());
+      if (k % 64 == 0)
+        q.scopeRing.FillGaps();
       ++k;
       std::this_thread::yield();
     }

@@ -116,12 +116,12 @@ TEST(Quarnix, ScopeFeedFrozenAndPeakReset)
   b.FillSine(0.5, 50.0);
   b.Run(q);
   // 512 samples at a step of 84 write entries at counter 0, 84, ..., 504.
-  EXPECT_EQ(q.scopeRing.writeIndex, 7);
+  EXPECT_EQ(q.scopeRing.WriteIndex(), 7);
   EXPECT_EQ(q.scopeSampleCounter, 512u);
-  EXPECT_NEAR(q.scopeRing.entries[1].inputLeft, 0.5 * (b.left[84] + b.left[85]), 1e-15);
+  EXPECT_NEAR(q.scopeRing.Get(1).inputLeft, 0.5 * (b.left[84] + b.left[85]), 1e-15);
   q.scopeFrozen = true;
   b.Run(q);
-  EXPECT_EQ(q.scopeRing.writeIndex, 7);
+  EXPECT_EQ(q.scopeRing.WriteIndex(), 7);
   EXPECT_EQ(q.scopeSampleCounter, 1024u);
 
   EXPECT_GT(q.peakLeft.load(), 0.0);
