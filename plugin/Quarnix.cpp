@@ -105,12 +105,6 @@ void Quarnix::OnPresetChanged()
   // The curve editor and the curve menu follow the new state once the editor exists.
 }
 
-void Quarnix::UpdateCurveDisplay()
-{
-  // The curve editor and the curve preview display are the editor's; without them there
-  // is nothing to refresh.
-}
-
 void Quarnix::RestoreUiState()
 {
   // The tab and scope controls are the editor's; without them there is nothing to show.

@@ -17,6 +17,8 @@ using QuarnixBinding = TestBinding;
 #error "Quarnix is built once per host binding: define QX_BINDING_VST3, QX_BINDING_VST2 or QX_BINDING_TEST"
 #endif
 
+#include "graphics/GraphicsRecords.h"
+#include "plugin/EditorInterfaces.h"
 #include "plugin/PlugConfig.h"
 #include "plugin/QuarnixProgram.h"
 #include "plugin/ScopeRing.h"
@@ -35,7 +37,34 @@ using QuarnixBinding = TestBinding;
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+// The editor's controls; the plug-in keeps plain pointers to the ones it updates, and the
+// graphics object owns them.
+class IGraphics;
+class IControl;
+class IBitmapControl;
+class ISwitchControl;
+class IKnobMultiControl;
+class ITextControl;
+class IHvCaptionControl;
+class IHvHostInfoText;
+class IHvMaxLevelText;
+class IHvVuEyeDrawer;
+class IHvFreezeButton;
+class IZoomTextControl;
+namespace Halvaren
+{
+class IHvTabButton;
+class IHvDistortionCurveEditor;
+class IHvPresetMenu;
+class IHvFilterUnitMenu;
+class IHvVrennPresetMenu;
+class IHvWaveDrawer;
+class IHvDrawModeButton;
+class IHvScopeWaveSwitch;
+} // namespace Halvaren
 
 namespace Halvaren
 {
@@ -45,13 +74,23 @@ struct VersionInfo
 };
 } // namespace Halvaren
 
-class Quarnix : public QuarnixBinding
+class Quarnix : public QuarnixBinding,
+                public Halvaren::ITabController,
+                public Halvaren::IFilterDataProvider,
+                public Halvaren::IEffectPresetProvider,
+                public Halvaren::IVrennCurveEditor,
+                public Halvaren::IVrennDataProvider,
+                public Halvaren::IVrennFileController,
+                public Halvaren::IScopeController
 {
 public:
   static constexpr int kInitialBlockSize = 1024;
   static constexpr int kScopeEntries = 520;
   static constexpr double kClipLevel = 3.1622777; // +10 dB
   static constexpr double kBypassMixThreshold = 0.9999999777;
+  static constexpr int32_t kEditorWidth = 580;
+  static constexpr int32_t kEditorHeight = 750;
+  static constexpr int32_t kEditorFps = 25;
 
   Quarnix();
   ~Quarnix() override;
@@ -84,19 +123,71 @@ public:
   // Curve displays of the editor; nothing to refresh while no editor exists.
   void UpdateCurveDisplay();
   void RestoreUiState();
+  void UpdateZoomText();
 
   // Program text files and curve files (QuarnixFiles.cpp). Program saving and loading
   // hold the plug mutex throughout; the curve file actions access their files without it.
   // A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
   // ".h"/".H"/".c"/".C" for source text) or nothing happens. Each returns whether the
   // file was written or taken; a failure leaves the program and the curves as they were.
-  bool SaveProgram(const char* path);
-  bool LoadProgram(const char* path);
-  bool ImportCurveCsv(const GrowString& path);
-  bool ImportCurveWav(const GrowString& path);
-  bool ExportCurveCsv(const GrowString& path);
-  bool ExportCurveWav(const GrowString& path);
-  bool ExportCurveSource(const GrowString& path);
+  bool SaveProgram(const char* path) override;
+  bool LoadProgram(const char* path) override;
+  bool ImportCurveCsv(const GrowString& path) override;
+  bool ImportCurveWav(const GrowString& path) override;
+  bool ExportCurveCsv(const GrowString& path) override;
+  bool ExportCurveWav(const GrowString& path) override;
+  bool ExportCurveSource(const GrowString& path) override;
+
+  // ---- The editor interfaces (QuarnixEditor.cpp, QuarnixCurveEditor.cpp)
+
+  void ShowPlugInTab() override;
+  void ShowScopeTab() override;
+  void ShowAboutTab() override;
+  void ShowTestTab() override;
+
+  std::string GetFilterTypeName(int32_t unit) override;
+  std::string GetFilterTypeAltName(int32_t unit) override;
+  int32_t GetFilterType(int32_t unit) override;
+  int32_t GetExtraFilterType(int32_t unit) override;
+
+  std::string GetCurrentPresetText() override;
+
+  void ApplyCurveAction(int32_t code) override;
+  std::string GetLastCurveFile() override;
+  void ResampleDrawnCurve() override;
+  bool IsActive() override;
+
+  int32_t GetCurveType() override;
+
+  std::string GetLastProgramFile() override;
+  bool SaveFxp(const char* path) override;
+  bool LoadFxp(const char* path) override;
+
+  void SetFreeze(bool frozen) override;
+  void Zoom(bool up, double amount) override;
+  int32_t GetDrawMode() override;
+  void SetDrawMode(int32_t mode) override;
+  bool IsInputShown() override;
+  bool IsOutputShown() override;
+  void SetInputShown(double value) override;
+  void SetOutputShown(double value) override;
+
+  // ---- The editor's panel builders (editor/Panel*.cpp), run once each by the editor
+  // construction, in this order.
+  void BuildInputPanel();
+  void BuildInfoPanel();
+  void BuildOutputPanel();
+  void BuildPresetPanel();
+  void BuildFilterFxPanel();
+  void BuildModulationFxPanel();
+  void BuildDistortionPanel();
+  void BuildEqualizerPanel();
+  void BuildAboutTab();
+  void BuildScopeTab();
+
+  // Attaches the control to the editor being built and appends its index to the tab
+  // list; returns the index.
+  int32_t AttachToTab(std::vector<int32_t>& tabList, IControl* control);
 
   const Halvaren::DistortionStage& AudioStage() const { return audioStage; }
   const Halvaren::DistortionStage& PreviewStage() const { return previewStage; }
@@ -116,7 +207,6 @@ private:
   void MakeFactoryPresets();
   void ProcessChain(int frames, double** outputs);
   void FeedScope(double** outputs, int frames);
-  void ResampleDrawnCurve() {}
 
 public:
   // Members in their documented order.
@@ -147,4 +237,69 @@ public:
   Halvaren::StereoBuffer workBuffer;
   double lastTempo = 120.0;
   Halvaren::PlugConfig config;
+
+  // ---- The editor. Everything below stays empty or null when no graphics object could
+  // be made; only the window thread touches the controls.
+
+  // The graphics object while the editor is being built (the plug-in base owns it once
+  // attached, and GetGraphics() returns it).
+  IGraphics* editorGraphics = nullptr;
+  // Indices of the controls shown only on the plug-in, scope and about tab.
+  std::vector<int32_t> PlugInTabList;
+  std::vector<int32_t> ScopeTabList;
+  std::vector<int32_t> AboutTabList;
+
+  // The editor's text styles, copied into each control that uses them.
+  ITextStyle LabelStyle;
+  ITextStyle ZoomStyle;
+  ITextStyle RightLabelStyle;
+  ITextStyle MaxLevelStyle;
+  ITextStyle HostInfoStyle;
+  ITextStyle BassFreqStyle;
+  ITextStyle MidFreqStyle;
+  ITextStyle HighFreqStyle;
+
+  Halvaren::IHvTabButton* plugInTabButton = nullptr;
+  Halvaren::IHvTabButton* scopeTabButton = nullptr;
+  Halvaren::IHvTabButton* aboutTabButton = nullptr;
+
+  // Input, info, output and preset panels.
+  ISwitchControl* channelModeSwitch = nullptr;
+  IHvHostInfoText* hostInfoText = nullptr;
+  IHvMaxLevelText* maxLevelText = nullptr;
+  IKnobMultiControl* limiterKnob = nullptr;
+  Halvaren::IHvPresetMenu* presetMenu = nullptr;
+
+  // Filter FX and modulation FX panels.
+  ITextControl* cutoffText = nullptr;
+  ITextControl* transitionText = nullptr;
+  ITextControl* balanceText = nullptr;
+  Halvaren::IHvFilterUnitMenu* filterTypeMenus[2] = {nullptr, nullptr};
+  ITextControl* ringWaveformText = nullptr;
+  IKnobMultiControl* phaserRateKnob = nullptr;
+
+  // Distortion and equaliser panels.
+  Halvaren::IHvDistortionCurveEditor* curveEditor = nullptr;
+  Halvaren::IHvDistortionCurveEditor* curvePreview = nullptr;
+  Halvaren::IHvVrennPresetMenu* curveMenu = nullptr;
+  ITextControl* interpolationText = nullptr;
+  ITextControl* bitText = nullptr;
+  ITextControl* sampleRateText = nullptr;
+  ITextControl* gateText = nullptr;
+  ITextControl* shaperWaveformText = nullptr;
+  ITextControl* shaperModeText = nullptr;
+  ITextControl* bandGainTexts[3] = {nullptr, nullptr, nullptr};
+  ITextControl* dumpExpandText = nullptr;
+
+  // About tab.
+  IHvVuEyeDrawer* leftEye = nullptr;
+  IHvVuEyeDrawer* rightEye = nullptr;
+
+  // Scope tab.
+  Halvaren::IHvWaveDrawer* waveDisplay = nullptr;
+  Halvaren::IHvDrawModeButton* drawModeButton = nullptr;
+  Halvaren::IHvScopeWaveSwitch* inputWaveSwitch = nullptr;
+  Halvaren::IHvScopeWaveSwitch* outputWaveSwitch = nullptr;
+  IHvFreezeButton* freezeButton = nullptr;
+  IZoomTextControl* zoomText = nullptr;
 };

@@ -1,0 +1,4 @@
+// The about tab.
+#include "plugin/Quarnix.h"
+
+void Quarnix::BuildAboutTab() {}

@@ -1,0 +1,4 @@
+// The oscilloscope tab.
+#include "plugin/Quarnix.h"
+
+void Quarnix::BuildScopeTab() {}
