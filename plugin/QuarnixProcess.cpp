@@ -122,22 +122,21 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     if (bypassAll == 0.0 || bypassMix.value < kBypassMixThreshold)
       ProcessChain(n, out);
 
-    bool peaksChanged = false;
-    double peaks[2] = {peakLeft.load(std::memory_order_relaxed), peakRight.load(std::memory_order_relaxed)};
-    for (int i = 0; i < n; ++i)
+    const double peaksBefore[2] = {peakLeft.load(std::memory_order_relaxed),
+                                   peakRight.load(std::memory_order_relaxed)};
+    double peaks[2] = {peaksBefore[0], peaksBefore[1]};
     {
-      const double volume = outputVolumeSmoother.Step(currentProgram.outputVolume.value);
-      for (int c = 0; c < 2; ++c)
-      {
-        const double x = Clip(out[c][i] * volume);
-        out[c][i] = x;
-        if (std::fabs(x) > peaks[c])
+      BlockGlide volume = outputVolumeSmoother.Glide(currentProgram.outputVolume.value);
+      RunGlided(volume, n, [&](int i, double v) {
+        for (int c = 0; c < 2; ++c)
         {
-          peaks[c] = std::fabs(x);
-          peaksChanged = true;
+          const double x = Clip(out[c][i] * v);
+          out[c][i] = x;
+          peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
         }
-      }
+      });
     }
+    bool peaksChanged = peaks[0] != peaksBefore[0] || peaks[1] != peaksBefore[1];
     if (peakResetRequest.exchange(false, std::memory_order_relaxed))
     {
       peaks[0] = peaks[1] = 0.0;
@@ -193,40 +192,32 @@ void Quarnix::ProcessChain(int n, double** out)
   double* wr = workBuffer.right;
   double* dl = dryBuffer.left;
   double* dr = dryBuffer.right;
-  for (int i = 0; i < n; ++i)
   {
-    // A linear balance law: 0.5 leaves both channels as they are.
-    const double p = panSmoother.Step(currentProgram.outputPan);
-    if (p < 0.5)
-    {
-      wr[i] *= 2.0 * p;
-      dr[i] *= 2.0 * p;
-    }
-    else
-    {
-      const double g = 1.0 - 2.0 * (p - 0.5);
-      wl[i] *= g;
-      dl[i] *= g;
-    }
-    const double m = dryWetSmoother.Step(currentProgram.dryWet);
-    wl[i] = m * wl[i] + (1.0 - m) * dl[i];
-    wr[i] = m * wr[i] + (1.0 - m) * dr[i];
+    BlockGlide pan = panSmoother.Glide(currentProgram.outputPan);
+    BlockGlide dryWet = dryWetSmoother.Glide(currentProgram.dryWet);
+    RunGlided(pan, dryWet, n, [&](int i, double p, double m) {
+      // A linear balance law: 0.5 leaves both channels as they are.
+      if (p < 0.5)
+      {
+        wr[i] *= 2.0 * p;
+        dr[i] *= 2.0 * p;
+      }
+      else
+      {
+        const double g = 1.0 - 2.0 * (p - 0.5);
+        wl[i] *= g;
+        dl[i] *= g;
+      }
+      wl[i] = m * wl[i] + (1.0 - m) * dl[i];
+      wr[i] = m * wr[i] + (1.0 - m) * dr[i];
+    });
   }
 
   if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)
-  {
-    for (int i = 0; i < n; ++i)
-    {
-      outputLimiter.UpdateKnee();
-      wl[i] = outputLimiter.ProcessSample(wl[i]);
-      wr[i] = outputLimiter.ProcessSample(wr[i]);
-    }
-  }
+    outputLimiter.ProcessBlock(wl, wr, n);
 
-  const double target = currentProgram.bypassAll;
-  for (int i = 0; i < n; ++i)
-  {
-    const double e = bypassMix.Step(target);
+  BlockGlide mix = bypassMix.Glide(currentProgram.bypassAll);
+  RunGlided(mix, n, [&](int i, double e) {
     if (e == 0.0)
     {
       out[0][i] = wl[i];
@@ -237,7 +228,7 @@ void Quarnix::ProcessChain(int n, double** out)
       out[0][i] = (1.0 - e) * wl[i] + e * out[0][i];
       out[1][i] = (1.0 - e) * wr[i] + e * out[1][i];
     }
-  }
+  });
 }
 
 void Quarnix::FeedScope(double** out, int n)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "units/ChainMath.h"
+
 namespace Halvaren
 {
 // One block of 64-bit stereo samples, processed in place. It owns its two channels.
@@ -59,6 +61,26 @@ public:
       return;
     const double next = bypassRamp + rampStep;
     bypassRamp = next > 1.0 ? 1.0 : (next < 0.0 ? 0.0 : next);
+  }
+  // frame(i, g) for the frames 0 .. count-1, g the smoothed amount (one smoother step a
+  // frame) times the bypass ramp, which advances `advances` times a frame. Without a fade
+  // in progress the ramp is 1 and only the amount glides.
+  template <class Frame>
+  void RunRampedAmount(double& smoothed, double keep, double input, double target, int count, int advances,
+                       Frame frame)
+  {
+    if (bypassRamp == 1.0)
+    {
+      BlockGlide glide(smoothed, keep, input, target);
+      RunGlided(glide, count, frame);
+      return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+      frame(i, SmoothStep(smoothed, keep, input, target) * bypassRamp);
+      for (int k = 0; k < advances; ++k)
+        AdvanceBypassRamp();
+    }
   }
   // Bypassed and faded out: the unit skips its processing entirely.
   bool IsFullyBypassed() const { return bypass && bypassRamp == 0.0; }

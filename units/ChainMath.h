@@ -46,6 +46,74 @@ inline void SetSmoothing(double& keep, double& input, Smoothing s)
   input = s.input;
 }
 
+// A smoother stepped frame by frame through one block towards a target that stays the
+// same for the block. A step that leaves the value unchanged means every later step
+// would too, so from then on the block reads the value without stepping: once a control
+// has settled, the frames no longer wait on a chain of dependent multiply-adds. The
+// value goes back to its field when the glide ends.
+class BlockGlide
+{
+public:
+  BlockGlide(double& state, double keep, double input, double target)
+    : state_(state), value_(state), keep_(keep), input_(input), target_(target)
+  {
+  }
+  ~BlockGlide() { state_ = value_; }
+  BlockGlide(const BlockGlide&) = delete;
+  BlockGlide& operator=(const BlockGlide&) = delete;
+
+  double Next()
+  {
+    if (moving_)
+    {
+      const double before = value_;
+      SmoothStep(value_, keep_, input_, target_);
+      moving_ = value_ != before; // a NaN keeps it stepping, as stepping would
+    }
+    return value_;
+  }
+  bool Moving() const { return moving_; }
+  double Value() const { return value_; }
+
+private:
+  double& state_;
+  double value_;
+  double keep_;
+  double input_;
+  double target_;
+  bool moving_ = true;
+};
+
+// frame(i, v) for the frames 0 .. count-1, v the glide's value for the frame: stepped
+// while the glide moves, then the settled value, in a loop the compiler can unroll and
+// vectorise.
+template <class Frame>
+inline void RunGlided(BlockGlide& glide, int count, Frame frame)
+{
+  int i = 0;
+  for (; i < count && glide.Moving(); ++i)
+    frame(i, glide.Next());
+  const double v = glide.Value();
+  for (; i < count; ++i)
+    frame(i, v);
+}
+
+// The same for two glides: frame(i, a, b).
+template <class Frame>
+inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame)
+{
+  int i = 0;
+  for (; i < count && (a.Moving() || b.Moving()); ++i)
+  {
+    const double av = a.Next();
+    frame(i, av, b.Next());
+  }
+  const double av = a.Value();
+  const double bv = b.Value();
+  for (; i < count; ++i)
+    frame(i, av, bv);
+}
+
 // A smoother that keeps its weights and its value together.
 struct OnePoleSmoother
 {
@@ -54,6 +122,8 @@ struct OnePoleSmoother
   double value = 0.0;
 
   double Step(double target) { return SmoothStep(value, keep, input, target); }
+  // The smoother's glide through one block towards target.
+  BlockGlide Glide(double target) { return BlockGlide(value, keep, input, target); }
   void SetCoefficients(Smoothing s) { SetSmoothing(keep, input, s); }
 };
 } // namespace Halvaren

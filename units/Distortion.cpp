@@ -1,8 +1,10 @@
 #include "units/Distortion.h"
 
+#include "units/ChainMath.h"
+#include "units/Sine.h"
+
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace Halvaren
 {
@@ -129,30 +131,34 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
   DistortionCurve& curve = *currentCurve;
   curve.UpdateOutputTable();
   const double* table = curve.output.data;
-  for (int i = 0; i < count; ++i)
-  {
-    shaped.left[i] = curve.Lookup(io.left[i], table);
-    shaped.right[i] = curve.Lookup(io.right[i], table);
-  }
+  curve.LookupBlock(io.left, shaped.left, count, table);
+  curve.LookupBlock(io.right, shaped.right, count, table);
+  if (mode == 2)
+    MixShaped<true>(io, count);
+  else
+    MixShaped<false>(io, count);
+}
+
+template <bool Fold>
+void Distortion::MixShaped(StereoBuffer& io, int count)
+{
   const bool drive = mode == 1 || mode == 2;
   const double factor = DriveFactor(curveType);
-  double s = smoothedAmount;
-  for (int i = 0; i < count; ++i)
-  {
-    SmoothStep(s, smoothCoeff, smoothInput, amount);
-    const double g = drive ? (s * driveScale + 1.0) * factor : 2.0 * s;
-    double yl = ClampUnit(g * shaped.left[i]);
-    double yr = ClampUnit(g * shaped.right[i]);
-    if (mode == 2)
-    {
-      yl = 2.0 * std::sin(yl * std::numbers::pi / 2.0);
-      yr = 2.0 * std::sin(yr * std::numbers::pi / 2.0);
-    }
+  const double scale = driveScale;
+  double* const out[2] = {io.left, io.right};
+  const double* const in[2] = {shaped.left, shaped.right};
+  BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
+  RunGlided(glide, count, [&](int i, double s) {
+    const double g = drive ? (s * scale + 1.0) * factor : 2.0 * s;
     const double c = s / 2.0;
-    io.left[i] = c * yl + (1.0 - c) * io.left[i];
-    io.right[i] = c * yr + (1.0 - c) * io.right[i];
-  }
-  smoothedAmount = s;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      double y = ClampUnit(g * in[ch][i]);
+      if constexpr (Fold)
+        y = 2.0 * SinPi(y / 2.0); // 2 sin(y pi/2)
+      out[ch][i] = c * y + (1.0 - c) * out[ch][i];
+    }
+  });
 }
 
 int32_t Distortion::CurveTypeFromName(const char* name)

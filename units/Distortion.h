@@ -83,6 +83,9 @@ public:
 
 private:
   void LoadFactoryCurves();
+  // The drive, clip, optional sine fold and dry/wet mix of the shaped block into io.
+  template <bool Fold>
+  void MixShaped(StereoBuffer& io, int count);
 };
 
 // Applies a curve action to the preview stage's and the audio stage's waveshapers so that

@@ -2,10 +2,12 @@
 
 #include "core/TextIO.h"
 
+#include "units/Sine.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace Halvaren
 {
@@ -73,20 +75,73 @@ void DistortionCurve::UpdateOutputTable()
     std::memcpy(output.data + half, second.data + half, sizeof(double) * half);
 }
 
-double DistortionCurve::Lookup(double x, const double* table) const
+namespace
 {
-  if (table == nullptr || pointCount == 0 || std::isnan(x))
+// One lookup of a non-empty table, for one interpolation mode (any mode but none and
+// cosine reads as linear).
+template <int32_t Mode>
+double LookupPoint(double x, const double* table, int n, double span)
+{
+  if (std::isnan(x))
     return 0.0;
   x = ClampUnit(x);
-  const int n = pointCount;
-  const double b = (x + 1.0) * 0.5 * pointSpan;
+  const double b = (x + 1.0) * 0.5 * span;
   const uint16_t i = static_cast<uint16_t>(b);
-  const int j = i + 1 < n ? i + 1 : n - 1;
-  const double f = b - i;
-  if (interpolation == kInterpolationNone)
+  if constexpr (Mode == kInterpolationNone)
+  {
     return table[i];
-  const double w = interpolation == kInterpolationCosine ? (1.0 - std::cos(f * std::numbers::pi)) / 2.0 : f;
-  return (1.0 - w) * table[i] + w * table[j];
+  }
+  else
+  {
+    const int j = i + 1 < n ? i + 1 : n - 1;
+    const double f = b - i;
+    const double w = Mode == kInterpolationCosine ? CosineWeight(f) : f;
+    return (1.0 - w) * table[i] + w * table[j];
+  }
+}
+
+template <int32_t Mode>
+void LookupEach(const double* in, double* out, int count, const double* table, int n, double span)
+{
+  for (int k = 0; k < count; ++k)
+    out[k] = LookupPoint<Mode>(in[k], table, n, span);
+}
+} // namespace
+
+double DistortionCurve::Lookup(double x, const double* table) const
+{
+  if (table == nullptr || pointCount == 0)
+    return 0.0;
+  switch (interpolation)
+  {
+  case kInterpolationNone:
+    return LookupPoint<kInterpolationNone>(x, table, pointCount, pointSpan);
+  case kInterpolationCosine:
+    return LookupPoint<kInterpolationCosine>(x, table, pointCount, pointSpan);
+  default:
+    return LookupPoint<kInterpolationLinear>(x, table, pointCount, pointSpan);
+  }
+}
+
+void DistortionCurve::LookupBlock(const double* in, double* out, int count, const double* table) const
+{
+  if (table == nullptr || pointCount == 0)
+  {
+    std::fill(out, out + count, 0.0);
+    return;
+  }
+  switch (interpolation)
+  {
+  case kInterpolationNone:
+    LookupEach<kInterpolationNone>(in, out, count, table, pointCount, pointSpan);
+    break;
+  case kInterpolationCosine:
+    LookupEach<kInterpolationCosine>(in, out, count, table, pointCount, pointSpan);
+    break;
+  default:
+    LookupEach<kInterpolationLinear>(in, out, count, table, pointCount, pointSpan);
+    break;
+  }
 }
 
 void DistortionCurve::CopyFrom(const DistortionCurve& other)

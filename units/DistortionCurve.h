@@ -53,12 +53,28 @@ struct DistortionCurve
   // The table's value at x under this curve's interpolation. x is clamped to [-1, 1]; a
   // NaN never becomes an index and reads as 0, as does a null table.
   double Lookup(double x, const double* table) const;
+  // Lookup of count values of in into out (which may be in), with the interpolation
+  // chosen once for the block.
+  void LookupBlock(const double* in, double* out, int count, const double* table) const;
   // Copies every setting and all three tables of other (growing the tables if needed).
   void CopyFrom(const DistortionCurve& other);
   void SetName(const char* text);
 
   static void ClampToUnit(double* values, int count);
 };
+
+// The curve's lookup over a block; the distortion curve has its own block lookup, any
+// other curve record (Lookup(x, table) alone) is read value by value.
+template <class Curve>
+void LookupInto(const Curve& curve, const double* in, double* out, int count, const double* table)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = curve.Lookup(in[i], table);
+}
+inline void LookupInto(const DistortionCurve& curve, const double* in, double* out, int count, const double* table)
+{
+  curve.LookupBlock(in, out, count, table);
+}
 
 // Holds v in [-1, 1]; a NaN passes unchanged.
 inline double ClampUnit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }

@@ -40,7 +40,7 @@ void NoiseGate::SetLevel(double v)
   threshold = v * v * v * v;
 }
 
-double NoiseGate::Gate(double x) const
+double NoiseGate::GateWith(double x, double threshold, double window, double upperEdge)
 {
   const double m = std::fabs(x);
   const double s = x < 0.0 ? -1.0 : 1.0;
@@ -51,18 +51,26 @@ double NoiseGate::Gate(double x) const
   return x;
 }
 
+double NoiseGate::Gate(double x) const { return GateWith(x, threshold, window, upperEdge); }
+
 void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
 {
   if (threshold == 0.0 || !Fits(io, count))
     return;
-  for (int i = 0; i < count; ++i)
+  const double t = threshold;
+  double w = window;
+  double u = upperEdge;
   {
-    SmoothStep(smoothed, smoothCoeff, smoothInput, threshold);
-    window = smoothed < 0.01 ? smoothed : 0.01;
-    upperEdge = smoothed + window;
-    io.left[i] = Gate(io.left[i]);
-    io.right[i] = Gate(io.right[i]);
+    BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);
+    RunGlided(glide, count, [&](int i, double s) {
+      w = s < 0.01 ? s : 0.01;
+      u = s + w;
+      io.left[i] = GateWith(io.left[i], t, w, u);
+      io.right[i] = GateWith(io.right[i], t, w, u);
+    });
   }
+  window = w;
+  upperEdge = u;
 }
 
 void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
@@ -75,13 +83,14 @@ void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
   for (int i = 0; i < n; ++i)
   {
-    const int k = static_cast<int>(std::floor(static_cast<double>(i) / n * count));
+    // The quotient is never negative, so the conversion's truncation is its floor.
+    const int k = static_cast<int>(static_cast<double>(i) / n * count);
     held.left[i] = io.left[k];
     held.right[i] = io.right[k];
   }
   for (int j = 0; j < count; ++j)
   {
-    const int k = static_cast<int>(std::floor(static_cast<double>(j) / count * n));
+    const int k = static_cast<int>(static_cast<double>(j) / count * n);
     io.left[j] = held.left[k];
     io.right[j] = held.right[k];
   }

@@ -48,6 +48,9 @@ struct NoiseGate
   void ProcessBlock(StereoBuffer& io, int count);
   // One sample against the current smoothed threshold.
   double Gate(double x) const;
+
+private:
+  static double GateWith(double x, double threshold, double window, double upperEdge);
 };
 
 // Sample-and-hold decimation whose grid restarts at every block. Its bypass switches it

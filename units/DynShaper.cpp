@@ -2,8 +2,9 @@
 
 #include "units/DistortionCurve.h"
 
+#include "units/Sine.h"
+
 #include <cmath>
-#include <numbers>
 
 namespace Halvaren
 {
@@ -31,7 +32,7 @@ double DynShaper::ShapeSample(double x, double a) const
   switch (waveform)
   {
   case 0:
-    b = std::sin(f * std::numbers::pi);
+    b = SinPiUnit(f);
     break;
   case 1:
     b = f < 0.5 ? 2.0 * f : 1.0 - 2.0 * (f - 0.5);
@@ -61,10 +62,8 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
   if (count <= 0 || count > io.size)
     return;
   const bool preGain = mode == 2 || mode == 3;
-  for (int i = 0; i < count; ++i)
-  {
-    SmoothStep(smoothedAmount, smoothCoeff, smoothInput, amount);
-    const double c = smoothedAmount * bypassRamp;
+  // One frame at the shaping amount c.
+  auto frame = [&](int i, double c) {
     double l = io.left[i];
     double r = io.right[i];
     if (preGain)
@@ -74,7 +73,7 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     }
     io.left[i] = ShapeSample(l, c);
     io.right[i] = ShapeSample(r, c);
-    AdvanceBypassRamp();
-  }
+  };
+  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame);
 }
 } // namespace Halvaren

@@ -269,6 +269,16 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
   CopyFrames(io, bufferB, count);
   RunSlot(bankA, typeA, currentA, bufferA, count);
   RunSlot(bankB, typeB, currentB, bufferB, count);
+  if (bypassRamp == 1.0)
+  {
+    // No fade in progress: the balanced slots are the output.
+    BlockGlide glide(smoothedBalance, balanceCoeff, balanceInput, balance);
+    RunGlided(glide, count, [&](int i, double m) {
+      io.left[i] = (1.0 - m) * bufferA.left[i] + m * bufferB.left[i];
+      io.right[i] = (1.0 - m) * bufferA.right[i] + m * bufferB.right[i];
+    });
+    return;
+  }
   for (int i = 0; i < count; ++i)
   {
     const double m = SmoothStep(smoothedBalance, balanceCoeff, balanceInput, balance);

@@ -39,11 +39,12 @@ bool InputStageCore::ProcessLayoutGainOffset(StereoBuffer& io, int count)
     break;
   }
 
-  for (int i = 0; i < count; ++i)
   {
-    const double g = SmoothStep(gainState, gainSmoothCoeff, gainSmoothInput, volume);
-    l[i] *= g;
-    r[i] *= g;
+    BlockGlide gain(gainState, gainSmoothCoeff, gainSmoothInput, volume);
+    RunGlided(gain, count, [&](int i, double g) {
+      l[i] *= g;
+      r[i] *= g;
+    });
   }
 
   // At exactly 0.5 the offset is off at once; the smoother keeps its value and resumes
@@ -51,12 +52,11 @@ bool InputStageCore::ProcessLayoutGainOffset(StereoBuffer& io, int count)
   if (offsetValue != 0.5)
   {
     const double target = offsetValue > 0.5 ? (offsetValue - 0.5) * 2.0 : -(1.0 - 2.0 * offsetValue);
-    for (int i = 0; i < count; ++i)
-    {
-      const double o = SmoothStep(offsetState, offsetCoeff, offsetInput, target);
+    BlockGlide offset(offsetState, offsetCoeff, offsetInput, target);
+    RunGlided(offset, count, [&](int i, double o) {
       l[i] += o;
       r[i] += o;
-    }
+    });
   }
   return true;
 }

@@ -31,6 +31,27 @@ double OutputLimiter::ProcessSample(double x) const
   return s * ((m - threshold) / ratio + threshold);
 }
 
+void OutputLimiter::ProcessBlock(double* left, double* right, int count)
+{
+  int i = 0;
+  while (i < count)
+  {
+    const double before = smoothedThreshold;
+    UpdateKnee();
+    left[i] = ProcessSample(left[i]);
+    right[i] = ProcessSample(right[i]);
+    ++i;
+    // A threshold that no longer moves leaves the knee as it is for the rest of the block.
+    if (smoothedThreshold == before)
+      break;
+  }
+  for (; i < count; ++i)
+  {
+    left[i] = ProcessSample(left[i]);
+    right[i] = ProcessSample(right[i]);
+  }
+}
+
 namespace
 {
 // Below this an envelope is silence. Letting it decay on would reach denormal numbers

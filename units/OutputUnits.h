@@ -26,6 +26,8 @@ struct OutputLimiter
   // The static curve: identity below the knee, a quadratic knee, slope 1/R above it. The
   // knee edges follow the smoothed threshold, the curve itself the threshold.
   double ProcessSample(double x) const;
+  // Per frame one knee update, then both channels' samples; in place.
+  void ProcessBlock(double* left, double* right, int count);
 };
 
 class EnvFollower : public AudioProcessingUnit

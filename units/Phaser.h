@@ -55,6 +55,9 @@ public:
   double lastRight = 0.0;
 
 private:
-  double RunChannel(Stage* chain, double x, double a);
+  // The all-pass coefficient of the LFO's current phase; advances the LFO.
+  double NextCoefficient();
+  // n frames through both channels' chains with the given coefficients, in place.
+  void RunFrames(const double* coefficients, double* left, double* right, int n);
 };
 } // namespace Halvaren

@@ -1,9 +1,9 @@
 #include "units/RingModulator.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "units/ChainMath.h"
+#include "units/Sine.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ double PolyBLEP::Blep(double u) const
 double PolyBLEP::GetSample() const
 {
   const double t = phase;
-  const double sine = amplitude * std::sin(2.0 * std::numbers::pi * t);
+  const double sine = amplitude * Halvaren::SinTurns(t);
   if (increment * sampleRate >= 0.25 * sampleRate)
     return sine;
   switch (waveform)
@@ -125,14 +125,11 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
   // smoothing and ramp alike.
   if (IsFullyBypassed() || frequency == 0.0 || amount == 0.0 || count > io.size)
     return;
-  for (int i = 0; i < count; ++i)
-  {
+  auto frame = [&](int i, double h) {
     const double o = NextModulator();
-    const double h = SmoothStep(smoothedAmount, smoothCoeff, smoothInput, amount) * bypassRamp;
     io.left[i] = h * io.left[i] * o + (1.0 - h) * io.left[i];
     io.right[i] = (1.0 - h) * io.right[i] + h * io.right[i] * o;
-    AdvanceBypassRamp();
-    AdvanceBypassRamp();
-  }
+  };
+  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 2, frame);
 }
 } // namespace Halvaren

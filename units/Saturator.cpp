@@ -33,20 +33,12 @@ bool SaturatorCore::Accepts(const StereoBuffer& io, int count) const
   return amount != 0.0 && count > 0 && count <= buffer.size && count <= io.size;
 }
 
-void SaturatorCore::CopyIn(const StereoBuffer& io, int count)
-{
-  std::copy(io.left, io.left + count, buffer.left);
-  std::copy(io.right, io.right + count, buffer.right);
-}
-
 void SaturatorCore::Mix(StereoBuffer& io, int count)
 {
   double* const out[2] = {io.left, io.right};
   const double* const shaped[2] = {buffer.left, buffer.right};
-  for (int i = 0; i < count; ++i)
-  {
-    const double a = SmoothStep(smoothedAmount, amountCoeff, amountInput, amount);
-    const double d = SmoothStep(smoothedDrive, driveCoeff, driveInput, drive);
+  // One frame at smoothed amount a and drive d.
+  auto frame = [&](int i, double a, double d) {
     const bool blend = a < threshold;
     const double k = a * factor;
     for (int ch = 0; ch < 2; ++ch)
@@ -54,6 +46,31 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
       const double y = HoldIn(a * d * shaped[ch][i], -1.0, 1.0);
       out[ch][i] = blend ? (1.0 - k) * out[ch][i] + k * y : y;
     }
+  };
+  BlockGlide a(smoothedAmount, amountCoeff, amountInput, amount);
+  BlockGlide d(smoothedDrive, driveCoeff, driveInput, drive);
+  int i = 0;
+  for (; i < count && (a.Moving() || d.Moving()); ++i)
+  {
+    const double av = a.Next();
+    frame(i, av, d.Next());
+  }
+  if (i == count)
+    return;
+  // Both settled: one gain for the rest of the block, and the blend decided once.
+  const double gain = a.Value() * d.Value();
+  if (a.Value() < threshold)
+  {
+    const double k = a.Value() * factor;
+    for (int ch = 0; ch < 2; ++ch)
+      for (int j = i; j < count; ++j)
+        out[ch][j] = (1.0 - k) * out[ch][j] + k * HoldIn(gain * shaped[ch][j], -1.0, 1.0);
+  }
+  else
+  {
+    for (int ch = 0; ch < 2; ++ch)
+      for (int j = i; j < count; ++j)
+        out[ch][j] = HoldIn(gain * shaped[ch][j], -1.0, 1.0);
   }
 }
 } // namespace Halvaren

@@ -44,7 +44,6 @@ protected:
   // Amount exactly 0 passes the block untouched (the smoothers keep their state); a
   // block longer than io or the working buffer is refused, so nothing is written past them.
   bool Accepts(const StereoBuffer& io, int count) const;
-  void CopyIn(const StereoBuffer& io, int count);
   // buffer holds the curve's values; smooths amount and drive per frame, clips a*d*curve
   // and writes it into io, crossfaded from io while the smoothed amount is below threshold.
   void Mix(StereoBuffer& io, int count);
@@ -80,14 +79,10 @@ public:
   {
     if (!Accepts(io, count))
       return;
-    CopyIn(io, count);
     curve.UpdateOutputTable();
     const double* table = curve.output.data;
-    for (int i = 0; i < count; ++i)
-    {
-      buffer.left[i] = curve.Lookup(buffer.left[i], table);
-      buffer.right[i] = curve.Lookup(buffer.right[i], table);
-    }
+    LookupInto(curve, io.left, buffer.left, count, table);
+    LookupInto(curve, io.right, buffer.right, count, table);
     Mix(io, count);
   }
 

@@ -133,3 +133,34 @@ TEST(EnvFollower, RampRunsTwicePerFrameAndBadSettingsAreIgnored)
   EXPECT_NEAR(attack, std::exp(-1.0 / (44100.0 * 0.3)), 1e-15);
 }
 } // namespace
+
+namespace
+{
+// The limiter's block path equals a knee update and both samples per frame, while the
+// threshold glides and after it has settled.
+TEST(OutputLimiter, BlockEqualsFrameByFrame)
+{
+  Halvaren::OutputLimiter block, frames;
+  for (Halvaren::OutputLimiter* l : {&block, &frames})
+  {
+    l->threshold = 0.4;
+    l->smoothedThreshold = 0.9;
+  }
+  StereoBuffer b;
+  for (int round = 0; round < 6; ++round)
+  {
+    FillNoise(b, 2048, 1.2);
+    std::vector<double> left(b.left, b.left + 2048), right(b.right, b.right + 2048);
+    block.ProcessBlock(b.left, b.right, 2048);
+    for (int i = 0; i < 2048; ++i)
+    {
+      frames.UpdateKnee();
+      ASSERT_EQ(b.left[i], frames.ProcessSample(left[i])) << round << " " << i;
+      ASSERT_EQ(b.right[i], frames.ProcessSample(right[i])) << round << " " << i;
+    }
+  }
+  EXPECT_EQ(block.smoothedThreshold, frames.smoothedThreshold);
+  EXPECT_EQ(block.kneeLow, frames.kneeLow);
+  EXPECT_EQ(block.kneeHigh, frames.kneeHigh);
+}
+} // namespace
