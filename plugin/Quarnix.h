@@ -235,6 +235,8 @@ public:
   uint32_t scopeSampleCounter = 0;
   Halvaren::StereoBuffer dryBuffer;
   Halvaren::StereoBuffer workBuffer;
+  // Frames the last block wrote into dryBuffer and workBuffer; beyond them both hold zeros.
+  int32_t workFrames = 0;
   double lastTempo = 120.0;
   Halvaren::PlugConfig config;
 

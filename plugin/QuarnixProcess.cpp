@@ -22,6 +22,18 @@ void Clear(StereoBuffer& b)
   }
 }
 
+// Zeros in frames from .. until-1 of both channels (nothing when until <= from).
+void ClearTail(StereoBuffer& b, int from, int until)
+{
+  if (until > b.size)
+    until = b.size;
+  if (until > from)
+  {
+    std::fill(b.left + from, b.left + until, 0.0);
+    std::fill(b.right + from, b.right + until, 0.0);
+  }
+}
+
 double Clip(double x)
 {
   // NaN passes unchanged: both comparisons fail.
@@ -97,8 +109,11 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     double* in[2] = {inputs[0] + offset, inputs[1] + offset};
     double* out[2] = {outputs[0] + offset, outputs[1] + offset};
 
-    Clear(dryBuffer);
-    Clear(workBuffer);
+    // Both buffers hold zeros beyond the block: only what an earlier, longer block left
+    // there needs clearing, and the block's own frames are overwritten next.
+    ClearTail(dryBuffer, n, workFrames);
+    ClearTail(workBuffer, n, workFrames);
+    workFrames = n;
     // The inputs may be the outputs: read them before anything is written.
     std::memcpy(dryBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
     std::memcpy(dryBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));

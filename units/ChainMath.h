@@ -2,6 +2,11 @@
 // one-pole smoothing that every continuous control glides through.
 #pragma once
 
+// For the small per-sample functions of the audio loops: inlined into the loop even where
+// the compiler's size estimate would call them, so the loop can hold their settings in
+// registers.
+#define QX_SAMPLE_INLINE [[gnu::always_inline]] inline
+
 namespace Halvaren
 {
 // x held in [lo, hi]. A NaN lands on lo, so a broken control can never reach a filter

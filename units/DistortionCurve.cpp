@@ -2,6 +2,7 @@
 
 #include "core/TextIO.h"
 
+#include "units/ChainMath.h"
 #include "units/Sine.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ namespace
 // One lookup of a non-empty table, for one interpolation mode (any mode but none and
 // cosine reads as linear).
 template <int32_t Mode>
-double LookupPoint(double x, const double* table, int n, double span)
+QX_SAMPLE_INLINE double LookupPoint(double x, const double* table, int n, double span)
 {
   if (std::isnan(x))
     return 0.0;

@@ -40,7 +40,7 @@ void NoiseGate::SetLevel(double v)
   threshold = v * v * v * v;
 }
 
-double NoiseGate::GateWith(double x, double threshold, double window, double upperEdge)
+QX_SAMPLE_INLINE double NoiseGate::GateWith(double x, double threshold, double window, double upperEdge)
 {
   const double m = std::fabs(x);
   const double s = x < 0.0 ? -1.0 : 1.0;

@@ -18,7 +18,25 @@ void DynShaper::SetWaveform(double v) { waveform = SteppedIndex(v, 2); }
 void DynShaper::SetMode(double v) { mode = SteppedIndex(v, 3); }
 void DynShaper::SetPolarity(double v) { polarity = SteppedIndex(v, 2); }
 
-double DynShaper::ShapeSample(double x, double a) const
+namespace
+{
+// The shaper's settings as local values, so a block loop holds them in registers.
+struct Shape
+{
+  double width;
+  int32_t waveform;
+  bool invert;
+  int32_t mode;
+  int32_t polarity;
+
+  explicit Shape(const DynShaper& s)
+    : width(s.width), waveform(s.waveform), invert(s.invert), mode(s.mode), polarity(s.polarity)
+  {
+  }
+  QX_SAMPLE_INLINE double operator()(double x, double a) const;
+};
+
+QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
 {
   const double w = width;
   if (w == 0.0 || a == 0.0 || (polarity == 1 && x < 0.0) || (polarity == 2 && x >= 0.0))
@@ -54,6 +72,12 @@ double DynShaper::ShapeSample(double x, double a) const
   }
   return s * (m + b);
 }
+} // namespace
+
+double DynShaper::ShapeSample(double x, double a) const
+{
+  return Shape(*this)(x, a);
+}
 
 void DynShaper::ProcessBlock(StereoBuffer& io, int count)
 {
@@ -62,6 +86,7 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
   if (count <= 0 || count > io.size)
     return;
   const bool preGain = mode == 2 || mode == 3;
+  const Shape shape(*this);
   // One frame at the shaping amount c.
   auto frame = [&](int i, double c) {
     double l = io.left[i];
@@ -71,8 +96,8 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
       l = ClampUnit(5.0 * c * l);
       r = ClampUnit(5.0 * c * r);
     }
-    io.left[i] = ShapeSample(l, c);
-    io.right[i] = ShapeSample(r, c);
+    io.left[i] = shape(l, c);
+    io.right[i] = shape(r, c);
   };
   RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame);
 }

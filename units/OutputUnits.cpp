@@ -17,8 +17,16 @@ void OutputLimiter::UpdateKnee()
   }
 }
 
-double OutputLimiter::ProcessSample(double x) const
+namespace
 {
+// The static curve of a limiter record (ProcessSample), inlined into the block loop.
+QX_SAMPLE_INLINE double LimitSample(const OutputLimiter& k, double x)
+{
+  const double threshold = k.threshold;
+  const double kneeWidth = k.kneeWidth;
+  const double ratio = k.ratio;
+  const double kneeLow = k.kneeLow;
+  const double kneeHigh = k.kneeHigh;
   const double m = std::fabs(x);
   const double s = x < 0.0 ? -1.0 : 1.0;
   if (m < kneeLow)
@@ -30,6 +38,12 @@ double OutputLimiter::ProcessSample(double x) const
   }
   return s * ((m - threshold) / ratio + threshold);
 }
+} // namespace
+
+double OutputLimiter::ProcessSample(double x) const
+{
+  return LimitSample(*this, x);
+}
 
 void OutputLimiter::ProcessBlock(double* left, double* right, int count)
 {
@@ -38,17 +52,19 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
   {
     const double before = smoothedThreshold;
     UpdateKnee();
-    left[i] = ProcessSample(left[i]);
-    right[i] = ProcessSample(right[i]);
+    left[i] = LimitSample(*this, left[i]);
+    right[i] = LimitSample(*this, right[i]);
     ++i;
     // A threshold that no longer moves leaves the knee as it is for the rest of the block.
     if (smoothedThreshold == before)
       break;
   }
+  // A copy the samples cannot alias, so its knee stays in registers.
+  const OutputLimiter settled = *this;
   for (; i < count; ++i)
   {
-    left[i] = ProcessSample(left[i]);
-    right[i] = ProcessSample(right[i]);
+    left[i] = LimitSample(settled, left[i]);
+    right[i] = LimitSample(settled, right[i]);
   }
 }
 

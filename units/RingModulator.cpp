@@ -3,59 +3,6 @@
 #include <cmath>
 
 #include "units/ChainMath.h"
-#include "units/Sine.h"
-
-namespace
-{
-double Frac(double u)
-{
-  return u - std::trunc(u);
-}
-} // namespace
-
-double PolyBLEP::Blep(double u) const
-{
-  const double dt = increment;
-  if (u < dt)
-  {
-    const double t = u / dt - 1.0;
-    return -(t * t);
-  }
-  if (u > 1.0 - dt)
-  {
-    const double t = (u - 1.0) / dt + 1.0;
-    return t * t;
-  }
-  return 0.0;
-}
-
-double PolyBLEP::GetSample() const
-{
-  const double t = phase;
-  const double sine = amplitude * Halvaren::SinTurns(t);
-  if (increment * sampleRate >= 0.25 * sampleRate)
-    return sine;
-  switch (waveform)
-  {
-  case kSquare:
-  {
-    const double naive = t < 0.5 ? 1.0 : -1.0;
-    return amplitude * (naive + Blep(t) - Blep(Frac(t + 0.5)));
-  }
-  case kSawtooth:
-  {
-    const double t1 = Frac(t + 0.5);
-    return amplitude * (2.0 * t1 - 1.0 - Blep(t1));
-  }
-  default:
-    return sine;
-  }
-}
-
-void PolyBLEP::Advance()
-{
-  phase = Frac(phase + increment);
-}
 
 namespace Halvaren
 {

@@ -2,9 +2,12 @@
 // oscillators.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "units/AudioUnit.h"
+#include "units/ChainMath.h"
+#include "units/Sine.h"
 #include "units/ChainMath.h"
 
 // A band-limited oscillator: square and sawtooth edges are corrected by a polynomial over
@@ -23,9 +26,30 @@ public:
   virtual ~PolyBLEP() = default;
 
   // The sample at the current phase; the phase does not move.
-  double GetSample() const;
+  QX_SAMPLE_INLINE double GetSample() const
+  {
+    const double t = phase;
+    const double sine = amplitude * Halvaren::SinTurns(t);
+    if (increment * sampleRate >= 0.25 * sampleRate)
+      return sine;
+    switch (waveform)
+    {
+    case kSquare:
+    {
+      const double naive = t < 0.5 ? 1.0 : -1.0;
+      return amplitude * (naive + Blep(t) - Blep(Frac(t + 0.5)));
+    }
+    case kSawtooth:
+    {
+      const double t1 = Frac(t + 0.5);
+      return amplitude * (2.0 * t1 - 1.0 - Blep(t1));
+    }
+    default:
+      return sine;
+    }
+  }
   // phase := frac(phase + increment)
-  void Advance();
+  QX_SAMPLE_INLINE void Advance() { phase = Frac(phase + increment); }
 
   int32_t waveform = kSine;
   double sampleRate = 44100.0;
@@ -34,7 +58,22 @@ public:
   double phase = 0.0; // [0, 1)
 
 private:
-  double Blep(double u) const;
+  static double Frac(double u) { return u - std::trunc(u); }
+  double Blep(double u) const
+  {
+    const double dt = increment;
+    if (u < dt)
+    {
+      const double t = u / dt - 1.0;
+      return -(t * t);
+    }
+    if (u > 1.0 - dt)
+    {
+      const double t = (u - 1.0) / dt + 1.0;
+      return t * t;
+    }
+    return 0.0;
+  }
 };
 
 namespace Halvaren
