@@ -20,7 +20,9 @@ if [ $done_all = 1 ]; then
 fi
 
 apt_dir=$deps/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial" "$deps/src"
+source "$root/tools/private-apt.sh"
+private_apt "$apt_dir"
+mkdir -p "$deps/src"
 
 # deb-src entries from the system's own deb entries (deb822 and one-line formats).
 out=$apt_dir/parts/sources.sources
@@ -37,18 +39,15 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   grep -E '^deb ' "$f" | sed -e 's/^deb /deb-src /' >> "$src_list" || true
 done
 
-opts=(-q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
-      -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o DPkg::Lock::Timeout=600
-      -o APT::Sandbox::User=root)
-apt-get "${opts[@]}" update >/dev/null
+apt-get "${apt_opts[@]}" update >/dev/null
 
 cd "$deps/src"
 rm -rf libpng-src && mkdir libpng-src && cd libpng-src
 # Newest version first; an update's source may be missing from the archive, so fall back.
-versions=$(apt-cache "${opts[@]}" showsrc libpng1.6 2>/dev/null | awk '/^Version:/ {print $2}' | sort -Vr | uniq)
+versions=$(apt-cache "${apt_opts[@]}" showsrc libpng1.6 2>/dev/null | awk '/^Version:/ {print $2}' | sort -Vr | uniq)
 fetched=""
 for v in $versions; do
-  if apt-get "${opts[@]}" source --download-only "libpng1.6=$v" >/dev/null 2>&1; then
+  if apt-get "${apt_opts[@]}" source --download-only "libpng1.6=$v" >/dev/null 2>&1; then
     fetched=$v
     break
   fi

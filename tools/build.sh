@@ -6,8 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/install-deps.sh
 bash tools/build-libpng-mingw.sh
+bash tools/fetch-vst3sdk.sh
 for preset in native win64 win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
-echo "build: done; the VST 3 module is build/win64/modules/Quarnix_v1_8_FREE.vst3"
+echo "build: done; the VST 3 module is the bundle folder build/win64/modules/Quarnix_v1_8_FREE.vst3"

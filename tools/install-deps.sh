@@ -17,7 +17,6 @@ packages=(
   clang libclang-rt-14-dev
   libpng-dev zlib1g-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  juce-modules-source-data
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth
   sox

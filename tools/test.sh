@@ -10,6 +10,7 @@ jobs=$(nproc)
 
 bash tools/install-deps.sh || exit 1
 bash tools/build-libpng-mingw.sh || exit 1
+bash tools/fetch-vst3sdk.sh || exit 1
 
 passed=0
 failed=0

@@ -1,7 +1,7 @@
 #include "vst3/IEffectParameter.h"
 
 #include "core/TextIO.h"
-#include "vst3/PluginFactory.h"
+#include "vst3/WideText.h"
 
 #include <cmath>
 

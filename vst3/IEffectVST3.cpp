@@ -3,7 +3,7 @@
 #include "graphics/IGraphics.h"
 #include "plugin/HostIdentification.h"
 #include "vst3/IEffectParameter.h"
-#include "vst3/PluginFactory.h"
+#include "vst3/WideText.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -113,6 +113,14 @@ IEffectVST3::IEffectVST3(const ProductIdentity& product, const char* channelIOTe
   if (outNames.GetCount() > 0)
     outNames.Delete(0);
   outNames.Add("Output");
+  // Hosts that honour these requirements fill only the fields asked for: the transport
+  // record and the phaser's tempo sync read all of these.
+  processContextRequirements.needTempo()
+      .needTimeSignature()
+      .needProjectTimeMusic()
+      .needBarPositionMusic()
+      .needCycleMusic()
+      .needTransportState();
 }
 
 IEffectVST3::~IEffectVST3() = default;
@@ -213,6 +221,21 @@ tresult PLUGIN_API IEffectVST3::terminate()
   });
 }
 
+tresult PLUGIN_API IEffectVST3::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info)
+{
+  return index < 0 ? kInvalidArgument : SingleComponentEffect::getBusInfo(type, dir, index, info);
+}
+
+tresult PLUGIN_API IEffectVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+{
+  return index < 0 ? kInvalidArgument : SingleComponentEffect::activateBus(type, dir, index, state);
+}
+
+tresult PLUGIN_API IEffectVST3::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arrangement)
+{
+  return index < 0 ? kInvalidArgument : SingleComponentEffect::getBusArrangement(dir, index, arrangement);
+}
+
 tresult PLUGIN_API IEffectVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                    SpeakerArrangement* outputs, int32 numOuts)
 {
@@ -306,7 +329,7 @@ void IEffectVST3::ApplyParameterChanges(IParameterChanges* changes)
     const ParamID id = queue->getParameterId();
     if (id == kBypassId)
     {
-      SetBypassed(value > 0.5);
+      ApplyBypass(value > 0.5);
     }
     else if (id == kPresetId)
     {
@@ -324,6 +347,44 @@ void IEffectVST3::ApplyParameterChanges(IParameterChanges* changes)
     }
   }
 }
+
+void IEffectVST3::ApplyBypass(bool bypassed)
+{
+  SetBypassed(bypassed);
+  bypassValue_.store(bypassed ? 1.0 : 0.0, std::memory_order_relaxed);
+}
+
+namespace
+{
+template <class Sample>
+bool AllZero(const Sample* samples, int32 frames)
+{
+  for (int32 i = 0; i < frames; ++i)
+    if (samples[i] != 0)
+      return false;
+  return true;
+}
+
+// One bit per channel of the bus whose buffer holds only zeros, so that the host can
+// skip work downstream.
+uint64 SilenceFlags(const AudioBusBuffers& bus, bool is32, int32 frames)
+{
+  uint64 flags = 0;
+  const int32 channels = std::min<int32>(bus.numChannels, 64);
+  for (int32 k = 0; k < channels; ++k)
+  {
+    const void* buffer = nullptr;
+    if (is32 && bus.channelBuffers32)
+      buffer = bus.channelBuffers32[k];
+    else if (!is32 && bus.channelBuffers64)
+      buffer = bus.channelBuffers64[k];
+    if (buffer && (is32 ? AllZero(static_cast<const float*>(buffer), frames)
+                        : AllZero(static_cast<const double*>(buffer), frames)))
+      flags |= uint64(1) << k;
+  }
+  return flags;
+}
+} // namespace
 
 void IEffectVST3::ProcessAudio(ProcessData& data)
 {
@@ -376,7 +437,6 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
       hostOut[connectedOut++] = buffer;
     }
     first += std::max<int32>(bus.numChannels, 0);
-    bus.silenceFlags = 0;
   }
 
   if (frames == 0)
@@ -395,20 +455,24 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
     }
     if (!IsBypassed())
       ProcessBlock(InputSlots(), OutputSlots(), 0);
-    return;
   }
-  if (is32)
+  else if (is32)
     ProcessHostBlock(reinterpret_cast<float**>(hostIn), reinterpret_cast<float**>(hostOut), frames);
   else
     ProcessHostBlock(reinterpret_cast<double**>(hostIn), reinterpret_cast<double**>(hostOut), frames);
+
+  for (int32 b = 0; b < outBuses; ++b)
+    data.outputs[b].silenceFlags = SilenceFlags(data.outputs[b], is32, frames);
 }
 
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
   DenormalGuard denormals;
+  MutexLock lock(GetMutex());
+  blockOutputChanges_ = data.outputParameterChanges;
+  inProcess_.store(true, std::memory_order_relaxed);
   try
   {
-    MutexLock lock(GetMutex());
     if (data.processContext)
       processContext_ = *data.processContext;
     ApplyParameterChanges(data.inputParameterChanges);
@@ -417,10 +481,32 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
   catch (...)
   {
   }
+  inProcess_.store(false, std::memory_order_relaxed);
+  blockOutputChanges_ = nullptr;
   return kResultOk;
 }
 
 tresult PLUGIN_API IEffectVST3::getState(IBStream* stream)
+{
+  return WriteState(stream);
+}
+
+tresult PLUGIN_API IEffectVST3::getEditorState(IBStream* stream)
+{
+  return WriteState(stream);
+}
+
+tresult PLUGIN_API IEffectVST3::setState(IBStream* stream)
+{
+  return ReadState(stream);
+}
+
+tresult PLUGIN_API IEffectVST3::setEditorState(IBStream* stream)
+{
+  return ReadState(stream);
+}
+
+tresult IEffectVST3::WriteState(IBStream* stream)
 {
   return Guarded([&]() -> tresult {
     if (!stream)
@@ -435,7 +521,7 @@ tresult PLUGIN_API IEffectVST3::getState(IBStream* stream)
   });
 }
 
-tresult PLUGIN_API IEffectVST3::setState(IBStream* stream)
+tresult IEffectVST3::ReadState(IBStream* stream)
 {
   return Guarded([&]() -> tresult {
     if (!stream)
@@ -456,7 +542,7 @@ tresult PLUGIN_API IEffectVST3::setState(IBStream* stream)
     // An old stream without the flag keeps the bypass as it is.
     if (flagRead != 4)
       return kResultFalse;
-    SetBypassed(GetFlag(flag) != 0);
+    ApplyBypass(GetFlag(flag) != 0);
     RefreshControls();
     return kResultOk;
   });
@@ -500,7 +586,7 @@ ParamValue PLUGIN_API IEffectVST3::plainParamToNormalized(ParamID id, ParamValue
 ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
 {
   if (id == kBypassId)
-    return IsBypassed() ? 1.0 : 0.0;
+    return bypassValue_.load(std::memory_order_relaxed);
   if (IsPluginParam(id, NParams()))
     return GetParam(static_cast<int>(id))->GetNormalized();
   return 0.0;
@@ -509,7 +595,14 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
 tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normalized)
 {
   // Only a mirror of what process applies: no lock, no notification.
-  if (!IsPluginParam(id, NParams()) || !HostValue(normalized))
+  if (!HostValue(normalized))
+    return kResultFalse;
+  if (id == kBypassId)
+  {
+    bypassValue_.store(normalized, std::memory_order_relaxed);
+    return kResultOk;
+  }
+  if (!IsPluginParam(id, NParams()))
     return kResultFalse;
   GetParam(static_cast<int>(id))->SetNormalized(normalized);
   return kResultOk;
@@ -613,7 +706,20 @@ void IEffectVST3::BeginParamEdit(int index)
 
 void IEffectVST3::SendParamToHost(int index, double normalized)
 {
-  performEdit(static_cast<ParamID>(index), normalized);
+  const ParamID id = static_cast<ParamID>(index);
+  // From inside process (the caller holds the plug mutex, as process does for its whole
+  // call): the change goes back with the block, the audio thread's only channel to the
+  // host; without one the host learns it from getParamNormalized.
+  if (inProcess_.load(std::memory_order_relaxed))
+  {
+    int32 queueIndex = 0;
+    int32 pointIndex = 0;
+    if (blockOutputChanges_)
+      if (IParamValueQueue* queue = blockOutputChanges_->addParameterData(id, queueIndex))
+        queue->addPoint(0, normalized, pointIndex);
+    return;
+  }
+  performEdit(id, normalized);
 }
 
 void IEffectVST3::EndParamEdit(int index)

@@ -3,10 +3,16 @@
 // The plug-in class derives from it.
 #pragma once
 
+// The SDK's single-component header renames the controller's state calls to
+// setEditorState and getEditorState (the component's setState and getState keep their
+// names), so it comes before any other header that declares the controller interface.
+#include "public.sdk/source/vst/vstsinglecomponenteffect.h"
+
 #include "plugin/IEffectBase.h"
-#include "vst3/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <atomic>
 
 class IEffectVST3 : public IEffectBase, public Steinberg::Vst::SingleComponentEffect
 {
@@ -28,6 +34,13 @@ public:
   // Component and processor.
   tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
   tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+  // A negative bus index is refused like any other index the plug-in does not have.
+  tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                Steinberg::int32 index, Steinberg::Vst::BusInfo& info) SMTG_OVERRIDE;
+  tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                 Steinberg::int32 index, Steinberg::TBool state) SMTG_OVERRIDE;
+  tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                       Steinberg::Vst::SpeakerArrangement& arrangement) SMTG_OVERRIDE;
   tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                         Steinberg::Vst::SpeakerArrangement* outputs,
                                         Steinberg::int32 numOuts) SMTG_OVERRIDE;
@@ -41,6 +54,8 @@ public:
   // State: the component and the controller answer with the same stream.
   tresult PLUGIN_API getState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
   tresult PLUGIN_API setState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+  tresult PLUGIN_API getEditorState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+  tresult PLUGIN_API setEditorState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
 
   // Controller.
   tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
@@ -103,6 +118,18 @@ private:
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
   void ProcessAudio(Steinberg::Vst::ProcessData& data);
   int UnitForGroup(const char* group);
+  // The processor's bypass, with the controller's view of it following.
+  void ApplyBypass(bool bypassed);
+  tresult WriteState(Steinberg::IBStream* stream);
+  tresult ReadState(Steinberg::IBStream* stream);
 
   Steinberg::Vst::ProcessContext processContext_;
+  // The bypass parameter's normalised value as the controller reports it: what the host
+  // last set, or what the processor last applied.
+  std::atomic<double> bypassValue_{0.0};
+  // The host's output parameter changes of the block in progress, set by process for
+  // its whole call under the plug mutex. A parameter sent to the host while it is set
+  // comes from the audio thread, where the controller's edits must not be called.
+  Steinberg::Vst::IParameterChanges* blockOutputChanges_ = nullptr;
+  std::atomic<bool> inProcess_{false};
 };

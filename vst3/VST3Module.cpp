@@ -3,47 +3,36 @@
 #include "core/Mutex.h"
 #include "plugin/Product.h"
 #include "vst3/IEffectVST3.h"
-#include "vst3/PluginFactory.h"
 
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "public.sdk/source/main/pluginfactory.h"
 
-#include <cstring>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include <mutex>
+#include <new>
 
 using namespace Steinberg;
 
+// Set by the SDK's module entry (dllmain.cpp on Windows, linuxmain.cpp elsewhere).
+extern void* moduleHandle;
+
 namespace
 {
-void* gModuleHandle = nullptr;
+// Guards the module's factory pointer across a first request and a final release, so
+// that two hosts' threads never build two factories and a new request never takes a
+// reference on a factory that is being deleted.
+std::mutex gFactoryLock;
 
-
-PClassInfo2 MakeClassInfo()
+class ModuleFactory final : public CPluginFactory
 {
-  PClassInfo2 info;
-  std::memcpy(info.cid, QuarnixVst3::kClassId, sizeof(TUID));
-  info.cardinality = PClassInfo::kManyInstances;
-  CopyToField(info.category, PClassInfo::kCategorySize, QuarnixVst3::kCategory);
-  CopyToField(info.name, PClassInfo::kNameSize, kQuarnixProduct.effectName);
-  info.classFlags = Vst::kSimpleModeSupported;
-  CopyToField(info.subCategories, PClassInfo2::kSubCategoriesSize, QuarnixVst3::kSubCategories);
-  CopyToField(info.vendor, PClassInfo2::kVendorSize, "");
-  CopyToField(info.version, PClassInfo2::kVersionSize, QuarnixVst3::kVersionText);
-  CopyToField(info.sdkVersion, PClassInfo2::kVersionSize, QuarnixVst3::kSdkVersionText);
-  return info;
-}
+public:
+  using CPluginFactory::CPluginFactory;
 
-PFactoryInfo MakeFactoryInfo()
-{
-  PFactoryInfo info;
-  CopyToField(info.vendor, PFactoryInfo::kNameSize, kQuarnixProduct.makerName);
-  CopyToField(info.url, PFactoryInfo::kURLSize, QuarnixVst3::kVendorUrl);
-  CopyToField(info.email, PFactoryInfo::kEmailSize, QuarnixVst3::kVendorEmail);
-  info.flags = PFactoryInfo::kUnicode;
-  return info;
-}
+  uint32 PLUGIN_API release() SMTG_OVERRIDE
+  {
+    // The SDK's destructor clears the module's factory pointer.
+    std::lock_guard<std::mutex> lock(gFactoryLock);
+    return CPluginFactory::release();
+  }
+};
 
 // Constructors touch module-wide caches: instances are made one at a time.
 FUnknown* CreateEffect(void*)
@@ -63,67 +52,62 @@ FUnknown* CreateEffect(void*)
     return nullptr;
   return static_cast<Vst::IAudioProcessor*>(effect);
 }
-
-void RegisterClasses(CPluginFactory& factory)
-{
-  factory.registerClass(Vst3Module::ClassInfo(), CreateEffect);
-}
-
-void RecordModuleHandle()
-{
-#if defined(_WIN32)
-  if (!gModuleHandle)
-  {
-    HMODULE module = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&RecordModuleHandle), &module))
-      gModuleHandle = module;
-  }
-#endif
-}
 } // namespace
 
 namespace Vst3Module
 {
 const PClassInfo2& ClassInfo()
 {
-  static const PClassInfo2 info = MakeClassInfo();
+  static const PClassInfo2 info(QuarnixVst3::kClassId, PClassInfo::kManyInstances, QuarnixVst3::kCategory,
+                                kQuarnixProduct.effectName, Vst::kSimpleModeSupported,
+                                QuarnixVst3::kSubCategories, "", QuarnixVst3::kVersionText,
+                                QuarnixVst3::kSdkVersionText);
   return info;
 }
 
 const PFactoryInfo& FactoryInfo()
 {
-  static const PFactoryInfo info = MakeFactoryInfo();
+  static const PFactoryInfo info(kQuarnixProduct.makerName, QuarnixVst3::kVendorUrl, QuarnixVst3::kVendorEmail,
+                                 PFactoryInfo::kUnicode);
   return info;
 }
 
 void* ModuleHandle()
 {
-  return gModuleHandle;
+  return moduleHandle;
+}
+
+bool HasFactory()
+{
+  std::lock_guard<std::mutex> lock(gFactoryLock);
+  return gPluginFactory != nullptr;
 }
 } // namespace Vst3Module
 
-#if defined(_WIN32)
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-  if (reason == DLL_PROCESS_ATTACH)
-    gModuleHandle = instance;
-  return TRUE;
-}
-#endif
-
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-  return CPluginFactory::AcquireShared(Vst3Module::FactoryInfo(), RegisterClasses);
+  std::lock_guard<std::mutex> lock(gFactoryLock);
+  if (gPluginFactory)
+  {
+    gPluginFactory->addRef();
+    return gPluginFactory;
+  }
+  auto* factory = new (std::nothrow) ModuleFactory(Vst3Module::FactoryInfo());
+  if (!factory)
+    return nullptr;
+  factory->registerClass(&Vst3Module::ClassInfo(), CreateEffect);
+  gPluginFactory = factory;
+  return factory;
 }
 
-bool InitDll()
+// Load and unload work of the module, run by the SDK's entry points. The module handle
+// is already recorded by then; nothing else needs doing.
+bool InitModule()
 {
-  RecordModuleHandle();
   return true;
 }
 
-bool ExitDll()
+bool DeinitModule()
 {
   return true;
 }

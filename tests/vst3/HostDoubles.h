@@ -53,7 +53,31 @@ private:
   std::vector<std::pair<int32, double>> points_;
 };
 
-class ParamChanges : public IParameterChanges
+// A change list that owns its queues and hands them out by index.
+template <class Queue>
+class QueueList : public IParameterChanges
+{
+public:
+  QueueList() = default;
+  QueueList(const QueueList&) = delete;
+  QueueList& operator=(const QueueList&) = delete;
+  virtual ~QueueList()
+  {
+    for (Queue* q : queues_)
+      delete q;
+  }
+  int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues_.size()); }
+  IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+  {
+    return index >= 0 && index < getParameterCount() ? queues_[static_cast<size_t>(index)] : nullptr;
+  }
+  QX_STACK_UNKNOWN(IParameterChanges)
+
+protected:
+  std::vector<Queue*> queues_;
+};
+
+class ParamChanges : public QueueList<ParamQueue>
 {
 public:
   // A null entry stands for a queue the host fails to hand out.
@@ -62,21 +86,40 @@ public:
     queues_.emplace_back(new ParamQueue(id, std::move(points)));
   }
   void AddNull() { queues_.emplace_back(nullptr); }
-  ~ParamChanges()
-  {
-    for (ParamQueue* q : queues_)
-      delete q;
-  }
-  int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues_.size()); }
-  IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
-  {
-    return index >= 0 && index < getParameterCount() ? queues_[static_cast<size_t>(index)] : nullptr;
-  }
   IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return nullptr; }
-  QX_STACK_UNKNOWN(IParameterChanges)
+};
+
+// The output side of a block: every point the plug-in adds, as (id, value) in order.
+class RecordingQueue final : public IParamValueQueue
+{
+public:
+  RecordingQueue(std::vector<std::pair<ParamID, double>>& points, ParamID id) : points_(points), id_(id) {}
+  ParamID PLUGIN_API getParameterId() override { return id_; }
+  int32 PLUGIN_API getPointCount() override { return 0; }
+  tresult PLUGIN_API getPoint(int32, int32&, ParamValue&) override { return kResultFalse; }
+  tresult PLUGIN_API addPoint(int32, ParamValue value, int32& index) override
+  {
+    index = 0;
+    points_.emplace_back(id_, value);
+    return kResultOk;
+  }
+  QX_STACK_UNKNOWN(IParamValueQueue)
 
 private:
-  std::vector<ParamQueue*> queues_;
+  std::vector<std::pair<ParamID, double>>& points_;
+  ParamID id_;
+};
+
+class RecordingChanges : public QueueList<RecordingQueue>
+{
+public:
+  IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override
+  {
+    index = getParameterCount();
+    queues_.push_back(new RecordingQueue(points, id));
+    return queues_.back();
+  }
+  std::vector<std::pair<ParamID, double>> points;
 };
 
 class RecordingHandler : public IComponentHandler

@@ -55,6 +55,8 @@ void TestEffect::ProcessBlock(double** inputs, double** outputs, int frames)
   blockFrames.push_back(frames);
   if (throwInBlock)
     throw std::runtime_error("block failed");
+  if (editInBlock >= 0)
+    SetParamFromEditor(editInBlock, editInBlockValue);
   const double g = Gain();
   for (int c = 0; c < NOutChannels(); ++c)
     for (int s = 0; s < frames; ++s)

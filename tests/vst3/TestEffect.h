@@ -38,6 +38,9 @@ public:
   std::vector<int> blockFrames;
   unsigned int mxcsrInBlock = 0;
   bool throwInBlock = false;
+  // A parameter the block sets as the editor would (tempo sync does so), or -1.
+  int editInBlock = -1;
+  double editInBlockValue = 0.0;
   bool throwInSerialize = false;
 
   static int liveInstances;

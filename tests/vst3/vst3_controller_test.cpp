@@ -1,5 +1,7 @@
-#include "HostDoubles.h"
+// The plug-in's header first: the SDK's single-component header must precede every
+// other declaration of the controller interface.
 #include "TestEffect.h"
+#include "HostDoubles.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -186,11 +188,42 @@ TEST(Vst3Controller, PlainAndNormalizedValues)
   EXPECT_EQ(e->setParamNormalized(3, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
   EXPECT_EQ(e->GetParam(3)->Value(), 1.0);
   EXPECT_EQ(e->setParamNormalized(IEffectVST3::kPresetId, 0.5), kResultFalse);
-  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kBypassId, 1.0), kResultFalse);
-  EXPECT_FALSE(e->IsBypassed());
   // A mirror only: the plug-in is not told.
   EXPECT_TRUE(e->changedParams.empty());
   EXPECT_EQ(e->getParamNormalized(0x12345678), 0.0);
+}
+
+// The controller's bypass answers what the host last set or the processor last applied,
+// so that host and controller never disagree; only the block's queue and a state move
+// the processor's bypass.
+TEST(Vst3Controller, BypassMirrorsTheHost)
+{
+  EffectPtr e = MakeEffect();
+  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kBypassId), 0.0);
+  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kBypassId, 1.0), kResultOk);
+  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kBypassId), 1.0);
+  EXPECT_FALSE(e->IsBypassed());
+  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kBypassId, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
+  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kBypassId), 1.0);
+
+  ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+  ASSERT_EQ(e->setupProcessing(setup), kResultOk);
+  ParamChanges on;
+  on.Add(IEffectVST3::kBypassId, {{0, 1.0}});
+  ProcessData data;
+  data.inputParameterChanges = &on;
+  e->process(data);
+  EXPECT_TRUE(e->IsBypassed());
+
+  EXPECT_EQ(e->setParamNormalized(IEffectVST3::kBypassId, 0.0), kResultOk);
+  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kBypassId), 0.0);
+  EXPECT_TRUE(e->IsBypassed());
+  ParamChanges off;
+  off.Add(IEffectVST3::kBypassId, {{0, 0.0}});
+  data.inputParameterChanges = &off;
+  e->process(data);
+  EXPECT_FALSE(e->IsBypassed());
+  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kBypassId), 0.0);
 }
 
 TEST(Vst3Controller, UnitsAndProgramList)
@@ -251,6 +284,30 @@ TEST(Vst3Controller, EditsReachTheHost)
   e->SetLatency(0);
   EXPECT_EQ(handler.log, (std::vector<std::string>{"begin 4", "perform 4 0.250000", "end 4", "restart 8"}));
   EXPECT_EQ(e->GetParam(4)->Value(), 0.25);
+
+  // A change the block itself makes (tempo sync does) goes back with the block, never
+  // through the handler from the audio thread; without output changes it is dropped.
+  ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+  ASSERT_EQ(e->setupProcessing(setup), kResultOk);
+  handler.log.clear();
+  e->editInBlock = 9;
+  e->editInBlockValue = 0.625;
+  RecordingChanges sent;
+  HostBus<float> in(2, 16, 0.0f);
+  HostBus<float> out(2, 16, 0.0f);
+  ProcessData data = BlockData(&in, &out, 16);
+  data.outputParameterChanges = &sent;
+  e->process(data);
+  EXPECT_EQ(sent.points, (std::vector<std::pair<ParamID, double>>{{9, 0.625}}));
+  data.outputParameterChanges = nullptr;
+  e->editInBlockValue = 0.5;
+  e->process(data);
+  EXPECT_TRUE(handler.log.empty());
+  EXPECT_EQ(e->getParamNormalized(9), 0.5);
+  e->editInBlock = -1;
+  // Outside a block the handler hears it again.
+  e->SetParamFromEditor(9, 0.25);
+  EXPECT_EQ(handler.log, (std::vector<std::string>{"perform 9 0.250000"}));
   e->setComponentHandler(nullptr);
   EXPECT_EQ(e->createView("editor"), nullptr);
   EXPECT_EQ(e->setKnobMode(kLinearMode), kResultOk);
@@ -285,12 +342,11 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
   ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4));
   EXPECT_EQ(std::vector<uint8>(saved.end() - 4, saved.end()), (std::vector<uint8>{1, 0, 0, 0}));
 
-  // The component face writes the same stream.
-  FUnknownPtr<IComponent> component(static_cast<IAudioProcessor*>(e.get()));
-  ASSERT_TRUE(component);
-  ByteStream viaComponent;
-  ASSERT_EQ(component->getState(&viaComponent), kResultOk);
-  EXPECT_EQ(viaComponent.bytes, saved);
+  // The controller face (its getState, which the SDK's header names getEditorState)
+  // writes the same stream.
+  ByteStream viaController;
+  ASSERT_EQ(e->getEditorState(&viaController), kResultOk);
+  EXPECT_EQ(viaController.bytes, saved);
 
   // Restored through the component face into a second instance, through the SDK's stream.
   EffectPtr other = MakeEffect();
@@ -303,13 +359,15 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
   for (int i = 0; i < other->NParams(); ++i)
     EXPECT_EQ(other->GetParam(i)->Value(), i / 100.0);
   EXPECT_TRUE(other->IsBypassed());
+  EXPECT_EQ(other->getParamNormalized(IEffectVST3::kBypassId), 1.0);
 
-  // And the bypass flag off.
+  // And the bypass flag off, through the controller face.
   e->SetBypassed(false);
   ByteStream off(SavedState(*e));
   other->SetBypassed(true);
-  ASSERT_EQ(other->setState(&off), kResultOk);
+  ASSERT_EQ(other->setEditorState(&off), kResultOk);
   EXPECT_FALSE(other->IsBypassed());
+  EXPECT_EQ(other->getParamNormalized(IEffectVST3::kBypassId), 0.0);
 }
 
 // Streams that end early: before the whole state nothing changes; a whole state without

@@ -1,23 +1,55 @@
 #include "TestEffect.h"
 
-#include "vst3/PluginFactory.h"
 #include "vst3/VST3Module.h"
+#include "vst3/WideText.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 using namespace Steinberg;
 
+// The SDK's module entry points of this platform.
+extern "C"
+{
+#if defined(_WIN32)
+  bool InitDll();
+  bool ExitDll();
+#else
+  bool ModuleEntry(void*);
+  bool ModuleExit();
+#endif
+}
+
 namespace
 {
+bool EnterModule()
+{
+#if defined(_WIN32)
+  return InitDll();
+#else
+  return ModuleEntry(nullptr);
+#endif
+}
+
+bool LeaveModule()
+{
+#if defined(_WIN32)
+  return ExitDll();
+#else
+  return ModuleExit();
+#endif
+}
+
 // Releases every reference a test took, so that each test starts without a factory.
 void ReleaseAll(IPluginFactory* f, int references)
 {
@@ -33,7 +65,8 @@ std::u16string Text(const char16* t)
 
 TEST(Vst3Factory, OneSharedFactoryWhileReferenced)
 {
-  ASSERT_FALSE(CPluginFactory::HasShared());
+  ASSERT_FALSE(Vst3Module::HasFactory());
+  EXPECT_TRUE(EnterModule());
   IPluginFactory* a = GetPluginFactory();
   IPluginFactory* b = GetPluginFactory();
   ASSERT_NE(a, nullptr);
@@ -41,17 +74,18 @@ TEST(Vst3Factory, OneSharedFactoryWhileReferenced)
   // Two references: one more makes three, and two releases leave one.
   EXPECT_EQ(a->addRef(), 3u);
   EXPECT_EQ(a->release(), 2u);
-  EXPECT_TRUE(ExitDll());
+  // Leaving the module leaves the factory as it is.
+  EXPECT_TRUE(LeaveModule());
   EXPECT_EQ(a->release(), 1u);
-  EXPECT_TRUE(CPluginFactory::HasShared());
+  EXPECT_TRUE(Vst3Module::HasFactory());
   EXPECT_EQ(a->release(), 0u);
   // Released to nothing: the next request builds a new, working factory.
-  EXPECT_FALSE(CPluginFactory::HasShared());
+  EXPECT_FALSE(Vst3Module::HasFactory());
   IPluginFactory* c = GetPluginFactory();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->countClasses(), 1);
   ReleaseAll(c, 1);
-  EXPECT_FALSE(CPluginFactory::HasShared());
+  EXPECT_FALSE(Vst3Module::HasFactory());
 }
 
 TEST(Vst3Factory, FirstRequestFromManyThreads)
@@ -66,7 +100,7 @@ TEST(Vst3Factory, FirstRequestFromManyThreads)
     EXPECT_EQ(f, got[0]);
   EXPECT_EQ(got[0]->addRef(), 9u);
   ReleaseAll(got[0], 9);
-  EXPECT_FALSE(CPluginFactory::HasShared());
+  EXPECT_FALSE(Vst3Module::HasFactory());
 }
 
 TEST(Vst3Factory, ClassInformation)
@@ -114,38 +148,62 @@ TEST(Vst3Factory, ClassInformation)
   ReleaseAll(f, 1);
 }
 
+namespace
+{
+// The text fills the field's start and zeros the whole rest, the last unit included.
+template <class Char>
+bool EndsInZeros(const Char* field, size_t size)
+{
+  size_t n = 0;
+  while (n < size && field[n])
+    ++n;
+  for (size_t i = n; i < size; ++i)
+    if (field[i] != 0)
+      return false;
+  return n < size;
+}
+} // namespace
+
 TEST(Vst3Factory, TextsAlwaysEndInATerminator)
 {
   // An over-long text is cut to the field, which still ends in 0.
-  char8 field[8];
-  std::memset(field, 'x', sizeof field);
-  CopyToField(field, sizeof field, "0123456789");
-  EXPECT_STREQ(field, "0123456");
   char16 wide[4];
   WidenToField(wide, 4, "abcdef");
   EXPECT_EQ(Text(wide), u"abc");
+  WidenToField(wide, 4, "\xE9");
+  EXPECT_EQ(wide[0], 0xE9);
 
-  PFactoryInfo info;
-  std::memset(static_cast<void*>(&info), 'y', sizeof info);
-  CPluginFactory* factory = new CPluginFactory(info);
-  PClassInfo2 entry;
-  std::memset(static_cast<void*>(&entry), 'z', sizeof entry);
-  ASSERT_TRUE(factory->registerClass(entry, [](void*) -> FUnknown* { return nullptr; }));
-  PFactoryInfo got;
-  factory->getFactoryInfo(&got);
-  EXPECT_EQ(std::strlen(got.vendor), size_t(PFactoryInfo::kNameSize - 1));
-  PClassInfo2 gotEntry;
-  factory->getClassInfo2(0, &gotEntry);
-  EXPECT_EQ(std::strlen(gotEntry.sdkVersion), size_t(PClassInfo2::kVersionSize - 1));
-  EXPECT_EQ(std::strlen(gotEntry.subCategories), size_t(PClassInfo2::kSubCategoriesSize - 1));
-  PClassInfoW gotWide;
-  factory->getClassInfoUnicode(0, &gotWide);
-  EXPECT_EQ(Text(gotWide.sdkVersion).size(), size_t(PClassInfoW::kVersionSize - 1));
-  // A creation that yields nothing fails cleanly.
-  void* obj = reinterpret_cast<void*>(1);
-  EXPECT_NE(factory->createInstance(entry.cid, Vst::IComponent::iid, &obj), kResultOk);
-  EXPECT_EQ(obj, nullptr);
-  factory->release();
+  // Every text the host reads, in every form, ends inside its field.
+  IPluginFactory* f = GetPluginFactory();
+  FUnknownPtr<IPluginFactory3> f3(f);
+  ASSERT_TRUE(f3);
+  PFactoryInfo factory;
+  std::memset(static_cast<void*>(&factory), 'y', sizeof factory);
+  ASSERT_EQ(f->getFactoryInfo(&factory), kResultOk);
+  EXPECT_TRUE(EndsInZeros(factory.vendor, PFactoryInfo::kNameSize));
+  EXPECT_TRUE(EndsInZeros(factory.url, PFactoryInfo::kURLSize));
+  EXPECT_TRUE(EndsInZeros(factory.email, PFactoryInfo::kEmailSize));
+  PClassInfo2 info;
+  std::memset(static_cast<void*>(&info), 'z', sizeof info);
+  ASSERT_EQ(f3->getClassInfo2(0, &info), kResultOk);
+  for (auto [field, size] : {std::pair<const char8*, size_t>{info.category, PClassInfo::kCategorySize},
+                             {info.name, PClassInfo::kNameSize},
+                             {info.subCategories, PClassInfo2::kSubCategoriesSize},
+                             {info.vendor, PClassInfo2::kVendorSize},
+                             {info.version, PClassInfo2::kVersionSize},
+                             {info.sdkVersion, PClassInfo2::kVersionSize}})
+    EXPECT_TRUE(EndsInZeros(field, size)) << field;
+  PClassInfoW w;
+  std::memset(static_cast<void*>(&w), 'w', sizeof w);
+  ASSERT_EQ(f3->getClassInfoUnicode(0, &w), kResultOk);
+  EXPECT_TRUE(EndsInZeros(w.category, PClassInfo::kCategorySize));
+  EXPECT_TRUE(EndsInZeros(w.subCategories, PClassInfoW::kSubCategoriesSize));
+  for (auto [field, size] : {std::pair<const char16*, size_t>{w.name, PClassInfo::kNameSize},
+                             {w.vendor, PClassInfoW::kVendorSize},
+                             {w.version, PClassInfoW::kVersionSize},
+                             {w.sdkVersion, PClassInfoW::kVersionSize}})
+    EXPECT_TRUE(EndsInZeros(field, size));
+  ReleaseAll(f, 1);
 }
 
 TEST(Vst3Factory, CreatesSingleComponentEffects)
@@ -153,7 +211,6 @@ TEST(Vst3Factory, CreatesSingleComponentEffects)
   IPluginFactory* f = GetPluginFactory();
   PClassInfo info;
   ASSERT_EQ(f->getClassInfo(0, &info), kResultOk);
-  EXPECT_TRUE(InitDll());
 
   void* obj = nullptr;
   ASSERT_EQ(f->createInstance(info.cid, Vst::IComponent::iid, &obj), kResultOk);
@@ -163,15 +220,23 @@ TEST(Vst3Factory, CreatesSingleComponentEffects)
   FUnknownPtr<Vst::IEditController> controller(component);
   FUnknownPtr<Vst::IAudioProcessor> processor(component);
   FUnknownPtr<Vst::IUnitInfo> units(component);
+  FUnknownPtr<Vst::IProcessContextRequirements> requirements(component);
   FUnknownPtr<Vst::IConnectionPoint> connection(component);
   EXPECT_TRUE(controller);
   EXPECT_TRUE(processor);
   EXPECT_TRUE(units);
-  EXPECT_TRUE(connection);
+  // Processor and controller are one object: the SDK offers the host no connection.
+  EXPECT_FALSE(connection);
+  // The context fields that the transport record and tempo sync read are asked for.
+  ASSERT_TRUE(requirements);
+  using R = Vst::IProcessContextRequirements;
+  const uint32 needed = R::kNeedTempo | R::kNeedTimeSignature | R::kNeedProjectTimeMusic |
+                        R::kNeedBarPositionMusic | R::kNeedCycleMusic | R::kNeedTransportState;
+  EXPECT_EQ(requirements->getProcessContextRequirements() & needed, needed);
   controller = nullptr;
   processor = nullptr;
   units = nullptr;
-  connection = nullptr;
+  requirements = nullptr;
   // The host's reference is the only one left.
   EXPECT_EQ(component->release(), 0u);
   EXPECT_EQ(TestEffect::liveInstances, 0);

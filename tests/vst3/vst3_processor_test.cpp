@@ -1,10 +1,13 @@
-#include "HostDoubles.h"
+// The plug-in's header first: the SDK's single-component header must precede every
+// other declaration of the controller interface.
 #include "TestEffect.h"
+#include "HostDoubles.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -383,10 +386,12 @@ void RunRouting(const RoutingCase& c)
           << "channel " << ch << " sample " << s;
     }
   }
-  if (frames > 0)
-  {
-    EXPECT_EQ(data.outputs->silenceFlags, 0u);
-  }
+  // The host learns which outputs are all zeros (a channel with no input, here).
+  uint64 silent = 0;
+  for (size_t ch = 0; ch < 2; ++ch)
+    if (std::all_of(written[ch].begin(), written[ch].begin() + frames, [](Sample v) { return v == 0; }))
+      silent |= uint64(1) << ch;
+  EXPECT_EQ(data.outputs->silenceFlags, silent);
   // A long block runs in pieces no longer than the prepared block size.
   int total = 0;
   for (size_t i = 1; i < e->blockFrames.size(); ++i)
@@ -487,6 +492,46 @@ TEST(Vst3Processor, AutomationAppliesFromTheBlockThatCarriesIt)
       for (double x : ch)
         ASSERT_DOUBLE_EQ(x, 2.0 * v);
   }
+}
+
+namespace
+{
+// The output silence flags after one block of constant inputs through a unit gain; the
+// host's flags start as the opposite of the expected ones.
+template <class Sample>
+uint64 OutputSilence(TestEffect& e, double left, double right, uint64 stale)
+{
+  ParamChanges unitGain;
+  unitGain.Add(TestEffect::kGainParam, {{0, 0.5}});
+  HostBus<Sample> in(2, 16, Sample(left));
+  std::fill(in.channels[1].begin(), in.channels[1].end(), Sample(right));
+  HostBus<Sample> out(2, 16, Sample(7));
+  out.buffers.silenceFlags = stale;
+  ProcessData data = BlockData(&in, &out, 16, &unitGain);
+  e.process(data);
+  return out.buffers.silenceFlags;
+}
+} // namespace
+
+TEST(Vst3Processor, SilenceFlagsMarkAllZeroOutputs)
+{
+  EffectPtr e32 = MakeEffect(kSample32);
+  EffectPtr e64 = MakeEffect(kSample64);
+  const struct
+  {
+    double left, right;
+    uint64 flags;
+  } cases[] = {{0.0, 0.0, 3}, {0.25, 0.0, 2}, {0.0, -1.0, 1}, {0.5, 1e-30, 0}};
+  for (auto c : cases)
+  {
+    EXPECT_EQ(OutputSilence<float>(*e32, c.left, c.right, ~c.flags & 3), c.flags) << c.left << " " << c.right;
+    EXPECT_EQ(OutputSilence<double>(*e64, c.left, c.right, ~c.flags & 3), c.flags) << c.left << " " << c.right;
+  }
+  // A bypassed block is judged by what it passed through.
+  ParamChanges bypass;
+  bypass.Add(IEffectVST3::kBypassId, {{0, 1.0}});
+  Flush(*e64, &bypass);
+  EXPECT_EQ(OutputSilence<double>(*e64, 0.0, 0.5, 0), 1u);
 }
 
 TEST(Vst3Processor, FailingBlockGivesSilenceAndOk)
