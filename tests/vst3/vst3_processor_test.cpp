@@ -82,7 +82,14 @@ TEST(Vst3Processor, InitializeBuildsBusesAndParameters)
   ASSERT_EQ(e->getBusInfo(kAudio, kOutput, 0, info), kResultTrue);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(info.name)), u"Output");
   EXPECT_EQ(info.channelCount, 2);
-  EXPECT_EQ(e->getBusInfo(kAudio, kOutput, 1, info), kInvalidArgument);
+  // Indices the plug-in does not have, negative ones included, are refused.
+  SpeakerArrangement arrangement = 0;
+  for (int32 index : {1, -1})
+  {
+    EXPECT_EQ(e->getBusInfo(kAudio, kOutput, index, info), kInvalidArgument) << index;
+    EXPECT_EQ(e->activateBus(kAudio, kInput, index, true), kInvalidArgument) << index;
+    EXPECT_EQ(e->getBusArrangement(kOutput, index, arrangement), kInvalidArgument) << index;
+  }
   EXPECT_EQ(Arrangement(*e, kInput), SpeakerArr::kStereo);
 
   EXPECT_EQ(e->getParameterCount(), 65);
