@@ -124,8 +124,9 @@ struct DirectForm
   }
 };
 
-// Filter memory of one stage. Each stage step takes the guard value g, which only the
-// first stage of a cascade receives (the others get none).
+// Filter memory of one stage. Nothing here keeps the memory out of denormal numbers: the
+// bindings run every audio call with flush-to-zero and denormals-are-zero, so a tail that
+// decays ends in exact zero and silence in gives silence out.
 struct DirectFormI : DirectForm<DirectFormI>
 {
   double x2 = 0;
@@ -133,12 +134,9 @@ struct DirectFormI : DirectForm<DirectFormI>
   double x1 = 0;
   double y1 = 0;
 
-  template <bool Guarded>
-  double step(const BiquadStage& s, double x, double g)
+  double step(const BiquadStage& s, double x)
   {
-    double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
-    if constexpr (Guarded)
-      y = y + g;
+    const double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
     x2 = x1;
     y2 = y1;
     x1 = x;
@@ -152,12 +150,9 @@ struct DirectFormII : DirectForm<DirectFormII>
   double w1 = 0;
   double w2 = 0;
 
-  template <bool Guarded>
-  double step(const BiquadStage& s, double x, double g)
+  double step(const BiquadStage& s, double x)
   {
-    double w = x - s.a1 * w1 - s.a2 * w2;
-    if constexpr (Guarded)
-      w = w + g;
+    const double w = x - s.a1 * w1 - s.a2 * w2;
     const double y = s.b0 * w + s.b1 * w1 + s.b2 * w2;
     w2 = w1;
     w1 = w;
@@ -165,15 +160,10 @@ struct DirectFormII : DirectForm<DirectFormII>
   }
 };
 
-// A tiny offset of alternating sign, injected at the first stage, keeps the recursion out
-// of denormal numbers on silence. It is not touched by reset, so the alternation carries on.
-constexpr double kDenormalGuard = 1e-8;
-
 // One channel of a cascade design.
 template <class StateType, int MaxStages>
 struct CascadeState
 {
-  double offset = kDenormalGuard;
   StateType records[MaxStages] = {};
 
   void reset()
@@ -184,10 +174,9 @@ struct CascadeState
 
   double process(double x, const BiquadCascade& cascade)
   {
-    offset = -offset;
-    double y = records[0].template step<true>(cascade.stages[0], x, offset);
+    double y = records[0].step(cascade.stages[0], x);
     for (int i = 1; i < cascade.numStages; ++i)
-      y = records[i].template step<false>(cascade.stages[i], y, 0.0);
+      y = records[i].step(cascade.stages[i], y);
     return y;
   }
 };
@@ -197,15 +186,10 @@ template <class StateType>
 struct BiquadState
 {
   StateType record{};
-  double offset = kDenormalGuard;
 
   void reset() { record = StateType{}; }
 
-  double process(double x, const BiquadStage& stage)
-  {
-    offset = -offset;
-    return record.template step<true>(stage, x, offset);
-  }
+  double process(double x, const BiquadStage& stage) { return record.step(stage, x); }
 };
 
 } // namespace Dsp

@@ -27,8 +27,8 @@ void mapPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map)
 
 // Band edges in radians per sample, cut instead of folding: below at just above 0 Hz,
 // above at 0.49 of the sample rate. An edge closer to half the sample rate puts a pole
-// right next to z = -1, where the alternating denormal guard sits; a direct form I
-// cascade then amplifies the guard by about 1e8 and its output runs away.
+// right next to z = -1, where a direct form I cascade's gain for anything at half the
+// sample rate, its own rounding errors included, grows to about 1e8.
 struct BandEdges
 {
   static constexpr double kLowest = 1e-8;

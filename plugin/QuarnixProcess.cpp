@@ -34,13 +34,23 @@ void ClearTail(StereoBuffer& b, int from, int until)
   }
 }
 
-double Clip(double x)
+// Below this (-180 dBFS, far under the resolution of any converter or 24-bit file) an
+// output sample is exact zero. The chain's tails decay exponentially, some slowly (a low
+// cut followed by a curve with a steep slope at 0), and rounding can keep a recursion
+// cycling at about 1e-14 on a constant input; without the floor silent input would never
+// come out as digital silence, which hosts and meters rely on.
+constexpr double kSilenceFloor = 1e-9;
+
+// What leaves the plug-in: held at the clip level, and 0 below the silence floor.
+double ClipOutput(double x)
 {
-  // NaN passes unchanged: both comparisons fail.
+  // NaN passes unchanged: every comparison fails.
   if (x > Quarnix::kClipLevel)
     return Quarnix::kClipLevel;
   if (x < -Quarnix::kClipLevel)
     return -Quarnix::kClipLevel;
+  if (std::fabs(x) < kSilenceFloor)
+    return 0.0;
   return x;
 }
 } // namespace
@@ -145,7 +155,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
       RunGlided(volume, n, [&](int i, double v) {
         for (int c = 0; c < 2; ++c)
         {
-          const double x = Clip(out[c][i] * v);
+          const double x = ClipOutput(out[c][i] * v);
           out[c][i] = x;
           peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
         }

@@ -14,10 +14,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kTurnsPerRadian = 1.0 / kTwoPi;
 constexpr double kMinDelayHz = 440.0;
 constexpr double kMaxDelayHz = 1600.0;
-// Added to each channel's all-pass input. After silence the stage states and the
-// feedback memory then settle at about 1e-17 instead of decaying into denormal numbers,
-// which cost many times the normal time on x86; far below anything audible.
-constexpr double kDenormalGuard = 1e-20;
 } // namespace
 
 Phaser::Phaser()
@@ -92,14 +88,13 @@ void Phaser::RunFrames(const double* coefficients, double* left, double* right, 
     z[s] = Pair{stages[0][s].z, stages[1][s].z};
   Pair last = {lastLeft, lastRight};
   const Pair fb = {feedback, feedback};
-  const Pair guard = {kDenormalGuard, kDenormalGuard};
   double a = 0.0;
   for (int k = 0; k < n; ++k)
   {
     a = coefficients[k];
     const Pair av = {a, a};
     const Pair in = {left[k], right[k]};
-    Pair x = in + fb * last + guard;
+    Pair x = in + fb * last;
     for (int s = 0; s < kStages; ++s)
     {
       const Pair y = z[s] - av * x;

@@ -147,8 +147,7 @@ private:
     const double s1 = s[0];
     const double s2 = s[1];
     const double t = c * s1 + s2;
-    // The tiny constant keeps the integrators away from denormal numbers after silence.
-    const double e = x - s1 - s2 + 1e-20;
+    const double e = x - s1 - s2;
     s[0] = b * e + s1;
     s[1] = t;
     if constexpr (Mode == kSvLowPass)

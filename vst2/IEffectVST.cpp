@@ -1,5 +1,6 @@
 #include "vst2/IEffectVST.h"
 
+#include "core/DenormalScope.h"
 #include "graphics/IGraphics.h"
 #include "plugin/HostIdentification.h"
 #include "core/TextIO.h"
@@ -852,6 +853,7 @@ void IEffectVST::ProcessFloat(float** inputs, float** outputs, int frames, bool 
 
 void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
 {
+  DenormalScope denormals;
   if (IEffectVST* plug = EffectOf(effect))
   {
     MutexLock lock(plug->GetMutex());
@@ -861,6 +863,7 @@ void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, Vs
 
 void IEffectVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
 {
+  DenormalScope denormals;
   if (IEffectVST* plug = EffectOf(effect))
   {
     MutexLock lock(plug->GetMutex());
@@ -870,6 +873,7 @@ void IEffectVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** ou
 
 void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, VstInt32 frames)
 {
+  DenormalScope denormals;
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return;

@@ -1,5 +1,6 @@
 #include "vst3/IEffectVST3.h"
 
+#include "core/DenormalScope.h"
 #include "graphics/IGraphics.h"
 #include "plugin/HostIdentification.h"
 #include "vst3/IEffectParameter.h"
@@ -14,30 +15,11 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
-#define QX_HAVE_MXCSR 1
-#endif
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
-// Flush-to-zero and denormals-are-zero for the length of one audio call; the caller's
-// mode comes back afterwards.
-class DenormalGuard
-{
-public:
-#if QX_HAVE_MXCSR
-  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-  ~DenormalGuard() { _mm_setcsr(saved_); }
-
-private:
-  unsigned int saved_;
-#endif
-};
-
 // A normalised value from the host: held to 0..1; false when it is not a number at all.
 bool HostValue(double& value)
 {
@@ -467,7 +449,7 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
 
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
-  DenormalGuard denormals;
+  DenormalScope denormals;
   MutexLock lock(GetMutex());
   blockOutputChanges_ = data.outputParameterChanges;
   inProcess_.store(true, std::memory_order_relaxed);

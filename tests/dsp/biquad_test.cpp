@@ -1,5 +1,7 @@
 #include "DspTestSupport.h"
 
+#include "core/DenormalScope.h"
+
 #include <gtest/gtest.h>
 
 
@@ -19,6 +21,25 @@ struct TestCascade
   BiquadStage storage[4] = {};
   BiquadCascade cascade{storage, 4};
 };
+
+// A design by its short name (DspTest::makeFilter) and its parameters.
+struct NamedFilter
+{
+  const char* name;
+  FilterParams p;
+};
+
+// Both direct forms, cascades and a single section, low, high, band and shelf types.
+std::vector<NamedFilter> MixedDesigns()
+{
+  return {
+      {"ChebyLP", DspTest::block({44100, 4, 2000, 1})},
+      {"ButterBS", DspTest::block({44100, 2, 3000, 1000})},
+      {"ShelfBand", DspTest::block({48000, 2, 800, 700, -12})},
+      {"RbjBP", DspTest::block({44100, 5000, 2})},
+      {"BesselHP", DspTest::block({96000, 3, 500})},
+  };
+}
 
 } // namespace
 
@@ -96,45 +117,29 @@ TEST(BiquadCascade, RefusesALayoutWithoutGainAtItsReferencePoint)
   EXPECT_EQ(c.cascade.numStages, 1);
 }
 
-TEST(DirectForms, SilenceCarriesTheAlternatingGuardAcrossReset)
+// Silence in is silence out from the first sample, in both forms; and run as the bindings
+// run it (flush-to-zero, denormals-are-zero), a tail decays to exact zero without passing
+// through denormal numbers.
+TEST(DirectForms, SilenceGivesExactZeroAndTailsEndInZero)
 {
-  BiquadStage identity;
-  identity.a0 = 1;
-  identity.b0 = 1;
-  BiquadStage storage[1] = {identity};
-  BiquadCascade cascade(storage, 1);
-  cascade.numStages = 1;
-  auto cascadeRun = [&](auto& state) {
-    using Form = std::remove_reference_t<decltype(state.records[0])>;
-    std::vector<double> y;
-    for (int i = 0; i < 3; ++i)
-      y.push_back(Form::processCascade(state, 0.0, cascade));
-    state.reset();
-    y.push_back(Form::processCascade(state, 0.0, cascade));
-    return y;
-  };
-  auto blockRun = [&](auto& state) {
-    using Form = decltype(state.record);
-    std::vector<double> y(3, 0.0);
-    Form::processBiquadBlock(3, y.data(), state, identity);
-    state.reset();
-    y.push_back(0.0);
-    Form::processBiquadBlock(1, y.data() + 3, state, identity);
-    return y;
-  };
-  const std::vector<double> want = {-1e-8, 1e-8, -1e-8, 1e-8};
-  CascadeState<DirectFormI, 1> c1;
-  CascadeState<DirectFormII, 1> c2;
-  BiquadState<DirectFormI> b1;
-  BiquadState<DirectFormII> b2;
-  EXPECT_EQ(cascadeRun(c1), want);
-  EXPECT_EQ(cascadeRun(c2), want);
-  EXPECT_EQ(blockRun(b1), want);
-  EXPECT_EQ(blockRun(b2), want);
+  for (const NamedFilter& c : MixedDesigns())
+  {
+    SCOPED_TRACE(c.name);
+    auto f = DspTest::makeFilter(c.name);
+    f->setParams(c.p);
+    for (double y : DspTest::run(*f, std::vector<double>(1000, 0.0), 256))
+      ASSERT_EQ(y, 0.0);
+
+    DenormalScope denormals;
+    f->reset();
+    const int n = 1 << 20;
+    const std::vector<double> h = DspTest::run(*f, DspTest::impulse(n), 4096);
+    for (int i = 0; i < n; ++i)
+      ASSERT_NE(std::fpclassify(h[i]), FP_SUBNORMAL) << i;
+    EXPECT_EQ(h[n - 1], 0.0);
+  }
 }
 
-// The guard enters the two forms at different points (output against internal state), so
-// each form's response to silence is taken off before comparing.
 TEST(DirectForms, BothFormsGiveTheSameOutputOnNoise)
 {
   struct Case
@@ -151,7 +156,6 @@ TEST(DirectForms, BothFormsGiveTheSameOutputOnNoise)
        DspTest::block({44100, 1000, 0.5})},
   };
   const std::vector<double> x = DspTest::noise(4000, 77);
-  const std::vector<double> silence(x.size(), 0.0);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -160,13 +164,8 @@ TEST(DirectForms, BothFormsGiveTheSameOutputOnNoise)
     for (const auto& create : {c.df1, c.df2})
     {
       auto f = create();
-      auto quiet = create();
       f->setParams(c.p);
-      quiet->setParams(c.p);
       out[form] = DspTest::run(*f, x, 256);
-      const std::vector<double> g = DspTest::run(*quiet, silence, 256);
-      for (size_t i = 0; i < x.size(); ++i)
-        out[form][i] -= g[i];
       ++form;
     }
     for (size_t i = 0; i < x.size(); ++i)
@@ -176,31 +175,13 @@ TEST(DirectForms, BothFormsGiveTheSameOutputOnNoise)
 
 TEST(DirectForms, ImpulseResponseSpectrumEqualsTheResponse)
 {
-  struct Case
-  {
-    const char* name;
-    FilterParams p;
-  };
-  const Case cases[] = {
-      {"ChebyLP", DspTest::block({44100, 4, 2000, 1})},
-      {"ButterBS", DspTest::block({44100, 2, 3000, 1000})},
-      {"ShelfBand", DspTest::block({48000, 2, 800, 700, -12})},
-      {"RbjBP", DspTest::block({44100, 5000, 2})},
-      {"BesselHP", DspTest::block({96000, 3, 500})},
-  };
-  for (const Case& c : cases)
+  for (const NamedFilter& c : MixedDesigns())
   {
     SCOPED_TRACE(c.name);
     auto f = DspTest::makeFilter(c.name);
-    auto silent = DspTest::makeFilter(c.name);
     f->setParams(c.p);
-    silent->setParams(c.p);
     const int n = 1 << 14;
-    // Subtracting the response to silence removes the guard's contribution.
-    std::vector<double> h = DspTest::run(*f, DspTest::impulse(n));
-    const std::vector<double> g = DspTest::run(*silent, std::vector<double>(n, 0.0));
-    for (int i = 0; i < n; ++i)
-      h[i] -= g[i];
+    const std::vector<double> h = DspTest::run(*f, DspTest::impulse(n));
     for (double fr : {0.0, 0.01, 0.05, 0.123, 0.25, 0.4, 0.5})
     {
       const Complex expected = f->response(fr);

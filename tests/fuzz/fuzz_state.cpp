@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The restored state runs.
     double l[64] = {0.5}, r[64] = {-0.5};
     double* io[] = {l, r};
-    q.ProcessBlock(io, io, 64);
+    q.ProcessAudio(io, io, 64);
     // Put the plug-in back to a known state for the next input.
     StateChunk reset;
     reset.PutBytes(valid.data(), static_cast<int32_t>(valid.size()));

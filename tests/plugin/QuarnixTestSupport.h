@@ -50,7 +50,7 @@ struct Block
   {
     double* in[] = {left.data(), right.data()};
     double* out[] = {outLeft.data(), outRight.data()};
-    q.ProcessBlock(in, out, static_cast<int>(left.size()));
+    q.ProcessAudio(in, out, static_cast<int>(left.size()));
   }
   void FillSine(double amplitude, double period, int start = 0)
   {

@@ -1,8 +1,9 @@
 // A host binding for tests: it records what the plug-in base asks of the host.
 #pragma once
 
-#include "tests/TestProduct.h"
+#include "core/DenormalScope.h"
 #include "plugin/IEffectBase.h"
+#include "tests/TestProduct.h"
 
 #include <utility>
 #include <vector>
@@ -12,6 +13,14 @@ class TestBinding : public IEffectBase
 public:
   using IEffectBase::IEffectBase;
   explicit TestBinding(const char* channelIOText = "1-1 2-2") : IEffectBase(kTestProduct, channelIOText) {}
+
+  // The audio entry, as the real bindings have one: the block runs with flush-to-zero and
+  // denormals-are-zero, and the caller's mode comes back afterwards.
+  void ProcessAudio(double** inputs, double** outputs, int frames)
+  {
+    DenormalScope denormals;
+    ProcessBlock(inputs, outputs, frames);
+  }
 
   void BeginParamEdit(int index) override { begun.push_back(index); }
   void SendParamToHost(int index, double normalized) override { sent.emplace_back(index, normalized); }

@@ -1,5 +1,7 @@
 #include "TestBinding.h"
 
+#include "DenormalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,6 +90,23 @@ TEST(EffectBase, BaseProcessCopiesAndZeroes)
   monoIn.ProcessBlock(ins, zs, 3);
   EXPECT_EQ(z0[1], 2.0);
   EXPECT_EQ(z1[1], 0.0);
+}
+
+TEST(EffectBase, TestBindingFlushesDenormalsOnlyDuringTheCall)
+{
+  class Probe : public TestBinding
+  {
+  public:
+    void ProcessBlock(double**, double**, int) override { flushed = DenormalScope::Active(); }
+    bool flushed = false;
+  } e;
+  double l[4] = {}, r[4] = {};
+  double* io[] = {l, r};
+  qxtest::ExpectFlushedOnlyDuringTheCall("ProcessAudio", [&] {
+    e.flushed = false;
+    e.ProcessAudio(io, io, 4);
+    return e.flushed;
+  });
 }
 
 // A host block longer than the prepared size is processed in pieces, in 32 and 64 bits,

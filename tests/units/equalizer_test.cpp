@@ -24,8 +24,7 @@ double DbToGain(double db)
 }
 
 // The steady-state gain of the unit at f Hz (0 and fs/2 included) from a cosine of
-// amplitude 0.5, loud enough that the filters' 1e-8 guard (which sits at fs/2) is lost:
-// 20 blocks to settle, then one DFT bin over 4800 frames, which hold a whole number of
+// amplitude 0.5: 20 blocks to settle, then one DFT bin over 4800 frames, which hold a whole number of
 // periods for every f that is a multiple of fs/4800.
 template <class Unit>
 double MeasuredGain(Unit& unit, double fs, double f)
@@ -53,35 +52,27 @@ double MeasuredGain(Unit& unit, double fs, double f)
 
 TEST(Equalizer, FlatAtTheCentreOfEveryKnob)
 {
-  // The filters add their alternating 1e-8 guard against denormal numbers; a twin fed
-  // silence carries the same guard, so the difference of the two is the signal's path.
   for (double fs : {44100.0, 96000.0})
   {
-    Equalizer eq, twin;
-    for (Equalizer* e : {&eq, &twin})
-    {
-      e->SetSampleRate(fs);
-      e->SetLowControl(0.5);
-      e->SetMidControl(0.5);
-      e->SetHighControl(0.5);
-    }
-    StereoBuffer b, in, silence;
+    Equalizer eq;
+    eq.SetSampleRate(fs);
+    eq.SetLowControl(0.5);
+    eq.SetMidControl(0.5);
+    eq.SetHighControl(0.5);
+    StereoBuffer b, in;
     for (int k = 0; k < 12; ++k) // the glide from the -6 dB defaults, and its echo
     {
       FillNoise(b, 1024, 0.8);
       FillBlock(in, 1024, 0.0, 0.0);
       CopyFrames(b, in, 1024);
-      FillBlock(silence, 1024, 0.0, 0.0);
       eq.ProcessBlock(b, 1024);
-      twin.ProcessBlock(silence, 1024);
       if (k < 8)
         continue;
       for (int i = 0; i < 1024; ++i)
       {
-        ASSERT_NEAR(b.left[i] - silence.left[i], in.left[i], 1e-9) << fs << " " << k << " " << i;
-        ASSERT_NEAR(b.right[i] - silence.right[i], in.right[i], 1e-9) << fs << " " << k << " " << i;
+        ASSERT_NEAR(b.left[i], in.left[i], 1e-9) << fs << " " << k << " " << i;
+        ASSERT_NEAR(b.right[i], in.right[i], 1e-9) << fs << " " << k << " " << i;
       }
-      EXPECT_LT(std::fabs(silence.left[0]), 1e-7); // the guard itself stays far below hearing
     }
   }
 }

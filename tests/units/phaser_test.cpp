@@ -1,3 +1,4 @@
+#include "core/DenormalScope.h"
 #include "units/Phaser.h"
 
 #include <cmath>
@@ -136,8 +137,12 @@ TEST(Phaser, FullFeedbackBuildsDcUpAThousandfold)
   EXPECT_NEAR(b.right[1023], -0.001 - 1.0, 1e-4);
 }
 
-TEST(Phaser, SilenceAfterNoiseLeavesNoDenormals)
+// The bindings run the chain with flush-to-zero and denormals-are-zero; so run, the
+// phaser's states decay to exact zero and never into denormal numbers, and nothing of
+// its own is left in the output.
+TEST(Phaser, SilenceAfterNoiseEndsInExactZero)
 {
+  DenormalScope denormals;
   Phaser p;
   p.SetFeedback(0.5);
   p.depth = 1.0;
@@ -148,12 +153,16 @@ TEST(Phaser, SilenceAfterNoiseLeavesNoDenormals)
   {
     FillBlock(b, 4410, 0.0, 0.0);
     p.ProcessBlock(b, 4410);
+    for (int i = 0; i < 4410; ++i)
+      ASSERT_FALSE(IsSubnormal(b.left[i]) || IsSubnormal(b.right[i])) << k << " " << i;
   }
   for (const auto& channel : p.stages)
     for (const auto& st : channel)
-      EXPECT_FALSE(IsSubnormal(st.z));
-  EXPECT_FALSE(IsSubnormal(p.lastLeft));
-  EXPECT_LT(std::fabs(b.left[4409]), 1e-15); // and nothing audible is left
+      EXPECT_EQ(st.z, 0.0);
+  EXPECT_EQ(p.lastLeft, 0.0);
+  EXPECT_EQ(p.lastRight, 0.0);
+  EXPECT_EQ(b.left[4409], 0.0);
+  EXPECT_EQ(b.right[4409], 0.0);
 }
 
 TEST(Phaser, SwitchedOffFadesTheWetPathOver500Frames)

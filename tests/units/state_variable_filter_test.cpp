@@ -149,7 +149,7 @@ TEST(StateVariableFilter, ChannelsKeepSeparateStatesAndResetClearsThem)
   b.left[0] = 1.0;
   f.ProcessBlock(b, 32);
   EXPECT_GT(std::fabs(b.left[5]), 1e-3);
-  EXPECT_LT(std::fabs(b.right[31]), 1e-18); // only the anti-denormal constant reaches it
+  EXPECT_EQ(b.right[31], 0.0);
   f.Reset();
   EXPECT_EQ(f.state[0][0], 0.0);
   EXPECT_EQ(f.state[1][1], 0.0);

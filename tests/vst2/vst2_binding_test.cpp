@@ -3,6 +3,8 @@
 #include "tests/TestProduct.h"
 #include "Vst2Host.h"
 
+#include "DenormalTestSupport.h"
+
 #include "plugin/HostIdentification.h"
 #include "vst2/IEffectVST.h"
 
@@ -48,6 +50,7 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int frames) override
   {
     blockSawResetDone = resetDone.load();
+    flushedInBlock = DenormalScope::Active();
     IEffectVST::ProcessBlock(inputs, outputs, frames);
   }
   void OnActivate(bool active) override { events.push_back(active ? "on" : "off"); }
@@ -65,6 +68,7 @@ public:
   int hostKnown = 0;
   bool throwOnChange = false;
   bool slowReset = false;
+  bool flushedInBlock = false;
   std::atomic<bool> insideReset{false};
   std::atomic<bool> resetDone{false};
   std::atomic<bool> blockSawResetDone{false};
@@ -505,6 +509,23 @@ TEST_F(Vst2Binding, ReplacingAccumulatingAndDoubleBlocksOfAnyLength)
   e->processReplacing(e, in.get(), replaced.get(), -1);
   EXPECT_EQ(replaced.data[1][0], -0.5f);
   EXPECT_EQ(dout.data[0][0], 0.125);
+}
+
+TEST_F(Vst2Binding, AudioCallbacksFlushDenormalsOnlyDuringTheCall)
+{
+  Buffers<float> in(2, 8, 0.5f), out(2, 8, 0.0f);
+  Buffers<double> din(2, 8, 0.5), dout(2, 8, 0.0);
+  auto probe = [this](auto run) {
+    return [this, run] {
+      plug->flushedInBlock = false;
+      run();
+      return plug->flushedInBlock;
+    };
+  };
+  ExpectFlushedOnlyDuringTheCall("process", probe([&] { e->process(e, in.get(), out.get(), 8); }));
+  ExpectFlushedOnlyDuringTheCall("processReplacing", probe([&] { e->processReplacing(e, in.get(), out.get(), 8); }));
+  ExpectFlushedOnlyDuringTheCall("processDoubleReplacing",
+                                 probe([&] { e->processDoubleReplacing(e, din.get(), dout.get(), 8); }));
 }
 
 TEST_F(Vst2Binding, CallbacksWaitForADispatcherCallInProgress)
