@@ -80,25 +80,29 @@ namespace
 {
 // One lookup of a non-empty table, for one interpolation mode (any mode but none and
 // cosine reads as linear).
+// Written without branches on the sample: a NaN is read as -1 (a valid index) and
+// answered with 0 at the end, and the clamp to [-1, 1] is a maximum and a minimum.
 template <int32_t Mode>
 QX_SAMPLE_INLINE double LookupPoint(double x, const double* table, int n, double span)
 {
-  if (std::isnan(x))
-    return 0.0;
-  x = ClampUnit(x);
-  const double b = (x + 1.0) * 0.5 * span;
+  const bool nan = x != x;
+  double c = x > -1.0 ? x : -1.0;
+  c = c < 1.0 ? c : 1.0;
+  const double b = (c + 1.0) * 0.5 * span;
   const uint16_t i = static_cast<uint16_t>(b);
+  double y;
   if constexpr (Mode == kInterpolationNone)
   {
-    return table[i];
+    y = table[i];
   }
   else
   {
     const int j = i + 1 < n ? i + 1 : n - 1;
     const double f = b - i;
     const double w = Mode == kInterpolationCosine ? CosineWeight(f) : f;
-    return (1.0 - w) * table[i] + w * table[j];
+    y = (1.0 - w) * table[i] + w * table[j];
   }
+  return nan ? 0.0 : y;
 }
 
 template <int32_t Mode>

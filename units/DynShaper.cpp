@@ -45,6 +45,9 @@ QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
   const double m = std::fabs(x);
   const double s = x < 0.0 ? -1.0 : 1.0;
   const double e = h + (1.0 - a) * (1.0 - w);
+  // Outside the window every waveform's bump is 0, and so is what it adds.
+  if (!(m > e - h && m < e + h) && a == a)
+    return s * m;
   const double f = (m > e - h && m < e + h) ? (m - (e - h)) / w : 0.0;
   double b;
   switch (waveform)

@@ -8,10 +8,12 @@
 
 #include <cmath>
 
+#include "units/ChainMath.h"
+
 namespace Halvaren
 {
 // sin(pi u) for |u| <= 0.5.
-inline double SinPi(double u)
+QX_SAMPLE_INLINE double SinPi(double u)
 {
   const double v = u * u;
   double p = 7.697826768224191e-07;
@@ -27,14 +29,14 @@ inline double SinPi(double u)
 }
 
 // sin(pi f) for f in [0, 1]: the bump of a half period.
-inline double SinPiUnit(double f)
+QX_SAMPLE_INLINE double SinPiUnit(double f)
 {
   return SinPi(f <= 0.5 ? f : 1.0 - f);
 }
 
 // sin(2 pi t) of a phase t in turns. Phases in [0, 1) take the short way; any other
 // finite phase is first brought into [0, 1).
-inline double SinTurns(double t)
+QX_SAMPLE_INLINE double SinTurns(double t)
 {
   if (!(t >= 0.0 && t < 1.0))
     t -= std::floor(t);
@@ -49,7 +51,7 @@ inline double SinTurns(double t)
 
 // The cosine interpolation weight (1 - cos(pi f)) / 2 for f in [0, 1]: 0 at f = 0, 1/2
 // at f = 1/2, 1 at f = 1 (cos(pi f) = -sin(pi (f - 1/2))).
-inline double CosineWeight(double f)
+QX_SAMPLE_INLINE double CosineWeight(double f)
 {
   return 0.5 + 0.5 * SinPi(f - 0.5);
 }
