@@ -1,6 +1,7 @@
 #include "units/Distortion.h"
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -147,18 +148,31 @@ void Distortion::MixShaped(StereoBuffer& io, int count)
   const double scale = driveScale;
   double* const out[2] = {io.left, io.right};
   const double* const in[2] = {shaped.left, shaped.right};
-  BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
-  RunGlided(glide, count, [&](int i, double s) {
+  // The frames of both channels from i on at the smoothed amount s (SIMD or double).
+  auto frames = [&](int i, int end, double s) {
     const double g = drive ? (s * scale + 1.0) * factor : 2.0 * s;
     const double c = s / 2.0;
+    auto mix = [&](auto x, auto o) {
+      auto y = ClampUnit(Constant(x, g) * x);
+      if constexpr (Fold)
+        y = Constant(x, 2.0) * SinPi(y / Constant(x, 2.0)); // 2 sin(y pi/2)
+      return Constant(x, c) * y + Constant(x, 1.0 - c) * o;
+    };
     for (int ch = 0; ch < 2; ++ch)
     {
-      double y = ClampUnit(g * in[ch][i]);
-      if constexpr (Fold)
-        y = 2.0 * SinPi(y / 2.0); // 2 sin(y pi/2)
-      out[ch][i] = c * y + (1.0 - c) * out[ch][i];
+      int j = i;
+      for (; j + 2 <= end; j += 2)
+        Store(out[ch] + j, mix(Load(in[ch] + j), Load(out[ch] + j)));
+      for (; j < end; ++j)
+        out[ch][j] = mix(in[ch][j], out[ch][j]);
     }
-  });
+  };
+  BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
+  int i = 0;
+  for (; i < count && glide.Moving(); ++i)
+    frames(i, i + 1, glide.Next());
+  if (i < count)
+    frames(i, count, glide.Value()); // settled: two frames at a time
 }
 
 int32_t Distortion::CurveTypeFromName(const char* name)

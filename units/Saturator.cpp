@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 
 namespace Halvaren
 {
@@ -57,20 +58,27 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
   }
   if (i == count)
     return;
-  // Both settled: one gain for the rest of the block, and the blend decided once.
+  // Both settled: one gain for the rest of the block, the blend decided once, and two
+  // frames at a time.
   const double gain = a.Value() * d.Value();
-  if (a.Value() < threshold)
+  const bool blend = a.Value() < threshold;
+  const double k = a.Value() * factor;
+  const Pair gains = Splat(gain);
+  const Pair ks = Splat(k);
+  const Pair keeps = Splat(1.0 - k);
+  for (int ch = 0; ch < 2; ++ch)
   {
-    const double k = a.Value() * factor;
-    for (int ch = 0; ch < 2; ++ch)
-      for (int j = i; j < count; ++j)
-        out[ch][j] = (1.0 - k) * out[ch][j] + k * HoldIn(gain * shaped[ch][j], -1.0, 1.0);
-  }
-  else
-  {
-    for (int ch = 0; ch < 2; ++ch)
-      for (int j = i; j < count; ++j)
-        out[ch][j] = HoldIn(gain * shaped[ch][j], -1.0, 1.0);
+    int j = i;
+    for (; j + 2 <= count; j += 2)
+    {
+      const Pair y = HoldUnit(gains * Load(shaped[ch] + j));
+      Store(out[ch] + j, blend ? keeps * Load(out[ch] + j) + ks * y : y);
+    }
+    for (; j < count; ++j)
+    {
+      const double y = HoldIn(gain * shaped[ch][j], -1.0, 1.0);
+      out[ch][j] = blend ? (1.0 - k) * out[ch][j] + k * y : y;
+    }
   }
 }
 } // namespace Halvaren

@@ -9,22 +9,24 @@
 #include <cmath>
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 
 namespace Halvaren
 {
-// sin(pi u) for |u| <= 0.5.
-QX_SAMPLE_INLINE double SinPi(double u)
+// sin(pi u) for |u| <= 0.5, of a double or of each lane of a pair.
+template <class T>
+QX_SAMPLE_INLINE T SinPi(T u)
 {
-  const double v = u * u;
-  double p = 7.697826768224191e-07;
-  p = p * v - 2.1903497074626018e-05;
-  p = p * v + 0.0004662998161898394;
-  p = p * v - 0.007370430505916944;
-  p = p * v + 0.0821458865731029;
-  p = p * v - 0.5992645293189447;
-  p = p * v + 2.5501640398773007;
-  p = p * v - 5.167712780049969;
-  p = p * v + 3.141592653589793;
+  const T v = u * u;
+  T p = Constant(u, 7.697826768224191e-07);
+  p = p * v - Constant(u, 2.1903497074626018e-05);
+  p = p * v + Constant(u, 0.0004662998161898394);
+  p = p * v - Constant(u, 0.007370430505916944);
+  p = p * v + Constant(u, 0.0821458865731029);
+  p = p * v - Constant(u, 0.5992645293189447);
+  p = p * v + Constant(u, 2.5501640398773007);
+  p = p * v - Constant(u, 5.167712780049969);
+  p = p * v + Constant(u, 3.141592653589793);
   return u * p;
 }
 

@@ -1,0 +1,35 @@
+// Two doubles in one SSE2 register (both builds have SSE2: x86-64 always, the 32-bit
+// build by its flags), for the block loops whose frames do not depend on one another.
+// Each lane computes exactly what the scalar expression it replaces computes: the same
+// operations in the same order, and clamps whose NaN behaviour matches the scalar ones.
+#pragma once
+
+#include <emmintrin.h>
+
+#include "units/ChainMath.h"
+
+namespace Halvaren
+{
+// +, -, * and / work lane by lane on it as on any vector of the compiler.
+using Pair = __m128d;
+
+QX_SAMPLE_INLINE Pair Splat(double x) { return _mm_set1_pd(x); }
+// The constant c in the type of x, for formulas written once for doubles and pairs.
+QX_SAMPLE_INLINE double Constant(double, double c) { return c; }
+QX_SAMPLE_INLINE Pair Constant(Pair, double c) { return Splat(c); }
+QX_SAMPLE_INLINE Pair Load(const double* p) { return _mm_loadu_pd(p); }
+QX_SAMPLE_INLINE void Store(double* p, Pair v) { _mm_storeu_pd(p, v); }
+
+// ClampUnit per lane: held in [-1, 1], a NaN passes unchanged.
+QX_SAMPLE_INLINE Pair ClampUnit(Pair v)
+{
+  // min(a, b) answers b and max(a, b) answers b when either is NaN.
+  return _mm_max_pd(Splat(-1.0), _mm_min_pd(Splat(1.0), v));
+}
+
+// HoldIn(v, -1, 1) per lane: held in [-1, 1], a NaN lands on -1.
+QX_SAMPLE_INLINE Pair HoldUnit(Pair v)
+{
+  return _mm_min_pd(Splat(1.0), _mm_max_pd(v, Splat(-1.0)));
+}
+} // namespace Halvaren
