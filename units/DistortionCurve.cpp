@@ -3,6 +3,7 @@
 #include "core/TextIO.h"
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 #include "units/Sine.h"
 
 #include <algorithm>
@@ -105,10 +106,34 @@ QX_SAMPLE_INLINE double LookupPoint(double x, const double* table, int n, double
   return nan ? 0.0 : y;
 }
 
+// LookupPoint of two values at once: the arithmetic in SSE2 lanes, the table reads one by
+// one. Each lane computes what LookupPoint computes for its value.
+template <int32_t Mode>
+QX_SAMPLE_INLINE Pair LookupTwo(Pair x, const double* table, int n, double span)
+{
+  const Pair nan = _mm_cmpunord_pd(x, x);
+  Pair c = _mm_max_pd(x, Splat(-1.0)); // x > -1 ? x : -1, so a NaN reads as -1
+  c = _mm_min_pd(c, Splat(1.0));       // c < 1 ? c : 1
+  const Pair b = (c + Splat(1.0)) * Splat(0.5) * Splat(span);
+  const __m128i index = _mm_cvttpd_epi32(b); // truncation; b lies in [0, n - 1]
+  const int i0 = _mm_cvtsi128_si32(index);
+  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+  const int j0 = i0 + 1 < n ? i0 + 1 : n - 1;
+  const int j1 = i1 + 1 < n ? i1 + 1 : n - 1;
+  const Pair f = b - _mm_cvtepi32_pd(index);
+  const Pair w = Mode == kInterpolationCosine ? CosineWeight(f) : f;
+  const Pair y = (Splat(1.0) - w) * _mm_set_pd(table[i1], table[i0]) + w * _mm_set_pd(table[j1], table[j0]);
+  return _mm_andnot_pd(nan, y); // 0 for a NaN
+}
+
 template <int32_t Mode>
 void LookupEach(const double* in, double* out, int count, const double* table, int n, double span)
 {
-  for (int k = 0; k < count; ++k)
+  int k = 0;
+  if constexpr (Mode != kInterpolationNone)
+    for (; k + 2 <= count; k += 2)
+      Store(out + k, LookupTwo<Mode>(Load(in + k), table, n, span));
+  for (; k < count; ++k)
     out[k] = LookupPoint<Mode>(in[k], table, n, span);
 }
 } // namespace

@@ -53,8 +53,10 @@ QX_SAMPLE_INLINE double SinTurns(double t)
 
 // The cosine interpolation weight (1 - cos(pi f)) / 2 for f in [0, 1]: 0 at f = 0, 1/2
 // at f = 1/2, 1 at f = 1 (cos(pi f) = -sin(pi (f - 1/2))).
-QX_SAMPLE_INLINE double CosineWeight(double f)
+template <class T>
+QX_SAMPLE_INLINE T CosineWeight(T f)
 {
-  return 0.5 + 0.5 * SinPi(f - 0.5);
+  const T half = Constant(f, 0.5);
+  return half + half * SinPi(f - half);
 }
 } // namespace Halvaren
