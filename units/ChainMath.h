@@ -90,17 +90,27 @@ private:
 };
 
 // frame(i, v) for the frames 0 .. count-1, v the glide's value for the frame: stepped
-// while the glide moves, then the settled value, in a loop the compiler can unroll and
-// vectorise.
-template <class Frame>
-inline void RunGlided(BlockGlide& glide, int count, Frame frame)
+// while the glide moves; the settled rest goes to stretch(from, count, v) at once, which
+// can process it several frames at a time.
+template <class Frame, class Stretch>
+inline void RunGlided(BlockGlide& glide, int count, Frame frame, Stretch stretch)
 {
   int i = 0;
   for (; i < count && glide.Moving(); ++i)
     frame(i, glide.Next());
-  const double v = glide.Value();
-  for (; i < count; ++i)
-    frame(i, v);
+  if (i < count)
+    stretch(i, count, glide.Value());
+}
+
+// The same with the settled rest frame by frame, in a loop the compiler can unroll and
+// vectorise.
+template <class Frame>
+inline void RunGlided(BlockGlide& glide, int count, Frame frame)
+{
+  RunGlided(glide, count, frame, [&](int from, int to, double v) {
+    for (int i = from; i < to; ++i)
+      frame(i, v);
+  });
 }
 
 // The same for two glides: frame(i, a, b).

@@ -2,6 +2,7 @@
 
 #include "units/DistortionCurve.h"
 
+#include "units/Pair.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -34,6 +35,8 @@ struct Shape
   {
   }
   QX_SAMPLE_INLINE double operator()(double x, double a) const;
+  // The same for two samples, without branches on them; a must not be 0 nor the width 0.
+  QX_SAMPLE_INLINE Pair operator()(Pair x, double a) const;
 };
 
 QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
@@ -75,6 +78,50 @@ QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
   }
   return s * (m + b);
 }
+
+QX_SAMPLE_INLINE Pair Shape::operator()(Pair x, double a) const
+{
+  const double w = width;
+  const double h = w / 2.0;
+  const double e = h + (1.0 - a) * (1.0 - w);
+  const Pair zero = _mm_setzero_pd();
+  const Pair signBit = Splat(-0.0);
+  const Pair m = _mm_andnot_pd(signBit, x);
+  const Pair s = Select(_mm_cmplt_pd(x, zero), Splat(-1.0), Splat(1.0));
+  // Outside the window f is 0, where every waveform's bump is 0.
+  const Pair inWindow = _mm_and_pd(_mm_cmpgt_pd(m, Splat(e - h)), _mm_cmplt_pd(m, Splat(e + h)));
+  const Pair f = _mm_and_pd(inWindow, (m - Splat(e - h)) / Splat(w));
+  Pair b;
+  switch (waveform)
+  {
+  case 0:
+    b = SinPi(Select(_mm_cmple_pd(f, Splat(0.5)), f, Splat(1.0) - f));
+    break;
+  case 1:
+    b = Select(_mm_cmplt_pd(f, Splat(0.5)), Splat(2.0) * f, Splat(1.0) - Splat(2.0) * (f - Splat(0.5)));
+    break;
+  case 2:
+    b = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(f, zero), _mm_cmplt_pd(f, Splat(0.5))), Splat(1.0));
+    break;
+  default:
+    b = zero;
+    break;
+  }
+  b = b * Splat(0.777) * Splat(a);
+  if (invert)
+    b = _mm_xor_pd(b, signBit);
+  Pair y;
+  if (mode == 1 || mode == 3)
+    y = s * (m + _mm_min_pd(Splat(4.0 * a) * b, Splat(1.0)));
+  else
+    y = s * (m + b);
+  // The half-wave the polarity leaves alone passes unchanged.
+  if (polarity == 1)
+    y = Select(_mm_cmplt_pd(x, zero), x, y);
+  else if (polarity == 2)
+    y = Select(_mm_cmpge_pd(x, zero), x, y);
+  return y;
+}
 } // namespace
 
 double DynShaper::ShapeSample(double x, double a) const
@@ -102,6 +149,29 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     io.left[i] = shape(l, c);
     io.right[i] = shape(r, c);
   };
-  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame);
+  // A settled stretch: two frames of a channel at a time.
+  auto stretch = [&](int from, int to, double c) {
+    if (shape.width == 0.0 || c == 0.0)
+    {
+      for (int i = from; i < to; ++i)
+        frame(i, c);
+      return;
+    }
+    const Pair gain = Splat(5.0 * c);
+    for (double* x : {io.left, io.right})
+    {
+      int i = from;
+      for (; i + 2 <= to; i += 2)
+      {
+        Pair v = Load(x + i);
+        if (preGain)
+          v = ClampUnit(gain * v);
+        Store(x + i, shape(v, c));
+      }
+      for (; i < to; ++i)
+        x[i] = shape(preGain ? ClampUnit(5.0 * c * x[i]) : x[i], c);
+    }
+  };
+  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame, stretch);
 }
 } // namespace Halvaren

@@ -20,6 +20,12 @@ QX_SAMPLE_INLINE Pair Constant(Pair, double c) { return Splat(c); }
 QX_SAMPLE_INLINE Pair Load(const double* p) { return _mm_loadu_pd(p); }
 QX_SAMPLE_INLINE void Store(double* p, Pair v) { _mm_storeu_pd(p, v); }
 
+// Per lane: a where the mask is set, b elsewhere.
+QX_SAMPLE_INLINE Pair Select(Pair mask, Pair a, Pair b)
+{
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
 // ClampUnit per lane: held in [-1, 1], a NaN passes unchanged.
 QX_SAMPLE_INLINE Pair ClampUnit(Pair v)
 {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -304,5 +305,58 @@ TEST(DistortionStage, Previews)
   EXPECT_EQ(shape[100], (100 / 128.0 - 0.5) * 2);
   EXPECT_EQ(sine[10], std::sin(2 * std::numbers::pi * 10 / 120)); // 0.5: outside the window
   EXPECT_GT(sine[2], std::sin(2 * std::numbers::pi * 2 / 120));  // 0.105: inside it
+}
+} // namespace
+
+namespace
+{
+// A settled block (two samples at a time) shapes every sample exactly as ShapeSample
+// does, for every waveform, mode, polarity and inversion, with samples inside, outside
+// and on the edges of the window, beyond full scale, zeros of both signs and NaN.
+TEST(DynShaper, SettledBlockEqualsShapeSampleInEverySetting)
+{
+  std::vector<double> x = {0.0, -0.0, 1.0, -1.0, 1.5, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.25};
+  for (int k = 0; k < 401; ++k)
+    x.push_back(-1.1 + 2.2 * k / 400.0);
+  const int n = static_cast<int>(x.size());
+  for (int waveform = 0; waveform < 3; ++waveform)
+    for (int mode = 0; mode < 4; ++mode)
+      for (int polarity = 0; polarity < 3; ++polarity)
+        for (bool invert : {false, true})
+        {
+          DynShaper d;
+          d.waveform = waveform;
+          d.mode = mode;
+          d.polarity = polarity;
+          d.invert = invert;
+          d.SetAmount(0.8);
+          StereoBuffer io;
+          io.Reserve(n);
+          for (int warm = 0; warm < 40; ++warm) // settles the amount
+            d.ProcessBlock(io, n);
+          const double c = d.smoothedAmount;
+          for (int i = 0; i < n; ++i)
+          {
+            io.left[i] = x[i];
+            io.right[i] = -x[n - 1 - i];
+          }
+          d.ProcessBlock(io, n);
+          ASSERT_EQ(d.smoothedAmount, c) << "not settled";
+          const bool preGain = mode == 2 || mode == 3;
+          auto expected = [&](double v) { return d.ShapeSample(preGain ? ClampUnit(5.0 * c * v) : v, c); };
+          for (int i = 0; i < n; ++i)
+          {
+            const double l = expected(x[i]);
+            const double r = expected(-x[n - 1 - i]);
+            if (std::isnan(l))
+              ASSERT_TRUE(std::isnan(io.left[i]));
+            else
+              ASSERT_EQ(io.left[i], l) << waveform << mode << polarity << invert << " x " << x[i];
+            if (std::isnan(r))
+              ASSERT_TRUE(std::isnan(io.right[i]));
+            else
+              ASSERT_EQ(io.right[i], r) << waveform << mode << polarity << invert << " x " << -x[n - 1 - i];
+          }
+        }
 }
 } // namespace
