@@ -84,7 +84,10 @@ void ISwitchControl::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
 
 void ISwitchControl::OnMouseDblClick(int32_t x, int32_t y, const IMouseModifiers* modifiers)
 {
-  ISwitchControl::OnMouseDown(x, y, modifiers);
+  // The control's own press handler: a derived button that acts on a press (a tab
+  // button, a scope switch) must act on the second click too, or its value and the
+  // setting it shows fall out of step.
+  OnMouseDown(x, y, modifiers);
 }
 
 void IContactControl::OnMouseUp(int32_t, int32_t, const IMouseModifiers*)

@@ -155,6 +155,18 @@ public:
   std::function<int32_t()> stateDuringDialog = [] { return -1; };
 };
 
+// Number of paints a control asks for before it reports itself clean.
+inline int PaintsWanted(IControl& c)
+{
+  int n = 0;
+  while (c.IsDirty() && n < 10)
+  {
+    c.SetClean();
+    ++n;
+  }
+  return n;
+}
+
 // A control that logs its draws and the events it receives as "name:event".
 class LogControl : public IControl
 {

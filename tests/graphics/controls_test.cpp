@@ -21,18 +21,6 @@ public:
   bool Draw(IGraphics*) override { return true; }
 };
 
-// Number of paints a control asks for before it reports itself clean.
-int PaintsWanted(IControl& c)
-{
-  int n = 0;
-  while (c.IsDirty() && n < 10)
-  {
-    c.SetClean();
-    ++n;
-  }
-  return n;
-}
-
 const IMouseModifiers kLeft{true, false, false, false, false};
 const IMouseModifiers kShift{true, false, true, false, false};
 
@@ -266,6 +254,30 @@ TEST_F(StandardControls, SwitchesStepAndWrapAndContactsSpringBack)
   EXPECT_EQ(plug.sent, (Sent{{7, 1.0}, {7, 0.0}}));
   EXPECT_EQ(plug.begun, (std::vector<int>{7}));
   EXPECT_EQ(plug.ended, (std::vector<int>{7}));
+}
+
+TEST_F(StandardControls, ADoubleClickRunsADerivedSwitchsOwnPressHandler)
+{
+  // A switch that acts on a press (as tab buttons do) and keeps its value pressed: the
+  // double click must act too rather than step the plain switch's value.
+  struct ActingSwitch : ISwitchControl
+  {
+    using ISwitchControl::ISwitchControl;
+    void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override
+    {
+      ++presses;
+      value_ = 1.0;
+      SetDirty(true);
+    }
+    int presses = 0;
+  };
+  IBitmapStrip two;
+  two.frameCount = 2;
+  ActingSwitch sw(nullptr, 0, 0, two);
+  sw.OnMouseDown(0, 0, &kLeft);
+  sw.OnMouseDblClick(0, 0, &kLeft);
+  EXPECT_EQ(sw.presses, 2);
+  EXPECT_EQ(sw.GetValue(), 1.0);
 }
 
 TEST_F(StandardControls, KnobsFollowDragsAndWheelSteps)
