@@ -86,6 +86,8 @@ class Quarnix : public QuarnixBinding,
 public:
   static constexpr int kInitialBlockSize = 1024;
   static constexpr int kScopeEntries = 520;
+  // The break that unfreezing the scope leaves in the trace.
+  static constexpr int kScopeUnfreezeGaps = 20;
   static constexpr double kClipLevel = 3.1622777; // +10 dB
   static constexpr double kBypassMixThreshold = 0.9999999777;
   static constexpr int32_t kEditorWidth = 580;
@@ -120,8 +122,32 @@ public:
   void SetVisibleTab(double tab);
   void SetScopeZoom(double zoom);
 
-  // Curve displays of the editor; nothing to refresh while no editor exists.
+  // The curve displays (the curve editor's draw area and preview) follow the curves on
+  // the editor's thread: any thread asks for parts of them to be refreshed, and the
+  // editor's timer applies what was asked (QuarnixCurveEditor.cpp).
+  enum CurveDisplayPart : uint32_t
+  {
+    kCurveDisplayColumns = 1,       // the draw area's columns from the current curve
+    kCurveDisplayCurvePreview = 2,  // the transfer curve and the distorted sine
+    kCurveDisplayShaperPreview = 4, // the shaper's curve and the shaped sine
+  };
+  // Which array the displays draw bright: the curve's or the shaper's.
+  static constexpr int32_t kEmphasisCurve = 0;
+  static constexpr int32_t kEmphasisShaper = 1;
+  // Asks for parts (CurveDisplayPart bits) with an emphasis (-1 keeps the shown one).
+  // Any thread; allocates nothing and takes no lock.
+  void RequestCurveDisplay(uint32_t parts, int32_t emphasis);
+  // Every part, with the curve in front: after the curve changed other than by drawing.
   void UpdateCurveDisplay();
+  // Renders what was asked under the plug mutex and marks the displays dirty; the
+  // editor's window thread only.
+  void ApplyCurveDisplay();
+  // The curve displays that a parameter's change refreshes (distortion and shaper
+  // settings); any thread.
+  void UpdateCurvePreviews(int index);
+  // The audio block's hand-over of a stroke: resamples the draw area's columns when the
+  // draw area holds a stroke nobody took yet.
+  void TakeDrawnCurve();
   void RestoreUiState();
   void UpdateZoomText();
 
@@ -195,7 +221,6 @@ public:
   // Hand-offs between the editor's thread and the audio thread: single values, read and
   // written without a lock.
   std::atomic<int32_t> pendingCurveAction{Halvaren::kCurveActionNone};
-  std::atomic<bool> curveDrawn{false};
   std::atomic<bool> peakResetRequest{false};
   std::atomic<bool> scopeFrozen{false};
   std::atomic<double> peakLeft{0.0};
@@ -280,7 +305,15 @@ public:
   ITextControl* ringWaveformText = nullptr;
   IKnobMultiControl* phaserRateKnob = nullptr;
 
-  // Distortion and equaliser panels.
+  // Distortion and equaliser panels. The curve displays show the preview stage's
+  // arrays: the draw area the transfer curve and the shaper's curve, the preview one sine
+  // period through each (written on the editor's thread only).
+  double curveValues[Halvaren::DistortionStage::kCurvePreviewPoints] = {};
+  double shaperValues[Halvaren::DistortionStage::kCurvePreviewPoints] = {};
+  double distortedSine[Halvaren::DistortionStage::kSinePreviewPoints] = {};
+  double shapedSine[Halvaren::DistortionStage::kSinePreviewPoints] = {};
+  std::atomic<uint32_t> curveDisplayRequests{0};
+  std::atomic<int32_t> curveDisplayEmphasis{-1};
   Halvaren::IHvDistortionCurveEditor* curveEditor = nullptr;
   Halvaren::IHvDistortionCurveEditor* curvePreview = nullptr;
   Halvaren::IHvVrennPresetMenu* curveMenu = nullptr;

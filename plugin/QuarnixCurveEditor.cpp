@@ -2,26 +2,183 @@
 // the oscilloscope.
 #include "plugin/Quarnix.h"
 
+// The plug-in object builds its own editor, so this per-binding source may use the
+// editor's controls.
+#include "editor/CurveEditor.h"
+#include "editor/ScopeControls.h"
+#include "graphics/IGraphics.h"
+#include "plugin/ParamTable.h"
+#if defined(QX_BINDING_VST2)
+#include "vst2/QuarnixFxp.h"
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 using namespace Halvaren;
+
+namespace
+{
+double LoadConfig(const double& field)
+{
+  return std::atomic_ref<const double>(field).load(std::memory_order_relaxed);
+}
+
+void StoreConfig(double& field, double value)
+{
+  std::atomic_ref<double>(field).store(value, std::memory_order_relaxed);
+}
+
+// A configuration text up to its terminator (the whole field when it has none).
+std::string TextOf(const char (&field)[PlugConfig::kTextSize])
+{
+  return std::string(field, strnlen(field, PlugConfig::kTextSize));
+}
+} // namespace
+
+// ---- Curve displays
+
+void Quarnix::RequestCurveDisplay(uint32_t parts, int32_t emphasis)
+{
+  // The emphasis first: whoever takes the parts also finds the emphasis that came with them.
+  if (emphasis >= 0)
+    curveDisplayEmphasis.store(emphasis, std::memory_order_relaxed);
+  curveDisplayRequests.fetch_or(parts, std::memory_order_acq_rel);
+}
 
 void Quarnix::UpdateCurveDisplay()
 {
-  // The curve editor and the curve preview display are the editor's; without them there
-  // is nothing to refresh.
+  RequestCurveDisplay(kCurveDisplayColumns | kCurveDisplayCurvePreview, kEmphasisCurve);
 }
 
-void Quarnix::UpdateZoomText() {}
+void Quarnix::ApplyCurveDisplay()
+{
+  const uint32_t parts = curveDisplayRequests.exchange(0, std::memory_order_acq_rel);
+  if (parts == 0)
+    return;
+  const int32_t emphasis = curveDisplayEmphasis.exchange(-1, std::memory_order_relaxed);
+  double columns[IHvDistortionCurveEditor::kMaxColumns];
+  int32_t n = 0;
+  {
+    // The preview stage's curve and smoothing are shared with parameter changes and
+    // curve actions of other threads.
+    MutexLock lock(GetMutex());
+    if (parts & kCurveDisplayShaperPreview)
+      previewStage.RenderShaperPreview(shaperValues, shapedSine);
+    if (parts & kCurveDisplayCurvePreview)
+      previewStage.RenderCurvePreview(curveValues, distortedSine);
+    if ((parts & kCurveDisplayColumns) && curveEditor)
+    {
+      // Each column shows the curve point at its share of the curve, turned into
+      // screen orientation.
+      n = curveEditor->ColumnCount();
+      const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve();
+      for (int32_t j = 0; j < n; ++j)
+      {
+        double point = 0.0;
+        if (curve && curve->pointCount > 0)
+        {
+          const double x = std::clamp(double(j) / double(n), 0.0, 1.0);
+          const int index = static_cast<int>(std::floor(x * double(curve->pointCount - 1)));
+          if (index < curve->pointCount && index < curve->current.size)
+            point = curve->current.data[index];
+        }
+        columns[j] = -point;
+      }
+    }
+  }
+  if (n > 0)
+    curveEditor->SetColumns(columns, n);
+  for (IHvDistortionCurveEditor* display : {curveEditor, curvePreview})
+    if (display)
+    {
+      if (emphasis >= 0)
+        display->SetEmphasis(emphasis);
+      display->SetDirty(false);
+    }
+}
+
+void Quarnix::UpdateCurvePreviews(int index)
+{
+  switch (index)
+  {
+  case kParamDistortionType:
+    UpdateCurveDisplay();
+    break;
+  // The mode changes what the distorted sine shows as much as the amount does.
+  case kParamDistortionAmount:
+  case kParamDistortionMode:
+  case kParamDistortionInterpolation:
+    RequestCurveDisplay(kCurveDisplayCurvePreview, kEmphasisCurve);
+    break;
+  case kParamShaperAmount:
+  case kParamShaperInvert:
+  case kParamShaperWaveform:
+  case kParamShaperMode:
+  case kParamShaperPolarity:
+    RequestCurveDisplay(kCurveDisplayShaperPreview, kEmphasisShaper);
+    break;
+  default:
+    break;
+  }
+}
 
 // ---- IVrennCurveEditor
 
-void Quarnix::ApplyCurveAction(int32_t) {}
+void Quarnix::ApplyCurveAction(int32_t code)
+{
+  if (code < kCurveActionRestore || code > kCurveActionResetLinear)
+    return;
+  if (IsActive())
+  {
+    // The next audio block applies it; a later request before that block replaces it.
+    pendingCurveAction.store(code, std::memory_order_relaxed);
+    return;
+  }
+  {
+    MutexLock lock(GetMutex());
+    ApplyCurveActionToBoth(previewStage.distortion, audioStage.distortion, code);
+  }
+  UpdateCurveDisplay();
+}
 
 std::string Quarnix::GetLastCurveFile()
 {
-  return std::string();
+  MutexLock lock(GetMutex());
+  return TextOf(config.LastSelectedVrennCurveFile);
 }
 
-void Quarnix::ResampleDrawnCurve() {}
+void Quarnix::ResampleDrawnCurve()
+{
+  if (!curveEditor)
+    return;
+  double columns[IHvDistortionCurveEditor::kMaxColumns];
+  const int32_t n = curveEditor->CopyColumns(columns);
+  double points[kCurvePoints];
+  ResampleColumns(columns, n, points, kCurvePoints);
+  {
+    // Re-entered by the audio block, which holds it already; taken by the editor's own
+    // draw while audio is not running.
+    MutexLock lock(GetMutex());
+    for (DistortionStage* stage : {&previewStage, &audioStage})
+      if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
+      {
+        const int count = std::min<int>(curve->pointCount, kCurvePoints);
+        std::copy(points, points + count, curve->current.data);
+      }
+  }
+  // The columns already show the stroke; only the previews follow.
+  RequestCurveDisplay(kCurveDisplayCurvePreview, -1);
+}
+
+void Quarnix::TakeDrawnCurve()
+{
+  // The flag is cleared by whoever takes the stroke: this block or the editor's draw.
+  if (curveEditor && curveEditor->TakeDrawn())
+    ResampleDrawnCurve();
+}
 
 bool Quarnix::IsActive()
 {
@@ -39,40 +196,97 @@ int32_t Quarnix::GetCurveType()
 
 std::string Quarnix::GetLastProgramFile()
 {
-  return std::string();
+  MutexLock lock(GetMutex());
+  return TextOf(config.LastSelectedProgramFile);
 }
 
-bool Quarnix::SaveFxp(const char*)
+// FXP program files belong to the VST 2 build; elsewhere there are none.
+bool Quarnix::SaveFxp(const char* path)
 {
+#if defined(QX_BINDING_VST2)
+  return Halvaren::SaveFxp(*this, path);
+#else
+  (void)path;
   return false;
+#endif
 }
 
-bool Quarnix::LoadFxp(const char*)
+bool Quarnix::LoadFxp(const char* path)
 {
+#if defined(QX_BINDING_VST2)
+  return Halvaren::LoadFxp(*this, path);
+#else
+  (void)path;
   return false;
+#endif
 }
 
 // ---- IScopeController
 
-void Quarnix::SetFreeze(bool) {}
-void Quarnix::Zoom(bool, double) {}
+void Quarnix::SetFreeze(bool frozen)
+{
+  if (frozen)
+  {
+    scopeFrozen.store(true, std::memory_order_relaxed);
+    return;
+  }
+  // The break goes in while the audio block still writes nothing, so the two never
+  // write the ring at once.
+  if (scopeFrozen.load(std::memory_order_relaxed))
+    scopeRing.WriteGaps(kScopeUnfreezeGaps);
+  scopeFrozen.store(false, std::memory_order_release);
+}
+
+void Quarnix::Zoom(bool up, double amount)
+{
+  if (!std::isfinite(amount))
+    return;
+  // From the zoom in use, so that a loaded zoom outside 10..500 steps from what shows.
+  const double zoom = ScopeZoom() + (up ? 10.0 : -10.0) * amount;
+  SetScopeZoom(std::clamp(zoom, 10.0, 500.0));
+  UpdateZoomText();
+}
+
+void Quarnix::UpdateZoomText()
+{
+  if (!zoomText)
+    return;
+  char text[32];
+  std::snprintf(text, sizeof(text), "%3.0f %%", ScopeZoom());
+  if (std::strcmp(text, zoomText->GetText()) != 0)
+  {
+    zoomText->SetText(text);
+    zoomText->SetDirty(false);
+  }
+}
 
 int32_t Quarnix::GetDrawMode()
 {
-  return 0;
+  const double mode = LoadConfig(config.ScopeDrawMode);
+  return std::isfinite(mode) && mode > -2147483648.0 && mode < 2147483647.0 ? static_cast<int32_t>(mode) : 0;
 }
 
-void Quarnix::SetDrawMode(int32_t) {}
+void Quarnix::SetDrawMode(int32_t mode)
+{
+  StoreConfig(config.ScopeDrawMode, double(mode));
+}
 
 bool Quarnix::IsInputShown()
 {
-  return false;
+  return LoadConfig(config.ScopeDrawInput) == 1.0;
 }
 
 bool Quarnix::IsOutputShown()
 {
-  return false;
+  return LoadConfig(config.ScopeDrawOutput) == 1.0;
 }
 
-void Quarnix::SetInputShown(double) {}
-void Quarnix::SetOutputShown(double) {}
+void Quarnix::SetInputShown(double value)
+{
+  StoreConfig(config.ScopeDrawInput, value);
+}
+
+void Quarnix::SetOutputShown(double value)
+{
+  StoreConfig(config.ScopeDrawOutput, value);
+}

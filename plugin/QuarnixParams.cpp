@@ -191,6 +191,7 @@ void Quarnix::UpdateParamDisplay(int index)
       peakRight.store(0.0, std::memory_order_relaxed);
     }
   }
+  UpdateCurvePreviews(index);
   IGraphics* graphics = GetGraphics();
   const ParamRecord* param = GetParam(index);
   if (graphics && param)

@@ -187,8 +187,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
       break;
     }
 
-    if (curveDrawn.exchange(false, std::memory_order_relaxed))
-      ResampleDrawnCurve();
+    TakeDrawnCurve();
 
     const double tempo = GetTempo();
     if (std::isfinite(tempo) && tempo > 0.0 && tempo != lastTempo)

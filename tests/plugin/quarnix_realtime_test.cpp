@@ -3,6 +3,8 @@
 // while it runs (this executable also runs under ThreadSanitizer).
 #include "QuarnixTestSupport.h"
 
+#include "editor/CurveEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -78,6 +80,13 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   q.OnActivate(true);
   std::atomic<bool> stop{false};
   std::vector<ScopeEntry> ring(ScopeRing::kCapacity);
+  IBitmapStrip strip;
+  strip.width = strip.height = 140;
+  IHvDistortionCurveEditor drawArea(&q, &q, q.curveValues, q.shaperValues, 128, 227, strip,
+                                    IHvDistortionCurveEditor::Role::kDrawArea);
+  IHvDistortionCurveEditor* const shown = q.curveEditor;
+  q.curveEditor = &drawArea;
+  const IMouseModifiers left{true, false, false, false, false};
   std::thread editor([&] {
     int k = 0;
     while (!stop.load())
@@ -89,7 +98,10 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
       q.SetScopeZoom(10 + k % 490);
       (void)q.peakLeft.load();
       (void)q.peakRight.load();
-      q.curveDrawn = true;
+      // A stroke on the curve editor's draw area, and the editor's timer refreshing the
+      // curve displays that the audio block asked for.
+      drawArea.OnMouseDrag(233 + k % 128, 272 + k % 100, k % 5 - 2, 0, &left);
+      q.ApplyCurveDisplay();
       // The scope display's copy of the ring, and the tab switch that clears it to gaps.
       (void)q.scopeRing.Snapshot(ring.data());
       if (k % 64 == 0)
@@ -107,6 +119,7 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   }
   stop = true;
   editor.join();
+  q.curveEditor = shown;
   SUCCEED();
 }
 } // namespace
