@@ -55,7 +55,14 @@ void Quarnix::UpdateCurveDisplay()
 
 void Quarnix::ApplyCurveDisplay()
 {
-  const uint32_t parts = curveDisplayRequests.exchange(0, std::memory_order_acq_rel);
+  uint32_t parts = curveDisplayRequests.exchange(0, std::memory_order_acq_rel);
+  if ((parts & kCurveDisplayColumns) && curveEditor && curveEditor->IsDrawn())
+  {
+    // A stroke nobody took yet stays on display; the columns follow the curve once the
+    // stroke is part of it.
+    parts &= ~uint32_t(kCurveDisplayColumns);
+    curveDisplayRequests.fetch_or(kCurveDisplayColumns, std::memory_order_acq_rel);
+  }
   if (parts == 0)
     return;
   const int32_t emphasis = curveDisplayEmphasis.exchange(-1, std::memory_order_relaxed);

@@ -277,6 +277,26 @@ TEST(QuarnixCurveEditor, TheDisplaysFollowTheCurveOnTheEditorsTick)
   EXPECT_GT(energy, 0.0);
 }
 
+TEST(QuarnixCurveEditor, AStrokeNotYetTakenIsNotOverwrittenByTheCurve)
+{
+  Editor e;
+  Prepare(e.q, 44100, 256);
+  e.q.OnActivate(true);
+  e.q.curveEditor->OnMouseDown(233 + 30, 272, &kLeft);
+  e.q.UpdateCurveDisplay();
+  e.Tick();
+  EXPECT_EQ(e.q.curveEditor->Column(30), -1.0);
+  Block b(256);
+  b.Run(e.q);
+  e.Tick();
+  // The stroke is in the curve (column 30 gives points 120..123), and the columns show
+  // the curve again: column 30 its point floor(30 / 128 x 511) = 119.
+  const DistortionCurve& curve = e.Curve(e.q.PreviewStage());
+  EXPECT_EQ(curve.current.data[120], 1.0);
+  EXPECT_EQ(e.q.curveEditor->Column(30), -curve.current.data[119]);
+  EXPECT_EQ(e.q.curveDisplayRequests.load(), 0u);
+}
+
 // ---- The scope tab
 
 TEST(QuarnixScope, TheTabHoldsNineHiddenControlsInItsOrder)
