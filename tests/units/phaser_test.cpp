@@ -230,3 +230,50 @@ TEST(Phaser, BlockEqualsFrameByFrame)
     }
 }
 } // namespace
+
+namespace
+{
+// The phaser against the stage-by-stage arithmetic it stands for, written out here:
+// per frame the LFO's coefficient, six all-passes y = z - a x, z = a y + x, the feedback
+// of the last output, and the wet path scaled by the smoothed depth.
+TEST(Phaser, MatchesStageByStageArithmeticWithFeedback)
+{
+  Phaser p;
+  p.SetSampleRate(44100.0);
+  p.SetRate(0.4);
+  p.SetFeedback(0.9);
+  p.depth = 0.7;
+  double z[2][Phaser::kStages] = {};
+  double last[2] = {0.0, 0.0};
+  double phase = p.lfoPhase;
+  double smoothed = p.smoothedDepth;
+  StereoBuffer b;
+  FillNoise(b, 4096, 0.9);
+  std::vector<double> in[2] = {std::vector<double>(b.left, b.left + 4096),
+                               std::vector<double>(b.right, b.right + 4096)};
+  p.ProcessBlock(b, 4096);
+  for (int i = 0; i < 4096; ++i)
+  {
+    const double l = std::sin(phase);
+    phase += p.lfoIncrement;
+    if (phase >= kTwoPi)
+      phase -= kTwoPi;
+    const double d = p.minDelay + (p.maxDelay - p.minDelay) * (l + 1.0) / 2.0;
+    const double a = (1.0 - d) / (1.0 + d);
+    smoothed = 0.0223 * 0.7 + 0.9777 * smoothed;
+    for (int c = 0; c < 2; ++c)
+    {
+      double x = in[c][i] + p.feedback * last[c];
+      for (int s = 0; s < Phaser::kStages; ++s)
+      {
+        const double y = z[c][s] - a * x;
+        z[c][s] = a * y + x;
+        x = y;
+      }
+      last[c] = x;
+      const double out = in[c][i] + smoothed * x;
+      ASSERT_NEAR(c == 0 ? b.left[i] : b.right[i], out, 1e-11) << c << " " << i;
+    }
+  }
+}
+} // namespace
