@@ -4,6 +4,7 @@
 
 #include "plugin/ParamTable.h"
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,14 @@ double ClipOutput(double x)
   if (std::fabs(x) < kSilenceFloor)
     return 0.0;
   return x;
+}
+
+// ClipOutput of two samples.
+Pair ClipOutput(Pair x)
+{
+  const Pair held = _mm_max_pd(Splat(-Quarnix::kClipLevel), _mm_min_pd(Splat(Quarnix::kClipLevel), x));
+  const Pair magnitude = _mm_andnot_pd(Splat(-0.0), held);
+  return _mm_andnot_pd(_mm_cmplt_pd(magnitude, Splat(kSilenceFloor)), held);
 }
 } // namespace
 
@@ -151,15 +160,38 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
                                    peakRight.load(std::memory_order_relaxed)};
     double peaks[2] = {peaksBefore[0], peaksBefore[1]};
     {
-      BlockGlide volume = outputVolumeSmoother.Glide(currentProgram.outputVolume.value);
-      RunGlided(volume, n, [&](int i, double v) {
+      auto frame = [&](int i, double v) {
         for (int c = 0; c < 2; ++c)
         {
           const double x = ClipOutput(out[c][i] * v);
           out[c][i] = x;
           peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
         }
-      });
+      };
+      // A settled volume: two frames of a channel at a time, each lane keeping its own
+      // peak (the larger of two peaks is the same whichever order found them).
+      auto stretch = [&](int from, int to, double v) {
+        for (int c = 0; c < 2; ++c)
+        {
+          Pair peak = Splat(peaks[c]);
+          int i = from;
+          for (; i + 2 <= to; i += 2)
+          {
+            const Pair x = ClipOutput(Load(out[c] + i) * Splat(v));
+            Store(out[c] + i, x);
+            peak = _mm_max_pd(_mm_andnot_pd(Splat(-0.0), x), peak); // a NaN keeps the peak
+          }
+          peaks[c] = peak[1] > peak[0] ? peak[1] : peak[0];
+          for (; i < to; ++i)
+          {
+            const double x = ClipOutput(out[c][i] * v);
+            out[c][i] = x;
+            peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
+          }
+        }
+      };
+      BlockGlide volume = outputVolumeSmoother.Glide(currentProgram.outputVolume.value);
+      RunGlided(volume, n, frame, stretch);
     }
     bool peaksChanged = peaks[0] != peaksBefore[0] || peaks[1] != peaksBefore[1];
     if (peakResetRequest.exchange(false, std::memory_order_relaxed))
@@ -217,24 +249,39 @@ void Quarnix::ProcessChain(int n, double** out)
   double* dl = dryBuffer.left;
   double* dr = dryBuffer.right;
   {
-    BlockGlide pan = panSmoother.Glide(currentProgram.outputPan);
-    BlockGlide dryWet = dryWetSmoother.Glide(currentProgram.dryWet);
-    RunGlided(pan, dryWet, n, [&](int i, double p, double m) {
+    // Frame i at pan p and mix m, in doubles or two frames in pairs.
+    auto frames = [&](int i, auto sample, double p, double m) {
+      auto load = [&](const double* s) { return LoadLike(sample, s + i); };
+      auto w0 = load(wl), w1 = load(wr), d0 = load(dl), d1 = load(dr);
       // A linear balance law: 0.5 leaves both channels as they are.
       if (p < 0.5)
       {
-        wr[i] *= 2.0 * p;
-        dr[i] *= 2.0 * p;
+        w1 = w1 * Constant(sample, 2.0 * p);
+        d1 = d1 * Constant(sample, 2.0 * p);
       }
       else
       {
         const double g = 1.0 - 2.0 * (p - 0.5);
-        wl[i] *= g;
-        dl[i] *= g;
+        w0 = w0 * Constant(sample, g);
+        d0 = d0 * Constant(sample, g);
       }
-      wl[i] = m * wl[i] + (1.0 - m) * dl[i];
-      wr[i] = m * wr[i] + (1.0 - m) * dr[i];
-    });
+      StoreLike(wl + i, Constant(sample, m) * w0 + Constant(sample, 1.0 - m) * d0);
+      StoreLike(wr + i, Constant(sample, m) * w1 + Constant(sample, 1.0 - m) * d1);
+      StoreLike(dl + i, d0);
+      StoreLike(dr + i, d1);
+    };
+    BlockGlide pan = panSmoother.Glide(currentProgram.outputPan);
+    BlockGlide dryWet = dryWetSmoother.Glide(currentProgram.dryWet);
+    int i = 0;
+    for (; i < n && (pan.Moving() || dryWet.Moving()); ++i)
+    {
+      const double p = pan.Next();
+      frames(i, 0.0, p, dryWet.Next());
+    }
+    for (; i + 2 <= n; i += 2)
+      frames(i, Pair{}, pan.Value(), dryWet.Value());
+    for (; i < n; ++i)
+      frames(i, 0.0, pan.Value(), dryWet.Value());
   }
 
   if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)

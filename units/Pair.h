@@ -19,6 +19,11 @@ QX_SAMPLE_INLINE double Constant(double, double c) { return c; }
 QX_SAMPLE_INLINE Pair Constant(Pair, double c) { return Splat(c); }
 QX_SAMPLE_INLINE Pair Load(const double* p) { return _mm_loadu_pd(p); }
 QX_SAMPLE_INLINE void Store(double* p, Pair v) { _mm_storeu_pd(p, v); }
+// One sample or two, by the type of the first argument.
+QX_SAMPLE_INLINE double LoadLike(double, const double* p) { return *p; }
+QX_SAMPLE_INLINE Pair LoadLike(Pair, const double* p) { return Load(p); }
+QX_SAMPLE_INLINE void StoreLike(double* p, double v) { *p = v; }
+QX_SAMPLE_INLINE void StoreLike(double* p, Pair v) { Store(p, v); }
 
 // Per lane: a where the mask is set, b elsewhere.
 QX_SAMPLE_INLINE Pair Select(Pair mask, Pair a, Pair b)
