@@ -1,5 +1,7 @@
 #include "units/DistortionStage.h"
 
+#include "units/Pair.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -25,10 +27,25 @@ void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
 {
   if (bypass || amount == 1.0 || !Fits(io, count))
     return;
-  for (int i = 0; i < count; ++i)
+  const Pair levelsPair = Splat(levels);
+  const Pair two52 = Splat(4503599627370496.0); // 2^52: from here on every double is whole
+  for (double* x : {io.left, io.right})
   {
-    io.left[i] = Reduce(io.left[i]);
-    io.right[i] = Reduce(io.right[i]);
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+      // Reduce of two samples: trunc(v) as |v| rounded to a whole number by adding and
+      // taking away 2^52, one less where that rounded up, and v's sign back on. Exact.
+      const Pair v = Load(x + i) * levelsPair;
+      const Pair m = Magnitude(v);
+      Pair r = (m + two52) - two52;
+      r = r - _mm_and_pd(_mm_cmpgt_pd(r, m), Splat(1.0));
+      r = Select(_mm_cmpge_pd(m, two52), m, r);
+      const Pair t = _mm_or_pd(r, _mm_and_pd(v, Splat(-0.0)));
+      Store(x + i, (t + _mm_setzero_pd()) / levelsPair);
+    }
+    for (; i < count; ++i)
+      x[i] = Reduce(x[i]);
   }
 }
 
@@ -61,13 +78,33 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
   double w = window;
   double u = upperEdge;
   {
-    BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);
-    RunGlided(glide, count, [&](int i, double s) {
+    auto frame = [&](int i, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
       io.left[i] = GateWith(io.left[i], t, w, u);
       io.right[i] = GateWith(io.right[i], t, w, u);
-    });
+    };
+    // A settled threshold: two samples of a channel at a time, without branches.
+    auto stretch = [&](int from, int to, double s) {
+      w = s < 0.01 ? s : 0.01;
+      u = s + w;
+      for (double* x : {io.left, io.right})
+      {
+        int i = from;
+        for (; i + 2 <= to; i += 2)
+        {
+          const Pair v = Load(x + i);
+          const Pair m = Magnitude(v);
+          const Pair edge = SignOf(v) * ((m - Splat(t)) / Splat(w) * Splat(u) + m);
+          Store(x + i, Select(_mm_cmplt_pd(m, Splat(t)), _mm_setzero_pd(),
+                              Select(_mm_cmplt_pd(m, Splat(u)), edge, v)));
+        }
+        for (; i < to; ++i)
+          x[i] = GateWith(x[i], t, w, u);
+      }
+    };
+    BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);
+    RunGlided(glide, count, frame, stretch);
   }
   window = w;
   upperEdge = u;

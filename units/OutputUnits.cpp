@@ -1,5 +1,7 @@
 #include "units/OutputUnits.h"
 
+#include "units/Pair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,12 +61,30 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
     if (smoothedThreshold == before)
       break;
   }
-  // A copy the samples cannot alias, so its knee stays in registers.
-  const OutputLimiter settled = *this;
-  for (; i < count; ++i)
+  // The knee is settled: two samples of a channel at a time, without branches.
+  const Pair threshold2 = Splat(threshold);
+  const Pair low = Splat(kneeLow);
+  const Pair high = Splat(kneeHigh);
+  const Pair halfWidth = Splat(kneeWidth / 2.0);
+  const Pair slope = Splat(1.0 / ratio - 1.0);
+  const Pair width2 = Splat(2.0 * kneeWidth);
+  const Pair ratio2 = Splat(ratio);
+  const OutputLimiter settled = *this; // a copy the samples cannot alias
+  for (double* x : {left, right})
   {
-    left[i] = LimitSample(settled, left[i]);
-    right[i] = LimitSample(settled, right[i]);
+    int j = i;
+    for (; j + 2 <= count; j += 2)
+    {
+      const Pair v = Load(x + j);
+      const Pair m = Magnitude(v);
+      const Pair s = SignOf(v);
+      const Pair e = m - threshold2 + halfWidth;
+      const Pair knee = s * (slope * e * e / width2 + m);
+      const Pair above = s * ((m - threshold2) / ratio2 + threshold2);
+      Store(x + j, Select(_mm_cmplt_pd(m, low), v, Select(_mm_cmplt_pd(m, high), knee, above)));
+    }
+    for (; j < count; ++j)
+      x[j] = LimitSample(settled, x[j]);
   }
 }
 

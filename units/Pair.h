@@ -31,6 +31,15 @@ QX_SAMPLE_INLINE Pair Select(Pair mask, Pair a, Pair b)
   return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
 }
 
+// |v| per lane.
+QX_SAMPLE_INLINE Pair Magnitude(Pair v) { return _mm_andnot_pd(Splat(-0.0), v); }
+
+// -1 where v < 0, else +1 (also for a NaN), per lane.
+QX_SAMPLE_INLINE Pair SignOf(Pair v)
+{
+  return Select(_mm_cmplt_pd(v, _mm_setzero_pd()), Splat(-1.0), Splat(1.0));
+}
+
 // ClampUnit per lane: held in [-1, 1], a NaN passes unchanged.
 QX_SAMPLE_INLINE Pair ClampUnit(Pair v)
 {

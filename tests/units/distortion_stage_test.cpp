@@ -360,3 +360,78 @@ TEST(DynShaper, SettledBlockEqualsShapeSampleInEverySetting)
         }
 }
 } // namespace
+
+namespace
+{
+// Values that take every path: zeros of both signs, tiny, exact grid values, far beyond
+// full scale, beyond 2^52 once scaled, infinities and NaN, and a sweep.
+std::vector<double> EdgeSamples()
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> x = {0.0, -0.0, 1e-300, -1e-300, 0.5, -0.5, 0.25, 1.0, -1.0, 3.0, -7.5, 1e20, -1e20,
+                           inf, -inf, std::numeric_limits<double>::quiet_NaN(), 0.7, -0.3, 0.2};
+  for (int k = 0; k < 301; ++k)
+    x.push_back(-1.3 + 2.6 * k / 300.0);
+  return x;
+}
+
+void ExpectSameSamples(const double* got, const std::vector<double>& expected, const char* what)
+{
+  for (size_t i = 0; i < expected.size(); ++i)
+  {
+    if (std::isnan(expected[i]))
+      ASSERT_TRUE(std::isnan(got[i])) << what << " " << i;
+    else
+      ASSERT_EQ(got[i], expected[i]) << what << " sample " << i;
+  }
+}
+
+// The block paths (two samples at a time) give what the per-sample formulas give.
+TEST(BitReducer, BlockEqualsReduceAtEveryDepth)
+{
+  const std::vector<double> x = EdgeSamples();
+  const int n = static_cast<int>(x.size());
+  for (double v : {0.0, 0.3, 0.5, 0.9, 0.99})
+  {
+    BitReducer b;
+    b.SetQuantization(v);
+    StereoBuffer io;
+    io.Reserve(n);
+    std::vector<double> expected;
+    for (int i = 0; i < n; ++i)
+    {
+      io.left[i] = x[i];
+      io.right[i] = -x[i];
+      expected.push_back(b.Reduce(x[i]));
+    }
+    b.ProcessBlock(io, n);
+    ExpectSameSamples(io.left, expected, "left");
+    for (int i = 0; i < n; ++i)
+      expected[i] = b.Reduce(-x[i]);
+    ExpectSameSamples(io.right, expected, "right");
+  }
+}
+
+TEST(NoiseGate, SettledBlockEqualsGate)
+{
+  const std::vector<double> x = EdgeSamples();
+  const int n = static_cast<int>(x.size());
+  for (double level : {0.3, 0.6, 0.95})
+  {
+    NoiseGate g;
+    g.SetLevel(level);
+    StereoBuffer io;
+    io.Reserve(4096);
+    for (int k = 0; k < 40; ++k) // settles the threshold
+      g.ProcessBlock(io, 4096);
+    for (int i = 0; i < n; ++i)
+      io.left[i] = io.right[i] = x[i];
+    g.ProcessBlock(io, n);
+    std::vector<double> expected;
+    for (double v : x)
+      expected.push_back(g.Gate(v));
+    ExpectSameSamples(io.left, expected, "left");
+    ExpectSameSamples(io.right, expected, "right");
+  }
+}
+} // namespace
