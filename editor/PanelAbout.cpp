@@ -1,4 +1,61 @@
-// The about tab.
-#include "plugin/Quarnix.h"
+// The about tab: the logo with two eyes that glow with the output level, the team credit,
+// a link button with its address written under it, and the plug-in format's logo.
+#include "editor/PanelTable.h"
 
-void Quarnix::BuildAboutTab() {}
+#include <cstring>
+
+using namespace Halvaren;
+
+// The project's web address, opened by the link button and shown under it. Packagers set
+// their own with -DQX_PROJECT_ADDRESS="...".
+#ifndef QX_PROJECT_ADDRESS
+#define QX_PROJECT_ADDRESS "https://quarnix.example.org/"
+#endif
+
+namespace
+{
+constexpr const char* kProjectAddress = QX_PROJECT_ADDRESS;
+
+// The address as the text under the button shows it: without its scheme, to fit.
+const char* ShownAddress(const char* address)
+{
+  const char* rest = std::strstr(address, "://");
+  return rest ? rest + 3 : address;
+}
+
+#if defined(QX_BINDING_VST2)
+constexpr int32_t kFormatLogo = 10009;
+#else
+constexpr int32_t kFormatLogo = 10010;
+#endif
+constexpr int32_t kEditorCentreX = Quarnix::kEditorWidth / 2;
+} // namespace
+
+void Quarnix::BuildAboutTab()
+{
+  if (!editorGraphics)
+    return;
+  const PanelStrips strips(*editorGraphics, {{10004, 1}, {10002, 1}, {10003, 1}, {kFormatLogo, 1}});
+  const IBitmapStrip& icon = strips.Get(10003);
+  // The images are centred on the editor's middle, each by its own width.
+  const auto centred = [&](int32_t id) { return kEditorCentreX - strips.Get(id).FrameWidth() / 2; };
+  PanelRow link = Special(RowKind::kUrlButton, 445, 575, 10003);
+  link.text = kProjectAddress;
+  PanelRow address = Label(445, 570 + icon.FrameHeight(), icon.FrameWidth(), 16, ShownAddress(kProjectAddress));
+  // The eyes lie under the logo, which leaves their areas clear.
+  PanelRow leftEye = SpecialRect(RowKind::kEye, 188, 186, 72, 34).Kept(Keep<&Quarnix::leftEye>);
+  PanelRow rightEye = SpecialRect(RowKind::kEye, 320, 186, 72, 34).Kept(Keep<&Quarnix::rightEye>);
+  rightEye.direction = 1;
+  const PanelRow rows[] = {
+      link,
+      address,
+      leftEye,
+      rightEye,
+      Image(centred(10004), 50, 10004),
+      Image(centred(10002), 420, 10002),
+      Image(centred(kFormatLogo), 590, kFormatLogo),
+  };
+  BuildPanelRows(*this, AboutTabList, strips, rows);
+  for (const int32_t index : AboutTabList)
+    editorGraphics->GetControl(index)->Hide(true);
+}

@@ -1,10 +1,98 @@
-// The input, info, output and preset panels of the plug-in tab.
-#include "plugin/Quarnix.h"
+// The input, info, output and preset panels of the plug-in tab: the input and output
+// stages side by side at the bottom, the info strip under them, and the preset selector
+// with the program-file buttons and the global bypass in the middle of the left column.
+#include "editor/PanelTable.h"
 
-void Quarnix::BuildInputPanel() {}
+using namespace Halvaren;
 
-void Quarnix::BuildInfoPanel() {}
+void Quarnix::BuildInputPanel()
+{
+  InitPanelParams(*this, {kParamInputVolume, kParamInputDCOffset, kParamInputSaturation, kParamInputMode});
+  if (!editorGraphics)
+    return;
+  const PanelStrips strips(*editorGraphics, {{3033, 128}, {3032, 128}, {3002, 128}, {1001, 5}});
+  static constexpr PanelRow rows[] = {
+      Label(55, 533, 60, 16, "In-Vol"),
+      Knob(60, 548, 3033, kParamInputVolume),
+      HvCaption(55, 598, kParamInputVolume, IHvCaptionControl::kDecibels),
+      Label(112, 549, 60, 16, "DC-Offset"),
+      Knob(125, 563, 3002, kParamInputDCOffset),
+      HvCaption(112, 598, kParamInputDCOffset, IHvCaptionControl::kOffset),
+      Label(162, 549, 60, 16, "In-Sat"),
+      Knob(175, 563, 3032, kParamInputSaturation),
+      HvCaption(162, 598, kParamInputSaturation, IHvCaptionControl::kPercent),
+      // Its tooltip names the channel mode (rewritten with the parameter).
+      Switch(61, 615, 1001, kParamInputMode).Kept(Keep<&Quarnix::channelModeSwitch>),
+  };
+  BuildPanelRows(*this, PlugInTabList, strips, rows);
+}
 
-void Quarnix::BuildOutputPanel() {}
+void Quarnix::BuildInfoPanel()
+{
+  if (!editorGraphics)
+    return;
+  const PanelStrips strips(*editorGraphics, {{2007, 1}, {1021, 2}});
+  static constexpr PanelRow rows[] = {
+      Image(35, 635, 2007),
+      SpecialRect(RowKind::kHostInfo, 50, 650, 260, 16).Kept(Keep<&Quarnix::hostInfoText>),
+      SpecialRect(RowKind::kMaxLevel, 410, 650, 150, 16).Kept(Keep<&Quarnix::maxLevelText>),
+      Special(RowKind::kResetPeak, 355, 647, 1021).Tip("Reset Max Signal Level"),
+  };
+  BuildPanelRows(*this, PlugInTabList, strips, rows);
+  // The host's values replace these once the text is first drawn.
+  hostInfoText->SetHostInfo(44100.0, 120.0);
+}
 
-void Quarnix::BuildPresetPanel() {}
+void Quarnix::BuildOutputPanel()
+{
+  InitPanelParams(*this, {kParamOutputPan, kParamOutputSaturation, kParamDryWet, kParamLimiterLevel,
+                          kParamLimiterMode, kParamOutputVolume, kParamOversampling});
+  if (!editorGraphics)
+    return;
+  const PanelStrips strips(*editorGraphics,
+                           {{3033, 128}, {3030, 128}, {3032, 128}, {3008, 128}, {3022, 128}, {1010, 2}, {1016, 2}});
+  static constexpr PanelRow rows[] = {
+      Knob(270, 563, 3030, kParamOutputPan),
+      Label(257, 549, 60, 16, "Pan"),
+      HvCaption(257, 598, kParamOutputPan, IHvCaptionControl::kCentred),
+      Knob(320, 563, 3032, kParamOutputSaturation),
+      Label(307, 549, 60, 16, "Out-Sat"),
+      HvCaption(307, 598, kParamOutputSaturation, IHvCaptionControl::kPercent),
+      Knob(370, 563, 3008, kParamDryWet),
+      Label(357, 549, 60, 16, "Dry/Wet"),
+      HvCaption(357, 598, kParamDryWet, IHvCaptionControl::kPercent),
+      // Greyed while the limiter is off.
+      Knob(420, 563, 3022, kParamLimiterLevel).Kept(Keep<&Quarnix::limiterKnob>),
+      Label(407, 533, 60, 16, "Limiter"),
+      Label(407, 549, 60, 16, "Threshold"),
+      HvCaption(407, 598, kParamLimiterLevel, IHvCaptionControl::kDecibels),
+      // Oversampling drives nothing; the editor greys its switch for good.
+      Switch(471, 615, 1016, kParamOversampling),
+      Switch(414, 615, 1010, kParamLimiterMode),
+      Knob(470, 548, 3033, kParamOutputVolume),
+      Label(465, 533, 60, 16, "Out-Vol"),
+      HvCaption(465, 598, kParamOutputVolume, IHvCaptionControl::kDecibels),
+  };
+  BuildPanelRows(*this, PlugInTabList, strips, rows);
+}
+
+void Quarnix::BuildPresetPanel()
+{
+  InitPanelParams(*this, {kParamBypassAll});
+  if (!editorGraphics)
+    return;
+  const PanelStrips strips(*editorGraphics, {{2008, 1}, {1019, 2}, {1014, 2}, {1012, 2}, {1024, 2}, {1000, 2}});
+  static constexpr PanelRow rows[] = {
+      Special(RowKind::kPresetSwitch, 41, 436, 1019, 0),
+      Special(RowKind::kPresetSwitch, 275, 436, 1014, 1),
+      Switch(219, 459, 1000, kParamBypassAll),
+      SpecialRect(RowKind::kFileSelector, 41, 464, 48, 20, 1012, IFileSelectorControl::kOpen)
+          .Tip("Program Load Button"),
+      SpecialRect(RowKind::kFileSelector, 91, 464, 48, 20, 1024, IFileSelectorControl::kSave)
+          .Tip("Program Save Button"),
+      Special(RowKind::kPresetMenu, 61, 436, 2008)
+          .Tip("Drop-Down Factory Preset Selection")
+          .Kept(Keep<&Quarnix::presetMenu>),
+  };
+  BuildPanelRows(*this, PlugInTabList, strips, rows);
+}
