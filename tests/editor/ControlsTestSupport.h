@@ -3,7 +3,7 @@
 // they are asked, and a plug-in base whose 101 presets are filled from a name list.
 #pragma once
 
-#include "graphics/GraphicsTestSupport.h"
+#include "ControlTestSupport.h"
 #include "plugin/EditorInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +77,11 @@ inline void CollectChecked(const IMenu& menu, const std::string& prefix, std::ve
   }
 }
 
-class ScriptedGraphics : public gfxtest::TestGraphics
+// The editor-sized back buffer with scripted popups, text entry and web addresses.
+class ScriptedGraphics : public ctltest::BufferGraphics
 {
 public:
-  explicit ScriptedGraphics(IEffectBase* plug, int32_t width = 600, int32_t height = 760)
-      : gfxtest::TestGraphics(plug, width, height)
-  {
-  }
+  using ctltest::BufferGraphics::BufferGraphics;
 
   // The next popup chooses the entry reached by these labels (top level first); an empty
   // path, or a label that is not there, chooses nothing.
@@ -230,36 +228,13 @@ private:
   Log& log_;
 };
 
-// The back buffer's pixel at (x, y) of the editor.
-inline PIX_Pixel& PixelAt(IGraphics& g, int32_t x, int32_t y)
-{
-  PIX_IBitmap* b = g.GetDrawBitmap();
-  const int32_t row = b->IsFlipped() ? b->GetHeight() - 1 - y : y;
-  return b->GetBits()[size_t(row) * size_t(b->GetRowSpan()) + size_t(x)];
-}
-
-inline void FillBackBuffer(IGraphics& g, PIX_Pixel colour)
-{
-  for (int32_t y = 0; y < g.GetDrawBitmap()->GetHeight(); ++y)
-    for (int32_t x = 0; x < g.GetDrawBitmap()->GetWidth(); ++x)
-      PixelAt(g, x, y) = colour;
-}
-
-inline IBitmapStrip NoImage(int32_t width, int32_t height, int32_t frames = 1)
-{
-  IBitmapStrip strip;
-  strip.width = width;
-  strip.height = height * frames;
-  strip.frameCount = frames;
-  return strip;
-}
-
 inline ITextStyle LabelStyle()
 {
   return ITextStyle("Arial", 13, IArgbColor(255, 255, 255, 255), ITextStyle::kAlignCenter,
                     ITextStyle::kQualityNonAntialiased);
 }
 
-const IMouseModifiers kLeft{true, false, false, false, false};
-const IMouseModifiers kRight{false, true, false, false, false};
+using ctltest::kLeft;
+using ctltest::kRight;
+using ctltest::Strip;
 } // namespace edtest

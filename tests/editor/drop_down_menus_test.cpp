@@ -51,7 +51,7 @@ struct PresetRig
 {
   explicit PresetRig(const std::vector<std::string>& names = kGroupedPresets) : plug(names)
   {
-    menu = new IHvPresetMenu(&plug, 61, 436, LabelStyle(), NoImage(214, 20), IArgbColor(0, 0, 0, 0), &presets);
+    menu = new IHvPresetMenu(&plug, 61, 436, LabelStyle(), Strip(214, 20), IArgbColor(0, 0, 0, 0), &presets);
     graphics->AttachControl(menu);
   }
   // A click on the closed control, as the window layer delivers it.
@@ -175,7 +175,7 @@ struct FilterRig
   {
     for (int32_t unit = 0; unit < 2; ++unit)
     {
-      menus[unit] = new IHvFilterUnitMenu(&plug, unit == 0 ? 44 : 218, 191, LabelStyle(), NoImage(62, 20),
+      menus[unit] = new IHvFilterUnitMenu(&plug, unit == 0 ? 44 : 218, 191, LabelStyle(), Strip(62, 20),
                                           IArgbColor(0, 0, 0, 0), &filters, unit);
       graphics->AttachControl(menus[unit]);
     }
@@ -223,7 +223,7 @@ TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
   EXPECT_EQ(r.graphics->checked.back(), std::vector<std::string>{FilterUnit::GetTypeName(6)});
 
   // A unit beyond the filter's two slots has no types and sets nothing.
-  IHvFilterUnitMenu extra(&r.plug, 0, 0, LabelStyle(), NoImage(62, 20), IArgbColor(0, 0, 0, 0), &r.filters, 3);
+  IHvFilterUnitMenu extra(&r.plug, 0, 0, LabelStyle(), Strip(62, 20), IArgbColor(0, 0, 0, 0), &r.filters, 3);
   r.graphics->choice = {FilterUnit::GetTypeName(0)};
   extra.OnMouseDown(0, 0, &kLeft);
   EXPECT_EQ(extra.Menu().NEntries(), 0);
@@ -233,10 +233,10 @@ TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
 TEST(FilterTypeMenu, LabelShowsTheShortNameWithinItsBound)
 {
   FilterRig r;
-  r.graphics->Draw(IRectangle(0, 0, 600, 760));
+  r.graphics->Repaint();
   EXPECT_STREQ(r.menus[0]->Label(), "LP12");
   r.filters.altName = std::string(50, 'n');
-  r.graphics->Draw(IRectangle(0, 0, 600, 760));
+  r.graphics->Repaint();
   EXPECT_EQ(std::string(r.menus[1]->Label()), std::string(32, 'n'));
 }
 
@@ -244,7 +244,7 @@ struct CurveRig
 {
   CurveRig()
   {
-    menu = new IHvVrennPresetMenu(&plug, 297 - 70, LabelStyle(), NoImage(140, 20), IArgbColor(0, 0, 0, 0), &curves);
+    menu = new IHvVrennPresetMenu(&plug, 297 - 70, LabelStyle(), Strip(140, 20), IArgbColor(0, 0, 0, 0), &curves);
     graphics->AttachControl(menu);
   }
   void Open(std::vector<std::string> choice = {})
@@ -375,7 +375,7 @@ TEST(DropDownMenu, LabelAndHoverFrame)
   c.graphics->AttachControl(menu);
   auto paint = [&] {
     c.graphics->Draw(menu->GetRect());
-    return std::pair{PixelAt(*c.graphics, 100, 246), PixelAt(*c.graphics, 100, 244)};
+    return std::pair{c.graphics->Pixel(100, 246), c.graphics->Pixel(100, 244)};
   };
   const auto [inside, edge] = paint();
   EXPECT_NE(inside, 0xFF102040u); // the light fill is always there

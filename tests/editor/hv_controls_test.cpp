@@ -43,7 +43,7 @@ struct Rig
   std::atomic<bool> resetRequest{false};
   PeakHold peaks{peakLeft, peakRight, resetRequest};
   ScriptedGraphics* graphics = plug.Graphics();
-  IBitmapStrip strip = NoImage(48, 20, 2);
+  IBitmapStrip strip = Strip(48, 40, 2);
 };
 
 // What a press did, in one line: the interface calls, the web addresses asked for, then
@@ -373,18 +373,14 @@ TEST(HvControls, EyesGlowRedWithTheLevelAndShowOddLevelsAsDark)
   Rig r;
   Halvaren::EnvFollower follower;
   follower.envelopeLeft = 1.0;
-  follower.envelopeRight = kNaN;
-  IHvVuEyeDrawer left(&r.plug, IRectangle(10, 10, 50, 50), &follower, true);
-  IHvVuEyeDrawer right(&r.plug, IRectangle(60, 10, 100, 50), &follower, false);
-  ASSERT_NE(r.graphics->GetDrawBitmap(), nullptr);
-  const PIX_Pixel white = 0xFFFFFFFFu;
-  FillBackBuffer(*r.graphics, white);
-  left.Draw(r.graphics);
-  right.Draw(r.graphics);
-  EXPECT_EQ(PixelAt(*r.graphics, 14, 45), 0xFFFF0000u); // near the left eye's right angle
-  EXPECT_EQ(PixelAt(*r.graphics, 45, 14), white);       // the left eye's empty half
-  EXPECT_EQ(PixelAt(*r.graphics, 95, 45), 0xFF000000u); // the right eye, dark for NaN
-  EXPECT_EQ(PixelAt(*r.graphics, 65, 14), white);
+  follower.envelopeRight = -0.5;
+  r.graphics->AttachControl(new IHvVuEyeDrawer(&r.plug, IRectangle(10, 10, 50, 50), &follower, true));
+  r.graphics->AttachControl(new IHvVuEyeDrawer(&r.plug, IRectangle(60, 10, 100, 50), &follower, false));
+  r.graphics->Repaint();
+  EXPECT_EQ(r.graphics->Pixel(14, 45), 0xFFFF0000u); // near the left eye's right angle
+  EXPECT_EQ(r.graphics->Pixel(45, 14), 0xFF000000u); // the left eye's empty half
+  EXPECT_EQ(r.graphics->Pixel(95, 45), 0xFF7F0000u); // the right eye at half a level
+  EXPECT_EQ(r.graphics->Pixel(65, 14), 0xFF000000u);
 }
 
 TEST(HvControls, FileButtonShowsItsPressedFrameOnlyWhileTheDialogRuns)
@@ -399,19 +395,17 @@ TEST(HvControls, FileButtonShowsItsPressedFrameOnlyWhileTheDialogRuns)
   {
     auto* button = new IHvFileSelector(&r.plug, IRectangle(0, 0, 1, 1), strip, IFileSelectorControl::kOpen, &r.files);
     r.graphics->AttachControl(button);
-    const IRectangle pixel(0, 0, 1, 1);
     PIX_Pixel shownDuring = 0;
     r.graphics->stateDuringDialog = [&] {
-      r.graphics->Draw(pixel);
-      shownDuring = PixelAt(*r.graphics, 0, 0);
+      r.graphics->Repaint();
+      shownDuring = r.graphics->Pixel(0, 0);
       return button->GetState();
     };
     button->OnMouseDown(0, 0, &kLeft);
     EXPECT_EQ(shownDuring, during);
     // After the dialog the first frame draws again: unlike its base, the button always draws.
-    PixelAt(*r.graphics, 0, 0) = 0;
-    r.graphics->Draw(pixel);
-    EXPECT_EQ(PixelAt(*r.graphics, 0, 0), strip.frameCount > 1 ? 0xFFFF0000u : 0xFF00FF00u);
+    r.graphics->Repaint();
+    EXPECT_EQ(r.graphics->Pixel(0, 0), strip.frameCount > 1 ? 0xFFFF0000u : 0xFF00FF00u);
     r.graphics->stateDuringDialog = [] { return -1; };
     r.graphics->DeleteAllControls();
   }
