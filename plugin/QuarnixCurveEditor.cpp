@@ -196,6 +196,8 @@ bool Quarnix::IsActive()
 
 int32_t Quarnix::GetCurveType()
 {
+  // Parameter changes on other threads set it under the plug mutex.
+  MutexLock lock(GetMutex());
   return previewStage.distortion.curveType;
 }
 

@@ -68,10 +68,8 @@ struct Editor
     graphics = q.GetGraphics();
     const bool own = graphics == nullptr;
     if (own)
-    {
       graphics = MakeGraphics(q);
-      q.editorGraphics = graphics;
-    }
+    q.editorGraphics = graphics;
     if (!q.curveEditor)
     {
       auto* area = new IHvDistortionCurveEditor(&q, &q, q.curveValues, q.shaperValues, 128, 227, Strip(140, 140),
