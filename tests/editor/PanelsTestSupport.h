@@ -42,7 +42,7 @@ struct Panels
   Panels()
   {
     plug = std::make_unique<Quarnix>();
-    graphics = new gfxtest::TestGraphics(plug.get(), Quarnix::kEditorWidth, Quarnix::kEditorHeight);
+    graphics = new edtest::ScriptedGraphics(plug.get());
     LoadModuleImages(*graphics);
     plug->editorGraphics = graphics;
     plug->AttachToTab(plug->PlugInTabList,
@@ -69,6 +69,6 @@ struct Panels
   IGraphics& Graphics() { return *graphics; }
 
   std::unique_ptr<Quarnix> plug;
-  gfxtest::TestGraphics* graphics = nullptr;
+  edtest::ScriptedGraphics* graphics = nullptr;
 };
 } // namespace paneltest

@@ -3,6 +3,7 @@
 // one host edit) and from there the audio unit that the parameter drives. The step
 // switches, which step a parameter they are not bound to, follow in a table of their own.
 #include "editor/HvControls.h"
+#include "editor/ControlTestSupport.h"
 #include "editor/PanelsTestSupport.h"
 #include "plugin/ParamTable.h"
 
@@ -138,13 +139,6 @@ IControl* BoundControl(paneltest::Panels& editor, int32_t param)
   }
   return found;
 }
-
-IMouseModifiers Left()
-{
-  IMouseModifiers m;
-  m.left = true;
-  return m;
-}
 } // namespace
 
 TEST(PanelDrive, EveryBoundControlReachesItsParameterAndItsUnit)
@@ -152,7 +146,7 @@ TEST(PanelDrive, EveryBoundControlReachesItsParameterAndItsUnit)
   paneltest::Panels editor;
   Quarnix& plug = *editor.plug;
   IGraphics& graphics = editor.Graphics();
-  const IMouseModifiers left = Left();
+  const IMouseModifiers& left = ctltest::kLeft;
   for (const Drive& d : kDrives)
   {
     SCOPED_TRACE("parameter " + std::to_string(d.param));
@@ -221,7 +215,7 @@ TEST(PanelDrive, StepSwitchesStepTheParameterTheyHold)
 {
   paneltest::Panels editor;
   Quarnix& plug = *editor.plug;
-  const IMouseModifiers left = Left();
+  const IMouseModifiers& left = ctltest::kLeft;
   for (const Step& s : kSteps)
   {
     SCOPED_TRACE(s.what);
