@@ -31,6 +31,16 @@ VstIntPtr CopyOut(void* ptr, const char* text, VstIntPtr answer)
   return answer;
 }
 
+// Program names are longer than the buffers hosts give for them (the factory names reach
+// 37 characters, renames 255): they go out cut to the format's limit.
+VstIntPtr CopyProgramName(void* ptr, const char* name, VstIntPtr answer)
+{
+  if (!ptr)
+    return 0;
+  CopyText(static_cast<char*>(ptr), kVstMaxProgNameLen, name);
+  return answer;
+}
+
 // Whether the parameter shows a text of its own (rather than a number) for the value.
 bool HasDisplayTextFor(const ParamRecord& param, double value)
 {
@@ -519,7 +529,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return 0;
   case effGetProgramName: {
     const PresetRecord* p = GetPreset(GetCurrentPresetIdx());
-    return CopyOut(ptr, p ? p->presetName : "", 0);
+    return CopyProgramName(ptr, p ? p->presetName : "", 0);
   }
   case effGetParamLabel:
     if (!paramInRange)
@@ -594,7 +604,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   case effGetProgramNameIndexed: {
     const PresetRecord* p = index >= 0 && index < NPresets() ? GetPreset(index) : nullptr;
     const char* name = p ? p->presetName : "";
-    return CopyOut(ptr, name, name[0] ? 1 : 0);
+    return CopyProgramName(ptr, name, name[0] ? 1 : 0);
   }
   case effGetInputProperties:
     return PinProperties(true, index, static_cast<VstPinProperties*>(ptr));

@@ -214,6 +214,8 @@ struct VstMidiSysexEvent
   VstIntPtr resvd2;
 };
 
+// Program names: hosts size their buffers by this, terminator included.
+constexpr int kVstMaxProgNameLen = 24;
 constexpr int kVstMaxLabelLen = 64;
 constexpr int kVstMaxShortLabelLen = 8;
 constexpr int kVstMaxNameLen = 64;

@@ -34,6 +34,7 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   EXPECT_EQ(Dispatch(viaMain, effGetEffectName, 0, 0, text), 1);
   EXPECT_STREQ(text, "Quarnix 1.8 FREE");
   EXPECT_EQ(Dispatch(viaMain, effGetProgramNameIndexed, 100, 0, text), 1);
+  EXPECT_STREQ(text, "More presets available "); // the format's 23 characters of it
   void* bank = nullptr;
   EXPECT_GT(Dispatch(viaMain, effGetChunk, 0, 0, &bank), 101 * 9800);
   Dispatch(viaMain, effClose);

@@ -15,6 +15,7 @@
 #include <climits>
 #include <thread>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -454,6 +455,48 @@ TEST_F(Vst2Binding, ProgramsByIndexAndName)
   Dispatch(e, effSetProgram, 0, 7);
   Dispatch(e, effSetProgram, 0, 2);
   EXPECT_EQ(plug->GetParam(0)->Value(), 0.9);
+}
+
+// Hosts give program-name buffers of the format's 24 bytes. Whatever the name's length, the
+// two name opcodes write at most 23 characters and a terminator and nothing around them;
+// the preset itself keeps its whole name.
+TEST_F(Vst2Binding, ProgramNamesFitTheHostsBuffer)
+{
+  const std::string longest(255, 'n');
+  const std::string names[] = {"", "Soft Limiter", std::string(23, 'a'), std::string(24, 'b'),
+                               "More presets available in PRO version", longest};
+  for (int i = 0; i < 6; ++i)
+  {
+    PresetRecord* preset = plug->GetPreset(i);
+    preset->initialised = true;
+    plug->SerializeState(preset->chunk);
+    std::strcpy(preset->presetName, names[i].substr(0, 200).c_str());
+  }
+  // A host's rename is kept whole.
+  Dispatch(e, effSetProgram, 0, 5);
+  Dispatch(e, effSetProgramName, 0, 0, const_cast<char*>(longest.c_str()));
+  EXPECT_EQ(plug->GetPreset(5)->presetName, longest);
+  constexpr int kGuard = 16;
+  constexpr char kUntouched = '#';
+  for (int i = 0; i < 6; ++i)
+  {
+    SCOPED_TRACE(names[i].size());
+    const std::string expected = names[i].substr(0, 23);
+    for (VstInt32 opcode : {effGetProgramNameIndexed, effGetProgramName})
+    {
+      Dispatch(e, effSetProgram, 0, i);
+      char host[kGuard + 24 + kGuard];
+      std::memset(host, kUntouched, sizeof host);
+      const VstIntPtr answer = Dispatch(e, opcode, i, 0, host + kGuard);
+      EXPECT_EQ(std::string(host + kGuard), expected) << opcode;
+      EXPECT_EQ(answer, opcode == effGetProgramNameIndexed && !names[i].empty() ? 1 : 0) << opcode;
+      for (int g = 0; g < kGuard; ++g)
+      {
+        ASSERT_EQ(host[g], kUntouched) << opcode << " before the buffer, byte " << g;
+        ASSERT_EQ(host[kGuard + 24 + g], kUntouched) << opcode << " after the buffer, byte " << g;
+      }
+    }
+  }
 }
 
 TEST_F(Vst2Binding, ParameterCallbacks)
