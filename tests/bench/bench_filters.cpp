@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTiming.h"
+#include "core/DenormalScope.h"
 #include "units/ChainTestSignals.h"
 #include "units/Equalizer.h"
 #include "units/FilterUnit.h"
@@ -30,6 +31,7 @@ enum Situation : int
 template <class Process, class Automate>
 void TimeBlocks(benchmark::State& state, Process process, Automate automate)
 {
+  DenormalScope denormals; // the bindings' floating-point mode, in which the units run
   const auto situation = static_cast<Situation>(state.range(0));
   StereoBuffer noise, work;
   FillNoise(noise, kBlock, 0.9);

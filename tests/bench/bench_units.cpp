@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTiming.h"
+#include "core/DenormalScope.h"
 #include "units/ChainTestSignals.h"
 #include "units/InputProcessor.h"
 #include "units/OutputUnits.h"
@@ -31,6 +32,7 @@ void CountFrames(benchmark::State& state)
 template <class Process>
 void RunBlocks(benchmark::State& state, Process process, bool silent)
 {
+  DenormalScope denormals; // the bindings' floating-point mode, in which the units run
   StereoBuffer noise, work;
   FillNoise(noise, kBlock, 0.9);
   work.Reserve(kBlock);

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     double* ins[] = {b.left.data(), b.right.data()};
     double* outs[] = {b.outLeft.data(), b.outRight.data()};
     const auto start = std::chrono::steady_clock::now();
-    q->ProcessBlock(ins, outs, static_cast<int>(got));
+    q->ProcessAudio(ins, outs, static_cast<int>(got));
     busy += std::chrono::steady_clock::now() - start;
     for (size_t i = 0; i < got; ++i)
     {
