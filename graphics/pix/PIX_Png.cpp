@@ -25,18 +25,18 @@ struct MemoryCursor
   int32_t remaining;
 };
 
-// Short data reads as zeros, which libpng then rejects through its own chunk checks.
+// A read past the end of the data is an error at once. Reading zeros instead would let
+// libpng read and checksum every byte a chunk header claims (up to 2 GB) before refusing.
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t requested)
 {
   MemoryCursor* cursor = static_cast<MemoryCursor*>(png_get_io_ptr(png));
-  std::memset(out, 0, requested);
-  const png_size_t n = requested < png_size_t(cursor->remaining) ? requested : png_size_t(cursor->remaining);
-  if (n > 0)
-  {
-    std::memcpy(out, cursor->next, n);
-    cursor->next += n;
-    cursor->remaining -= static_cast<int32_t>(n);
-  }
+  if (cursor->remaining < 0 || requested > png_size_t(cursor->remaining))
+    png_error(png, "data ends inside the image");
+  if (requested == 0)
+    return;
+  std::memcpy(out, cursor->next, requested);
+  cursor->next += requested;
+  cursor->remaining -= static_cast<int32_t>(requested);
 }
 
 void SetUpTransforms(png_structp png, png_infop info)

@@ -1,6 +1,8 @@
 // The editor's hot raster operations on its 580 x 750 back buffer: background and image
-// blits, the oscilloscope's short line segments and the panel fills.
+// blits, the oscilloscope's short line segments and the panel fills; and how long the PNG
+// loader takes to refuse data that ends inside a chunk.
 #include "graphics/pix/PIX_Draw.h"
+#include "graphics/pix/PIX_Png.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,4 +90,18 @@ void BM_RoundRect(benchmark::State& state)
   }
 }
 BENCHMARK(BM_RoundRect)->Unit(benchmark::kMicrosecond);
+
+// 16 bytes: the signature, then a chunk header claiming 0x7FFFFFFF bytes of type "aaaa".
+void BM_PngShortInput(benchmark::State& state)
+{
+  static const unsigned char kShort[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                           0x7F, 0xFF, 0xFF, 0xFF, 'a',  'a',  'a',  'a'};
+  for (auto _ : state)
+  {
+    PIX_MemBitmap* b = PIX_LoadPNGFromMemory(kShort, sizeof kShort);
+    benchmark::DoNotOptimize(b);
+    delete b;
+  }
+}
+BENCHMARK(BM_PngShortInput)->Unit(benchmark::kMicrosecond);
 } // namespace

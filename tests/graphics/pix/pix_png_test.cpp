@@ -155,6 +155,26 @@ TEST(PixPng, BrokenDataGivesNull)
   EXPECT_EQ(PIX_LoadPNGFromMemory(huge.data(), static_cast<int32_t>(huge.size())), nullptr);
 }
 
+// Data that ends inside a chunk fails at the first read past its end, not after libpng has
+// read (and checksummed) what the chunk header claims: the 16 bytes of a header claiming
+// 2 GB are refused at once, and so is an image cut short anywhere.
+TEST(PixPng, DataEndingInsideAChunkFailsAtTheShortRead)
+{
+  Source s{4, 4, 8, PNG_COLOR_TYPE_RGB, false, std::vector<std::vector<unsigned char>>(4, std::vector<unsigned char>(12, 99)), {}, {}};
+  const std::vector<unsigned char> image = Encode(s);
+  const std::vector<unsigned char> huge = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                           0x7F, 0xFF, 0xFF, 0xFF, 'a', 'a', 'a', 'a'};
+  const std::pair<const std::vector<unsigned char>*, size_t> cases[] = {
+      {&huge, huge.size()}, {&image, 20}, {&image, 40}, {&image, image.size() - 13}};
+  for (const auto& [bytes, size] : cases)
+  {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PIX_LoadPNGFromMemory(bytes->data(), static_cast<int32_t>(size)), nullptr) << size;
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("data ends inside the image"), std::string::npos) << size << ": " << reported;
+  }
+}
+
 TEST(PixPng, FileLoaderAndItsNameCheck)
 {
   Source s{2, 2, 8, PNG_COLOR_TYPE_RGB, false, std::vector<std::vector<unsigned char>>(2, std::vector<unsigned char>(6, 5)), {}, {}};
