@@ -4,6 +4,8 @@
 
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Draw.h"
+// The graphics object calls the plug-in base it belongs to (parameter values, edits, host
+// menus); the base reaches back only through IGraphics's pure virtual operations.
 #include "plugin/IEffectBase.h"
 
 namespace

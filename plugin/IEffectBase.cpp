@@ -1,5 +1,8 @@
 #include "plugin/IEffectBase.h"
 
+// One of the two deliberate cycles between layers: the plug-in base owns the graphics object
+// and the controls call back into the base. The base uses only IGraphics's pure virtual
+// operations (their bodies live with the graphics library), so this library links without it.
 #include "graphics/IGraphics.h"
 #include "core/TextIO.h"
 

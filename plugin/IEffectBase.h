@@ -91,7 +91,8 @@ public:
 
   explicit IEffectBase(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
 
-  // The 40 virtual operations, in their contract order.
+  // The 40 virtual operations. The bindings, the plug-in and the graphics framework override
+  // them in this order, grouped by who calls them: keep new ones at the end of their group.
   virtual ~IEffectBase();
   virtual void Reset();
   virtual void OnParameterChange(int index);
@@ -216,7 +217,9 @@ private:
   void ZeroHostOutputs(float** hostOut, int frames, int offset);
   int NConnectedOutputs() const;
 
-  // Members in their documented order.
+  // Members in construction order: the mutex exists before anything that may take it. The
+  // destructor deletes the graphics object first, since its controls point into the
+  // parameter records after it.
   TypedPtrList<ChannelIO> channelIO_;
   Mutex mutex_;
   char effectName_[128];

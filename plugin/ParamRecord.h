@@ -64,7 +64,8 @@ public:
 
   static int32_t PrecisionFromStep(double step);
 
-  // Fields in their documented order.
+  // The fields, in the order in which a parameter is described to hosts: kind, value and
+  // range first, then the texts.
   ParamType type;
   double value;
   double min;

@@ -1,7 +1,9 @@
 // The plug-in class: one object per plug-in instance. It owns every audio unit, the
 // factory curve tables, the current program and the configuration record, runs the
 // audio block through the chain, maps parameter changes into the units and keeps the
-// state chunk. It derives from the host binding of its build.
+// state chunk. It derives from the host binding of its build: the one deliberate place where
+// a layer sits above the bindings it derives from, so its sources are compiled once per
+// binding rather than built as a library below them.
 #pragma once
 
 #if defined(QX_BINDING_VST3)
@@ -234,7 +236,8 @@ private:
   void FeedScope(double** outputs, int frames);
 
 public:
-  // Members in their documented order.
+  // Members in construction order: the units are built one after the other and destroyed
+  // in reverse, and the stages only keep the address of the curve provider built after them.
   Halvaren::VersionInfo versionInfo;
   Halvaren::ProgramParams currentProgram;
   Halvaren::OnePoleSmoother panSmoother;

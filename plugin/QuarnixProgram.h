@@ -22,7 +22,8 @@ struct NamedValue
   std::string key = "Test";
 };
 
-// The parameter block of a program, fields in their documented order.
+// The parameter block of a program. The fields follow the parameter ids, so that a program
+// flattens into the 45 effect parameters in id order.
 struct ProgramParams
 {
   ProgramParams() { Reset(); }

@@ -2,6 +2,7 @@
 // a host session's output with the native build's reference trace.
 #pragma once
 
+#include "tests/SkipPolicy.h"
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,12 +28,13 @@ inline std::wstring Wide(const char* s)
 
 // The trace must equal the native build's, sample by sample. The first floatSamples of
 // the session ran 32-bit samples: there the libraries' last bits may round a float either
-// way. Skips when the native tests have not written the reference.
+// way. Skips when the native tests have not written the reference (this run's native
+// tests: the test command deletes older traces first).
 inline void ExpectNativeOutput(const std::vector<double>& trace, const char* referencePath, size_t floatSamples)
 {
   FILE* f = std::fopen(referencePath, "rb");
   if (!f)
-    GTEST_SKIP() << "no native reference at " << referencePath << " (the native tests write it)";
+    QX_SKIP_UNLESS_REQUIRED(std::string("no native reference at ") + referencePath + " (the native tests write it)");
   std::vector<double> reference(trace.size() + 1);
   const size_t n = std::fread(reference.data(), sizeof(double), reference.size(), f);
   std::fclose(f);

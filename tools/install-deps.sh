@@ -19,6 +19,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth
+  locales
   sox
 )
 
@@ -36,12 +37,20 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
-  exit 0
+else
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  "${APT[@]}" update
+  "${APT[@]}" install --no-install-recommends "${missing[@]}"
+  echo "install-deps: installed ${missing[*]}"
 fi
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
+# A locale with a decimal comma: the number-text tests prove that hosts switching the
+# process locale change nothing.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+  echo "install-deps: generated de_DE.UTF-8"
 fi
-"${APT[@]}" update
-"${APT[@]}" install --no-install-recommends "${missing[@]}"
-echo "install-deps: installed ${missing[*]}"

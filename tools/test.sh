@@ -2,7 +2,9 @@
 # Runs every test: the native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then the 64-bit and 32-bit Windows test executables under Wine. Works as the first
 # command on a fresh Debian 12 machine (it installs and builds what it needs).
-# Ends with one line "N passed, N failed" over all runners.
+# Ends with one line "N passed, N failed, N skipped" over all runners. This command sets
+# the machine up completely, so nothing may skip here (QX_NOTHING_SKIPS): a test that would
+# skip for want of a display, a locale or a reference fails instead.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +16,9 @@ bash tools/fetch-vst3sdk.sh || exit 1
 
 passed=0
 failed=0
+skipped=0
 broken=0
+export QX_NOTHING_SKIPS=1
 
 build() {
   local preset=$1
@@ -37,9 +41,13 @@ run_ctest() {
   if [ -z "$total" ]; then
     if grep -q 'No tests were found' "$log"; then total=0; fails=0; else echo "ctest $preset: no summary"; tail -n 30 "$log"; broken=1; return; fi
   fi
-  passed=$((passed + total - fails))
+  # ctest counts a skipped test among the passed ones; count it apart.
+  local skips
+  skips=$(sed -n '/The following tests did not run:/,/^$/p' "$log" | grep -c '(Skipped)' || true)
+  passed=$((passed + total - fails - skips))
   failed=$((failed + fails))
-  echo "ctest $preset: $((total - fails)) of $total passed"
+  skipped=$((skipped + skips))
+  echo "ctest $preset: $((total - fails - skips)) of $total passed, $skips skipped"
   if [ "$fails" != 0 ]; then
     sed -n '/The following tests FAILED/,$p' "$log"
     grep -B2 -A25 -E '\[  FAILED  \]|ERROR: AddressSanitizer|runtime error' "$log" | head -n 150
@@ -52,6 +60,10 @@ build native-asan
 ( build win64; build win32 ) > build/windows.build.log 2>&1 &
 winbuild=$!
 
+# The Windows hosts compare their output with traces that this run's native tests write:
+# never with a trace left by an earlier run.
+rm -f build/reference/*.bin
+mkdir -p build/reference
 if [ -d build/native-asan ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -111,5 +123,5 @@ stop_wine
 if [ $broken != 0 ]; then
   failed=$((failed + 1))
 fi
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" = 0 ]

@@ -20,7 +20,7 @@ const char* const kNames[kCurveTypeCount] = {
   "Public Enemy/Y:ARN", "Thrashcore/RZV",   "More in PRO version",
 };
 
-struct CategorySpec
+struct CategoryRow
 {
   const char* name;
   std::vector<int32_t> ids;
@@ -45,7 +45,7 @@ std::string MakeCurveItemText(int32_t id)
 
 void CurveMenuTree::Build()
 {
-  static const CategorySpec kCategories[] = {
+  static const CategoryRow kCategories[] = {
     {"Fuzzy", {19}},
     {"Hardcore", {20, 21, 22, 23, 12, 13, 14}},
     {"Industrial", {24}},
@@ -57,12 +57,12 @@ void CurveMenuTree::Build()
   };
   for (int32_t id : kTopLevel)
     entries.push_back({id, GetDistortionTypeName(id)});
-  for (const CategorySpec& spec : kCategories)
+  for (const CategoryRow& row : kCategories)
   {
     auto category = std::make_unique<CurveMenuCategory>();
-    category->name = spec.name;
+    category->name = row.name;
     category->firstItemIndex = CountItems();
-    for (int32_t id : spec.ids)
+    for (int32_t id : row.ids)
       category->entries.push_back({id, GetDistortionTypeName(id)});
     categories.push_back(std::move(category));
   }

@@ -91,7 +91,7 @@ private:
   bool HostBuffersUsable(float** inputs, float** outputs) const;
   bool HostBuffersUsable(double** inputs, double** outputs) const;
 
-  // Members in their documented order.
+  // Members in construction order: the effect record is filled in from the fields above it.
   ERect editRect_{};
   audioMasterCallback host_;
   VstSpeakerArrangement inputArrangement_{};

@@ -1,3 +1,4 @@
+#include "tests/SkipPolicy.h"
 #include "core/Mutex.h"
 #include "core/Random.h"
 #include "core/TextIO.h"
@@ -107,7 +108,7 @@ TEST(TextIO, IgnoresTheProcessLocale)
   EXPECT_EQ(TextIO::Atof("1.5"), 1.5);
   std::setlocale(LC_NUMERIC, "C");
   if (!set)
-    GTEST_SKIP() << "no decimal-comma locale on this machine";
+    QX_SKIP_UNLESS_REQUIRED("no decimal-comma locale on this machine");
 }
 
 TEST(TextIO, TextFilesUseCrlf)

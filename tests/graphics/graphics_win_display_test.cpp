@@ -1,5 +1,6 @@
 // The window layer on a real display: painting from the redraw timer and the tooltip.
 // Without a display (no DISPLAY for Wine) every test skips itself.
+#include "tests/SkipPolicy.h"
 #include "WinTestSupport.h"
 
 #include <commctrl.h>
@@ -18,7 +19,7 @@ protected:
   void SetUp() override
   {
     if (!HaveDisplay())
-      GTEST_SKIP() << "no display";
+      QX_SKIP_UNLESS_REQUIRED("no display");
     SetGraphicsModuleHandle(GetModuleHandleA(nullptr));
     g.CreateDrawBitmaps();
   }

@@ -1,6 +1,7 @@
 // Message routing of the window layer, through messages sent to a real editor window
 // inside a hidden host window of the test's own. Wine creates no window without a
 // display, so every test skips itself when there is none.
+#include "tests/SkipPolicy.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ protected:
   void SetUp() override
   {
     if (!HaveDisplay())
-      GTEST_SKIP() << "no display";
+      QX_SKIP_UNLESS_REQUIRED("no display");
     SetGraphicsModuleHandle(GetModuleHandleA(nullptr));
   }
 };
@@ -130,7 +131,7 @@ TEST_F(Routed, DragReportsMovementOfTheCapturedControl)
   {
     // Without a display, capture may not be granted; then no drag is reported.
     EXPECT_EQ(log, (std::vector<std::string>{"a:down+shift", "a:up"}));
-    GTEST_SKIP() << "mouse capture unavailable";
+    QX_SKIP_UNLESS_REQUIRED("mouse capture unavailable");
   }
   EXPECT_EQ(log, (std::vector<std::string>{"a:down+shift", "a:drag:25,18/5,-2+shift", "a:drag:-3,70/-28,52", "a:up"}));
 }

@@ -210,7 +210,7 @@ TEST(FactoryPrograms, ShapeAndNames)
   }
 }
 
-TEST(FactoryPrograms, SpecifiedEntriesExact)
+TEST(FactoryPrograms, NamedProgramsHoldTheirExactValues)
 {
   const std::vector<QuarnixProgram> list = MakeFactoryProgramList();
   struct Entry

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -111,15 +112,32 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
     }
   });
   Block b(256);
+  bool finite = true;
   for (int k = 0; k < 400; ++k)
   {
     b.FillSine(0.5, 60.0, k * 256);
     MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
     b.Run(q);
+    for (int i = 0; i < 256; ++i)
+      finite = finite && std::isfinite(b.outLeft[i]) && std::isfinite(b.outRight[i]);
   }
   stop = true;
   editor.join();
+  EXPECT_TRUE(finite);
+
+  // Whatever the editor left behind is picked up by the next block, and nothing of it
+  // is lost or applied twice.
+  q.scopeFrozen = false;
+  q.SetVisibleTab(2);
+  q.SetScopeZoom(250);
+  b.FillSine(0.5, 60.0);
+  b.Run(q);
+  EXPECT_EQ(q.pendingCurveAction.load(), kCurveActionNone);
+  EXPECT_FALSE(q.peakResetRequest.load());
+  EXPECT_EQ(q.VisibleTab(), 2);
+  EXPECT_EQ(q.ScopeZoom(), 250.0);
+  b.Run(q);
+  EXPECT_GT(q.peakLeft.load(), 0.0); // measured again after the last reset
   q.curveEditor = shown;
-  SUCCEED();
 }
 } // namespace
