@@ -58,8 +58,19 @@ public:
   // Handles one message of the open text-entry box before the box's own procedure.
   intptr_t HandleEntryMessage(void* entry, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+  // Where an open text entry stands. The entry box is a child window with its own focus,
+  // so what the user does to it is recorded here and acted on at the next timer tick.
+  enum class TextEntryState : int32_t
+  {
+    Idle,            // nothing pending
+    Editing,         // the box has the keyboard focus
+    RepaintedAround, // the editor was repainted around the box; idle again next tick
+    CancelPending,   // close without taking the text
+    CommitPending,   // close and hand the text to the control
+  };
+
   void* GetEntryWindow() const { return entryWindow_; }
-  int32_t EntryState() const { return entryState_; }
+  TextEntryState EntryState() const { return entryState_; }
   void* GetTooltipWindow() const { return tooltipWindow_; }
   bool TooltipShown() const { return tooltipShown_; }
   int32_t TooltipIndex() const { return tooltipIndex_; }
@@ -114,7 +125,7 @@ private:
   IControl* entryControl_ = nullptr;
   ParamRecord* entryParam_ = nullptr;
   void* entryDefaultProc_ = nullptr;
-  int32_t entryState_ = 0;
+  TextEntryState entryState_ = TextEntryState::Idle;
   bool tooltipShown_ = false;
   int32_t tooltipIndex_ = -1;
   uint32_t* customColours_ = nullptr;

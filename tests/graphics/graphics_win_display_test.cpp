@@ -162,13 +162,13 @@ TEST_F(Entry, BoxCoversTheControlAndEnterCommitsOnTheNextTick)
   EXPECT_EQ(r.right - r.left, 101);
   EXPECT_EQ(r.bottom - r.top, 21);
   EXPECT_EQ(GetFocus(), entry);
-  EXPECT_EQ(g.EntryState(), 1);
+  EXPECT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::Editing);
   // A second entry while one is open is refused.
   g.CreateTextEntry(control, ITextStyle(), control->GetRect(), "other", nullptr);
   EXPECT_EQ(g.GetEntryWindow(), entry);
   SetWindowTextA(entry, "0123456789012345678901234567890123456789");
   SendMessageA(entry, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(g.EntryState(), 4);
+  EXPECT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::CommitPending);
   EXPECT_TRUE(log.empty());
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"name:text:0123456789012345678901234567890"}));
@@ -188,10 +188,10 @@ TEST_F(Entry, EscapeAndAClickWhileTypingCancel)
   ITextStyle style;
   g.CreateTextEntry(control, style, control->GetRect(), "Init", nullptr);
   ASSERT_NE(g.GetEntryWindow(), nullptr);
-  ASSERT_EQ(g.EntryState(), 1);
+  ASSERT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::Editing);
   // The box has the focus: a press on the editor cancels and the timer waits.
   g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(150, 50));
-  EXPECT_EQ(g.EntryState(), 3);
+  EXPECT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::CancelPending);
   Tick();
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(g.GetEntryWindow(), nullptr);
@@ -201,7 +201,7 @@ TEST_F(Entry, LosingTheFocusOrAClickAfterItCommits)
 {
   OpenEntry("Kept");
   SetFocus(g.Window()); // the box loses the focus: commit requested
-  EXPECT_EQ(g.EntryState(), 4);
+  EXPECT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::CommitPending);
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"name:text:Kept"}));
   log.clear();

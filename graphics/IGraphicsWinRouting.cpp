@@ -1,0 +1,259 @@
+// The Windows window layer: routing the editor window's messages (timer, mouse, keyboard,
+// tooltips) to the graphics object and its controls.
+#include "graphics/IGraphicsWinInternal.h"
+
+#include "graphics/IControl.h"
+#include "graphics/pix/PIX_Png.h"
+#include "plugin/IEffectBase.h"
+#include "plugin/ParamRecord.h"
+#include "core/TextIO.h"
+
+#include <commctrl.h>
+
+using namespace winlayer;
+
+// ---- Messages
+
+intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+  HWND window = H(windowHandle);
+  if (message == WM_NCDESTROY && window == window_)
+  {
+    WindowDestroyed();
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (window != window_)
+    return DefWindowProcA(window, message, wParam, lParam);
+  if (entryWindow_ && entryState_ == TextEntryState::Editing)
+  {
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
+    {
+      entryState_ = TextEntryState::CancelPending;
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  switch (message)
+  {
+  case WM_TIMER:
+    if (wParam == kRedrawTimer)
+      OnTimer();
+    return 0;
+  case WM_PAINT:
+  {
+    RECT r;
+    if (GetUpdateRect(window, &r, FALSE))
+    {
+      IGraphics::Draw(IRectangle(r.left, r.top, r.right, r.bottom));
+      // Draw paints nothing (and so never validates) while there are no controls: an
+      // update region left behind would bring the paint message back at once, forever.
+      ValidateRect(window, &r);
+    }
+    return 0;
+  }
+  case WM_CLOSE:
+    CloseWindow();
+    return 0;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    return 0;
+  case WM_CTLCOLOREDIT:
+    if (entryWindow_ && reinterpret_cast<HWND>(lParam) == H(entryWindow_))
+      return EntryColours(reinterpret_cast<void*>(wParam));
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_KEYDOWN:
+    if (RouteKey(wParam))
+      return 0;
+    SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_KEYUP:
+    SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_MOUSEMOVE:
+  {
+    const IMouseModifiers mod = ModifiersOf(wParam);
+    const int32_t x = LowX(lParam), y = HighY(lParam);
+    if (mod.left || mod.right)
+    {
+      if (::GetCapture() == window && !entryWindow_ && capture_ >= 0 && capture_ < controls_.GetCount() &&
+          (x != lastMouseX_ || y != lastMouseY_))
+      {
+        const int32_t dX = x - lastMouseX_, dY = y - lastMouseY_;
+        lastMouseX_ = x;
+        lastMouseY_ = y;
+        controls_.Get(capture_)->OnMouseDrag(x, y, dX, dY, &mod);
+      }
+    }
+    else
+      OnPointerMove(x, y, mod);
+    return 0;
+  }
+  case WM_LBUTTONDOWN:
+  case WM_RBUTTONDOWN:
+  case WM_MBUTTONDOWN:
+  {
+    HideTooltip();
+    if (entryWindow_)
+      entryState_ = TextEntryState::CommitPending;
+    else
+    {
+      SetFocus(window);
+      SetCapture(window);
+      const IMouseModifiers mod = ModifiersOf(wParam);
+      IGraphics::OnMouseDown(LowX(lParam), HighY(lParam), &mod);
+    }
+    return 0;
+  }
+  case WM_LBUTTONUP:
+  case WM_RBUTTONUP:
+  case WM_MBUTTONUP:
+  {
+    ReleaseCapture();
+    const IMouseModifiers mod = ModifiersOf(wParam);
+    IGraphics::OnMouseUp(LowX(lParam), HighY(lParam), &mod);
+    return 0;
+  }
+  case WM_LBUTTONDBLCLK:
+    OnDoubleClick(LowX(lParam), HighY(lParam), ModifiersOf(wParam));
+    return 0;
+  case WM_MOUSEWHEEL:
+    if (entryWindow_)
+      entryState_ = TextEntryState::CancelPending;
+    else
+      OnWheel(wParam, lParam);
+    return 0;
+  case WM_MOUSEHOVER:
+    ShowTooltip();
+    return 0;
+  case WM_MOUSELEAVE:
+    HideTooltip();
+    for (int32_t i = 0; i < controls_.GetCount(); ++i)
+      controls_.Get(i)->OnMouseOut();
+    mouseOver_ = -1;
+    return 0;
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void IGraphicsWin::OnTimer()
+{
+  if (entryWindow_ && entryState_ != TextEntryState::Idle)
+  {
+    // The repaint around an open entry happens every second tick; a commit or cancel
+    // closes the entry on the tick after it was asked for.
+    if (entryState_ == TextEntryState::RepaintedAround)
+      entryState_ = TextEntryState::Idle;
+    else if (entryState_ == TextEntryState::CommitPending || entryState_ == TextEntryState::CancelPending)
+      CloseTextEntry(entryState_ == TextEntryState::CommitPending);
+    return;
+  }
+  IRectangle dirty;
+  bool any = false;
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+  {
+    IControl* control = controls_.Get(i);
+    if (control->IsDirty())
+    {
+      dirty.Unite(control->GetRect());
+      any = true;
+    }
+  }
+  if (!any)
+    return;
+  RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
+  InvalidateRect(H(window_), &r, FALSE);
+  if (entryWindow_ && entryControl_)
+  {
+    const IRectangle& e = entryControl_->GetRect();
+    RECT under = {e.left, e.top, e.right, e.bottom};
+    ValidateRect(H(window_), &under);
+    UpdateWindow(H(window_));
+    entryState_ = TextEntryState::RepaintedAround;
+  }
+  else
+    UpdateWindow(H(window_));
+}
+
+void IGraphicsWin::OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod)
+{
+  if (IGraphics::OnMouseOver(x, y, &mod))
+  {
+    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, H(window_), HOVER_DEFAULT};
+    if (tooltips_ && mouseOver_ != tooltipIndex_)
+    {
+      tooltipIndex_ = mouseOver_;
+      if (tooltipIndex_ >= 0)
+        track.dwFlags |= TME_HOVER;
+      HideTooltip();
+    }
+    TrackMouseEvent(&track);
+  }
+}
+
+void IGraphicsWin::HideTooltip()
+{
+  if (!tooltipShown_ || !tooltipWindow_)
+    return;
+  TOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = H(window_);
+  info.uId = reinterpret_cast<UINT_PTR>(window_);
+  info.lpszText = const_cast<char*>("");
+  SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  tooltipShown_ = false;
+}
+
+void IGraphicsWin::ShowTooltip()
+{
+  if (!tooltipWindow_ || tooltipIndex_ < 0 || tooltipIndex_ >= controls_.GetCount())
+    return;
+  const char* text = controls_.Get(tooltipIndex_)->GetTooltip();
+  TOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = H(window_);
+  info.uId = reinterpret_cast<UINT_PTR>(window_);
+  info.lpszText = const_cast<char*>(text ? text : "");
+  SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  tooltipShown_ = true;
+}
+
+int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const
+{
+  if (capture_ >= 0 && capture_ < controls_.GetCount())
+    return capture_;
+  return FindTarget(x, y);
+}
+
+void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod)
+{
+  ResetMouse();
+  const int32_t target = FindTarget(x, y);
+  if (target >= 0)
+    controls_.Get(target)->OnMouseDblClick(x, y, &mod);
+}
+
+void IGraphicsWin::OnWheel(uintptr_t wParam, intptr_t lParam)
+{
+  RECT rect = {};
+  GetWindowRect(H(window_), &rect);
+  const int32_t x = LowX(lParam) - rect.left, y = HighY(lParam) - rect.top;
+  const IMouseModifiers mod = ModifiersOf(static_cast<WPARAM>(wParam & 0xFFFF));
+  const int32_t target = CapturedOrHit(x, y);
+  if (target >= 0)
+    controls_.Get(target)->OnMouseWheel(x, y, &mod, WheelSteps(wParam));
+}
+
+bool IGraphicsWin::RouteKey(uintptr_t wParam)
+{
+  const int32_t code = KeyCode(static_cast<int32_t>(wParam));
+  if (code < 0)
+    return false;
+  POINT p = {};
+  GetCursorPos(&p);
+  ScreenToClient(H(window_), &p);
+  const int32_t target = CapturedOrHit(p.x, p.y);
+  IControl* asked = target > 0 ? controls_.Get(target) : keyCatcher_;
+  return asked && asked->OnKeyDown(p.x, p.y, code);
+}
