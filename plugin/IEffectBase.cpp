@@ -172,6 +172,20 @@ void IEffectBase::SetParamFromEditor(int index, double normalized)
   OnParameterChange(index);
 }
 
+void IEffectBase::SetParamFromHost(int index, double value, bool normalized)
+{
+  ParamRecord* p = GetParam(index);
+  if (!p || !std::isfinite(value))
+    return;
+  if (normalized)
+    p->SetNormalized(value);
+  else
+    p->Set(value);
+  if (graphics_)
+    graphics_->UpdateParamControls(index, p->GetNormalized(), true);
+  OnParameterChange(index);
+}
+
 void IEffectBase::AttachGraphics(IGraphics* graphics)
 {
   if (!graphics)

@@ -135,6 +135,11 @@ public:
   virtual void SetBlockSize(int frames);
 
   // Parameters and identity.
+  // A value a host sent for one parameter (automation, its own parameter view): the record
+  // takes it, the editor's controls follow, and the plug-in maps it into its units. Both
+  // bindings use this one path; the caller holds the plug mutex. Values that are not
+  // finite change nothing.
+  void SetParamFromHost(int index, double value, bool normalized);
   ParamRecord* GetParam(int index) const;
   int NParams() const { return params_.GetCount(); }
   int NPresets() const { return presets_.GetCount(); }

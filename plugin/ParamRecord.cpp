@@ -63,10 +63,25 @@ double ParamRecord::GetNormalized() const
   return GetNormalized(value);
 }
 
-double ParamRecord::FromNormalized(double normalized) const
+double ParamRecord::Unstepped(double normalized) const
 {
   const double n = std::clamp(normalized, 0.0, 1.0);
-  double v = min + (shape == 1.0 ? n : std::pow(n, shape)) * (max - min);
+  return min + (shape == 1.0 ? n : std::pow(n, shape)) * (max - min);
+}
+
+bool ParamRecord::HasDisplayTextFor(double plainValue) const
+{
+  const auto* entries = static_cast<const DisplayText*>(displayTexts.Get());
+  const double truncated = std::trunc(plainValue);
+  for (int i = 0; i < NDisplayTexts(); ++i)
+    if (double(entries[i].value) == truncated && entries[i].text[0])
+      return true;
+  return false;
+}
+
+double ParamRecord::FromNormalized(double normalized) const
+{
+  double v = Unstepped(normalized);
   if (type != kTypeDouble && step > 0.0)
     v = std::floor(v / step + 0.5) * step;
   return std::min(v, max);

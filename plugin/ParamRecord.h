@@ -36,6 +36,10 @@ public:
   double GetNormalized() const;
   double GetNormalized(double plainValue) const;
   double FromNormalized(double normalized) const;
+  // The plain value on the parameter's curve, before stepped types round it to their step.
+  double Unstepped(double normalized) const;
+  // Whether the parameter shows a text of its own (rather than a number) for the value.
+  bool HasDisplayTextFor(double plainValue) const;
   // Values that are not finite leave the parameter unchanged: NaN never reaches a unit.
   void SetNormalized(double normalized);
   void Set(double plainValue);

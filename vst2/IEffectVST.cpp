@@ -41,16 +41,6 @@ VstIntPtr CopyProgramName(void* ptr, const char* name, VstIntPtr answer)
   return answer;
 }
 
-// Whether the parameter shows a text of its own (rather than a number) for the value.
-bool HasDisplayTextFor(const ParamRecord& param, double value)
-{
-  const DisplayText* entries = static_cast<const DisplayText*>(param.displayTexts.Get());
-  for (int i = 0; i < param.NDisplayTexts(); ++i)
-    if (double(entries[i].value) == std::trunc(value) && entries[i].text[0])
-      return true;
-  return false;
-}
-
 // Every preset slot and the current state, so that a bank that turns out bad part-way
 // through can be taken back whole.
 struct PresetSnapshot
@@ -536,7 +526,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return 0;
     {
       const ParamRecord* p = GetParam(index);
-      return CopyOut(ptr, HasDisplayTextFor(*p, p->Value()) ? "" : p->GetLabel(), 0);
+      return CopyOut(ptr, p->HasDisplayTextFor(p->Value()) ? "" : p->GetLabel(), 0);
     }
   case effGetParamDisplay:
     if (paramInRange && ptr)
@@ -675,10 +665,7 @@ VstIntPtr IEffectVST::String2Parameter(int index, const char* text)
   // "inf" or "nan" typed into a host's field names no value.
   if (!std::isfinite(value))
     return 0;
-  if (IGraphics* graphics = GetGraphics())
-    graphics->UpdateParamControls(index, value, false);
-  p->Set(value);
-  OnParameterChange(index);
+  SetParamFromHost(index, value, false);
   return 1;
 }
 
@@ -915,10 +902,7 @@ void IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value)
     return;
   try
   {
-    if (IGraphics* graphics = plug->GetGraphics())
-      graphics->UpdateParamControls(index, static_cast<double>(value), true);
-    plug->GetParam(index)->SetNormalized(static_cast<double>(value));
-    plug->OnParameterChange(index);
+    plug->SetParamFromHost(index, static_cast<double>(value), true);
   }
   catch (...)
   {

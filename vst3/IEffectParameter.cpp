@@ -8,27 +8,13 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
-// The record's display text for the truncated value, when there is one.
-bool HasDisplayTextFor(const ParamRecord& record, double value)
-{
-  const auto* entries = static_cast<const DisplayText*>(record.displayTexts.Get());
-  const double truncated = std::trunc(value);
-  for (int i = 0; i < record.NDisplayTexts(); ++i)
-    if (double(entries[i].value) == truncated && entries[i].text[0])
-      return true;
-  return false;
-}
-} // namespace
-
 IEffectParameter::IEffectParameter(ParamRecord* record, ParamID id, UnitID unit) : record_(record)
 {
   precision = record->GetDisplayPrecision();
   info.id = id;
   WidenToField(info.title, 128, record->GetName());
   info.shortTitle[0] = 0;
-  WidenToField(info.units, 128, HasDisplayTextFor(*record, record->Value()) ? "" : record->GetLabel());
+  WidenToField(info.units, 128, record->HasDisplayTextFor(record->Value()) ? "" : record->GetLabel());
   info.stepCount = record->Type() == kTypeDouble ? 0 : static_cast<int32>(record->GetMax() - record->GetMin());
   info.defaultNormalizedValue = record->GetNormalized(record->GetDefault());
   valueNormalized = info.defaultNormalizedValue;
@@ -38,8 +24,7 @@ IEffectParameter::IEffectParameter(ParamRecord* record, ParamID id, UnitID unit)
 
 ParamValue IEffectParameter::toPlain(ParamValue normalized) const
 {
-  const double shaped = record_->GetShape() == 1.0 ? normalized : std::pow(normalized, record_->GetShape());
-  return record_->GetMin() + shaped * (record_->GetMax() - record_->GetMin());
+  return record_->Unstepped(normalized);
 }
 
 ParamValue IEffectParameter::toNormalized(ParamValue plain) const

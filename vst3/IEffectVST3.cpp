@@ -321,11 +321,7 @@ void IEffectVST3::ApplyParameterChanges(IParameterChanges* changes)
     }
     else if (IsPluginParam(id, NParams()))
     {
-      const int index = static_cast<int>(id);
-      GetParam(index)->SetNormalized(value);
-      if (IGraphics* graphics = GetGraphics())
-        graphics->UpdateParamControls(index, value, true);
-      OnParameterChange(index);
+      SetParamFromHost(static_cast<int>(id), value, true);
     }
   }
 }

@@ -25,12 +25,14 @@ public:
 
   int32_t GetApiCode() override { return api_; }
   void ShowHostParamMenu(int index, int x, int y) override { menus.push_back({index, x, y}); }
+  void OnParameterChange(int index) override { changedParams.push_back(index); }
 
   struct Menu
   {
     int index, x, y;
   };
   std::vector<Menu> menus;
+  std::vector<int> changedParams;
 
 private:
   int32_t api_;

@@ -310,6 +310,61 @@ TEST_F(GraphicsObject, AttachingToThePlugInPushesValuesAndMakesTheBackBuffer)
   // the plug-in deletes its graphics object (ASan reports a leak otherwise)
 }
 
+// Both bindings hand a host's value to one path: the record takes it first, so the
+// controls and the plug-in see the same, held value, whether the host sent it plain or
+// normalised; a value that is not finite reaches nobody.
+TEST_F(GraphicsObject, HostValuesReachRecordControlsAndPlugInInOneOrder)
+{
+  struct Seen
+  {
+    double recordAtUpdate = -1.0;
+    double controlValue = -1.0;
+  };
+  struct Recording : TestGraphics
+  {
+    Recording(IEffectBase* plug, Seen& s) : TestGraphics(plug, 40, 40), seen(s) {}
+    void UpdateParamControls(int32_t index, double value, bool normalized) override
+    {
+      seen.recordAtUpdate = GetPlug()->GetParam(index)->Value();
+      seen.controlValue = value;
+      EXPECT_TRUE(normalized);
+      TestGraphics::UpdateParamControls(index, value, normalized);
+    }
+    Seen& seen;
+  };
+  struct Cases
+  {
+    double value;
+    bool normalized;
+    double record; // the record afterwards
+    bool reaches;
+  };
+  const Cases cases[] = {
+      {0.25, true, 2.5, true},
+      {7.5, false, 7.5, true},
+      {12.0, false, 10.0, true}, // held to the range before anyone sees it
+      {1.5, true, 10.0, true},
+      {std::nan(""), true, 10.0, false},
+      {INFINITY, false, 10.0, false},
+  };
+  TestPlug plug;
+  plug.GetParam(2)->InitDouble("p", 5.0, 0.0, 10.0, 0.5);
+  Seen seen;
+  plug.AttachGraphics(new Recording(&plug, seen));
+  for (const Cases& c : cases)
+  {
+    seen = Seen{};
+    plug.changedParams.clear();
+    plug.SetParamFromHost(2, c.value, c.normalized);
+    EXPECT_EQ(plug.GetParam(2)->Value(), c.record) << c.value;
+    EXPECT_EQ(seen.recordAtUpdate, c.reaches ? c.record : -1.0) << c.value;
+    EXPECT_EQ(seen.controlValue, c.reaches ? c.record / 10.0 : -1.0) << c.value;
+    EXPECT_EQ(plug.changedParams, c.reaches ? std::vector<int>{2} : std::vector<int>{}) << c.value;
+  }
+  plug.SetParamFromHost(63, 0.5, true); // no such parameter: nothing happens
+  EXPECT_EQ(plug.GetParam(2)->Value(), 10.0);
+}
+
 TEST_F(GraphicsObject, ResizeDropsControlsAndRemakesTheBackBuffer)
 {
   Log log;
