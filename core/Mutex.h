@@ -1,5 +1,5 @@
 // The plug mutex: a re-entrant lock and its scope guard. In the Windows builds it is a
-// critical section, kept in opaque storage so that no header pulls in <windows.h>.
+// critical section, kept in opaque storage so that no header pulls in the system headers.
 #pragma once
 
 #include <cstddef>

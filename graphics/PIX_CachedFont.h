@@ -10,7 +10,7 @@
 
 #if defined(_WIN32)
 // The system's font handle type, declared as the system's headers do, so that this header
-// does not pull in <windows.h>.
+// needs no system header.
 struct HFONT__;
 using PIX_FontHandle = HFONT__*;
 #else
