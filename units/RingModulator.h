@@ -8,7 +8,6 @@
 #include "units/AudioUnit.h"
 #include "units/ChainMath.h"
 #include "units/Sine.h"
-#include "units/ChainMath.h"
 
 // A band-limited oscillator: square and sawtooth edges are corrected by a polynomial over
 // one sample on each side. From a quarter of the sample rate up it gives a pure sine, as
