@@ -108,7 +108,9 @@ IArgbColor IHvVuEyeDrawer::EyeColour(double level)
 
 bool IHvVuEyeDrawer::Draw(IGraphics* graphics)
 {
-  const double level = follower_ ? (leftEye_ ? follower_->envelopeLeft : follower_->envelopeRight) : 0.0;
+  // The level the last audio block published: the envelopes themselves move under the
+  // audio thread while this draws.
+  const double level = follower_ ? follower_->PublishedLevel(leftEye_) : 0.0;
   // The left eye's right angle sits bottom left, the right eye's bottom right.
   const IRectangle& r = rect_;
   const int32_t xs[3] = {r.left, leftEye_ ? r.left : r.right, r.right};

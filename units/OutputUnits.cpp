@@ -145,5 +145,7 @@ void EnvFollower::ProcessBlock(const StereoBuffer& in, int count)
     AdvanceBypassRamp();
     AdvanceBypassRamp();
   }
+  publishedLeft_.store(envelopeLeft, std::memory_order_relaxed);
+  publishedRight_.store(envelopeRight, std::memory_order_relaxed);
 }
 } // namespace Halvaren

@@ -2,6 +2,7 @@
 // and an envelope follower that measures the output level for the level displays.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "units/AudioUnit.h"
@@ -41,8 +42,14 @@ public:
   // that are not positive are ignored.
   void SetTimes(double attackSeconds, double releaseSeconds);
   // Reads the block and moves both envelopes; the block is not changed. A block longer
-  // than the buffer is ignored.
+  // than the buffer is ignored. At the end the envelopes are published for other threads.
   void ProcessBlock(const StereoBuffer& in, int count);
+  // An envelope as the last block left it, for the level displays on the editor's
+  // thread: the envelopes themselves change under the audio thread sample by sample.
+  double PublishedLevel(bool left) const
+  {
+    return (left ? publishedLeft_ : publishedRight_).load(std::memory_order_relaxed);
+  }
 
   double attackTime = 0.3;
   double releaseTime = 0.3;
@@ -53,5 +60,9 @@ public:
 
 private:
   void UpdateCoefficients();
+
+  static_assert(std::atomic<double>::is_always_lock_free, "the audio thread publishes without a lock");
+  std::atomic<double> publishedLeft_{0.0};
+  std::atomic<double> publishedRight_{0.0};
 };
 } // namespace Halvaren

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace edtest;
 using gfxtest::PaintsWanted;
@@ -372,8 +373,15 @@ TEST(HvControls, EyesGlowRedWithTheLevelAndShowOddLevelsAsDark)
   // lower-right half, each by its own channel.
   Rig r;
   Halvaren::EnvFollower follower;
-  follower.envelopeLeft = 1.0;
-  follower.envelopeRight = -0.5;
+  follower.SetTimes(1e-6, 1e-6); // the envelopes reach the block's levels at once
+  Halvaren::StereoBuffer block;
+  block.Reserve(8);
+  for (int i = 0; i < 8; ++i)
+  {
+    block.left[i] = 1.0;
+    block.right[i] = -0.5;
+  }
+  follower.ProcessBlock(block, 8);
   r.graphics->AttachControl(new IHvVuEyeDrawer(&r.plug, IRectangle(10, 10, 50, 50), &follower, true));
   r.graphics->AttachControl(new IHvVuEyeDrawer(&r.plug, IRectangle(60, 10, 100, 50), &follower, false));
   r.graphics->Repaint();
@@ -381,6 +389,34 @@ TEST(HvControls, EyesGlowRedWithTheLevelAndShowOddLevelsAsDark)
   EXPECT_EQ(r.graphics->Pixel(45, 14), 0xFF000000u); // the left eye's empty half
   EXPECT_EQ(r.graphics->Pixel(95, 45), 0xFF7F0000u); // the right eye at half a level
   EXPECT_EQ(r.graphics->Pixel(65, 14), 0xFF000000u);
+}
+
+TEST(HvControls, EyesDrawWhileTheAudioThreadMovesTheEnvelopes)
+{
+  // The audio block feeds the follower while the window thread paints the eye; the eye
+  // reads only what a finished block published.
+  Rig r;
+  Halvaren::EnvFollower follower;
+  follower.SetTimes(1e-6, 1e-6);
+  auto* eye = new IHvVuEyeDrawer(&r.plug, IRectangle(10, 10, 50, 50), &follower, true);
+  r.graphics->AttachControl(eye);
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    Halvaren::StereoBuffer block;
+    block.Reserve(64);
+    for (int k = 0; k < 400; ++k)
+    {
+      for (int i = 0; i < 64; ++i)
+        block.left[i] = block.right[i] = (k % 2) ? 1.0 : 0.25;
+      follower.ProcessBlock(block, 64);
+    }
+    done = true;
+  });
+  while (!done)
+    r.graphics->Draw(eye->GetRect());
+  audio.join();
+  r.graphics->Draw(eye->GetRect());
+  EXPECT_EQ(r.graphics->Pixel(14, 45), 0xFFFF0000u); // the last block was full scale
 }
 
 TEST(HvControls, FileButtonShowsItsPressedFrameOnlyWhileTheDialogRuns)

@@ -87,6 +87,9 @@ TEST(EnvFollower, AttackAndReleaseTimeConstants)
     EXPECT_NEAR(f.envelopeLeft, 1.0 - std::exp(-1.0), 1e-9) << fs;
     EXPECT_NEAR(f.envelopeRight, 1.0 - std::exp(-1.0), 1e-9) << fs;
     EXPECT_EQ(b.right[0], -2.0); // the block is only read
+    // Other threads see the envelopes as the block left them.
+    EXPECT_EQ(f.PublishedLevel(true), f.envelopeLeft);
+    EXPECT_EQ(f.PublishedLevel(false), f.envelopeRight);
 
     const double start = f.envelopeLeft;
     const int release = static_cast<int>(std::lround(0.5 * fs));
