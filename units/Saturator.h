@@ -49,6 +49,25 @@ protected:
   void Mix(StereoBuffer& io, int count);
 };
 
+// The table a saturator's lookups read after the block's refresh of the output table.
+// A distortion curve that takes no half from its second table refreshes the output table
+// as an exact copy of the current one, so the current table serves directly and the
+// block saves the copy; the output table is brought up to date when the curve is
+// selected, the only place a saturator's curve changes.
+template <class Curve>
+const double* RefreshedTable(Curve& curve)
+{
+  curve.UpdateOutputTable();
+  return curve.output.data;
+}
+inline const double* RefreshedTable(DistortionCurve& curve)
+{
+  if (curve.halfSource == 0)
+    return curve.current.data;
+  curve.UpdateOutputTable();
+  return curve.output.data;
+}
+
 // Curve is the distortion curve record: SetValues(const double*) for a 512-point table,
 // an `interpolation` field (1 = linear), UpdateOutputTable() and Lookup(x, table) over its
 // `output` table.
@@ -65,6 +84,7 @@ public:
     if (values != nullptr)
       curve.SetValues(values);
     curve.interpolation = 1;
+    curve.UpdateOutputTable();
     ApplySelectionDefaults();
   }
 
@@ -79,8 +99,7 @@ public:
   {
     if (!Accepts(io, count))
       return;
-    curve.UpdateOutputTable();
-    const double* table = curve.output.data;
+    const double* table = RefreshedTable(curve);
     LookupInto(curve, io.left, buffer.left, count, table);
     LookupInto(curve, io.right, buffer.right, count, table);
     Mix(io, count);

@@ -229,3 +229,47 @@ TEST(SaturatorWithFactoryCurve, SelectsTheTableOfItsMode)
   EXPECT_EQ(input.saturator.curve.current.data[100], table[100]);
 }
 } // namespace
+
+namespace
+{
+// The saturator's sound follows its curve's current table, whether that changed through
+// a selection or was written directly, and a curve that takes one half from its second
+// table plays that half.
+TEST(SaturatorWithFactoryCurve, FollowsTheCurrentTableAndItsHalfSource)
+{
+  Halvaren::Saturator s(0);
+  double table[512];
+  for (int i = 0; i < 512; ++i)
+    table[i] = 0.3 * std::sin(0.02 * i);
+  s.SelectTable(table);
+  s.amount = 1.0;
+  StereoBuffer b;
+  for (int k = 0; k < 40; ++k) // settles amount and drive
+  {
+    FillBlock(b, 1024, 0.0, 0.0);
+    s.ProcessBlock(b, 1024);
+  }
+  auto check = [&](const char* what) {
+    Halvaren::DistortionCurve reference;
+    reference.CopyFrom(s.curve);
+    reference.UpdateOutputTable();
+    const double gain = s.smoothedAmount * s.smoothedDrive;
+    FillNoise(b, 256, 1.0);
+    const std::vector<double> in(b.left, b.left + 256);
+    s.ProcessBlock(b, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+      const double y = Halvaren::HoldIn(gain * reference.Lookup(in[i], reference.output.data), -1.0, 1.0);
+      ASSERT_EQ(b.left[i], y) << what << " " << i;
+    }
+  };
+  check("selected");
+  for (int i = 0; i < 512; ++i)
+    s.curve.current.data[i] = -0.2 * std::cos(0.01 * i);
+  check("written");
+  for (int i = 0; i < 512; ++i)
+    s.curve.second.data[i] = 0.9;
+  s.curve.halfSource = 1;
+  check("first half from second");
+}
+} // namespace
