@@ -19,6 +19,27 @@ const char kPngVersion[] = "1.6.19";
 // any pixel memory is taken.
 constexpr png_uint_32 kMaxSide = 16384;
 
+// libpng only warns about an ancillary chunk whose header claims more than its chunk limit,
+// and then allocates the whole claim (up to 2 GB) before reading it. Nothing libpng needs
+// for an image within kMaxSide comes near this, so a larger request is refused: the chunk
+// is skipped, or the image fails, without the memory being taken.
+constexpr png_alloc_size_t kMaxLibpngBlock = png_alloc_size_t(16) << 20;
+
+png_voidp LimitedMalloc(png_structp, png_alloc_size_t size)
+{
+  return size <= kMaxLibpngBlock ? std::malloc(size) : nullptr;
+}
+
+void LimitedFree(png_structp, png_voidp block)
+{
+  std::free(block);
+}
+
+png_structp CreateReadStruct()
+{
+  return png_create_read_struct_2(kPngVersion, nullptr, nullptr, nullptr, nullptr, LimitedMalloc, LimitedFree);
+}
+
 struct MemoryCursor
 {
   const png_byte* next;
@@ -138,7 +159,7 @@ PIX_MemBitmap* PIX_LoadPNGFromMemory(const void* data, int32_t size)
   static const png_byte kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0)
     return nullptr;
-  png_structp png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
+  png_structp png = CreateReadStruct();
   if (!png)
     return nullptr;
   png_infop info = png_create_info_struct(png);
@@ -161,7 +182,7 @@ PIX_IBitmap* PIX_LoadPNG(const char* utf8Name, PIX_IBitmap* reuse)
   FILE* f = OpenUtf8File(utf8Name, "rb");
   if (!f)
     return nullptr;
-  png_structp png = png_create_read_struct(kPngVersion, nullptr, nullptr, nullptr);
+  png_structp png = CreateReadStruct();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   PIX_IBitmap* bitmap = nullptr;
   if (png && info)
