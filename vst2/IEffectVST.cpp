@@ -284,13 +284,26 @@ void IEffectVST::AttachGraphics(IGraphics* graphics)
     return;
   IEffectBase::AttachGraphics(graphics);
   effect_.flags |= effFlagsHasEditor;
+  EditRectFromGraphics();
 }
 
+// The host reads the editor's size through effEditGetRect; the window itself keeps its
+// size, so a resize only updates what the host will read.
 void IEffectVST::ResizeEditor(int, int)
 {
   if (!GetGraphics())
     return;
+  EditRectFromGraphics();
   OnEditorResized();
+}
+
+void IEffectVST::EditRectFromGraphics()
+{
+  const IGraphics* graphics = GetGraphics();
+  editRect_.top = 0;
+  editRect_.left = 0;
+  editRect_.bottom = static_cast<VstInt16>(graphics->Height());
+  editRect_.right = static_cast<VstInt16>(graphics->Width());
 }
 
 void IEffectVST::SetLatency(int samples)
@@ -566,15 +579,22 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       return 0;
     *static_cast<ERect**>(ptr) = &editRect_;
     return 1;
-  case effEditOpen:
-    // The window layer that opens the editor into the host's window is not part of this
-    // build: no window comes back.
-    return 0;
-  case effEditClose:
-    if (!GetGraphics())
+  case effEditOpen: {
+    IGraphics* graphics = GetGraphics();
+    // An editor whose window could not be made is not open: the plug-in is not told so.
+    if (!graphics || !graphics->OpenWindow(ptr))
+      return 0;
+    OnEditorOpen();
+    return 1;
+  }
+  case effEditClose: {
+    IGraphics* graphics = GetGraphics();
+    if (!graphics)
       return 0;
     OnEditorClose();
+    graphics->CloseWindow();
     return 1;
+  }
   case effIdentify:
     return FourCC('N', 'v', 'E', 'f');
   case effGetChunk:

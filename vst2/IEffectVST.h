@@ -75,6 +75,7 @@ public:
   static void VSTCALLBACK VSTSetParameter(AEffect* effect, VstInt32 index, float value);
 
 private:
+  void EditRectFromGraphics();
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
   const VstTimeInfo* GetTimeInfo(VstInt32 flags);

@@ -4,9 +4,11 @@
 #include "graphics/IGraphics.h"
 #include "plugin/HostIdentification.h"
 #include "vst3/IEffectParameter.h"
+#include "vst3/IEffectVST3View.h"
 #include "vst3/WideText.h"
 
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -586,9 +588,13 @@ tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normal
   return kResultOk;
 }
 
-IPlugView* PLUGIN_API IEffectVST3::createView(FIDString)
+IPlugView* PLUGIN_API IEffectVST3::createView(FIDString name)
 {
-  return nullptr;
+  if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+    return nullptr;
+  auto* view = new IEffectVST3View(this);
+  views_.push_back(view);
+  return view;
 }
 
 tresult PLUGIN_API IEffectVST3::setKnobMode(KnobMode)
@@ -745,9 +751,33 @@ void IEffectVST3::GetTransportInfo(TransportInfo* info)
   info->cycleActive = (c.state & ProcessContext::kCycleActive) != 0;
 }
 
-void IEffectVST3::ResizeEditor(int, int)
+void IEffectVST3::ResizeEditor(int width, int height)
 {
-  // Without an editor view no host frame can be asked to resize.
+  if (!GetGraphics() || views_.empty())
+    return;
+  IEffectVST3View* view = views_.front();
+  IPlugFrame* frame = view->Frame();
+  if (!frame)
+    return;
+  view->ExpectResize();
+  ViewRect rect(0, 0, width, height);
+  frame->resizeView(view, &rect);
+}
+
+void IEffectVST3::ShowHostParamMenu(int index, int x, int y)
+{
+  IComponentHandler* handler = getComponentHandler();
+  if (!handler || views_.empty())
+    return;
+  FUnknownPtr<IComponentHandler3> handler3(handler);
+  if (!handler3)
+    return;
+  ParamID id = static_cast<ParamID>(index);
+  if (IContextMenu* menu = handler3->createContextMenu(views_.front(), &id))
+  {
+    menu->popup(x, y);
+    menu->release();
+  }
 }
 
 void IEffectVST3::SetLatency(int samples)

@@ -13,6 +13,9 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <atomic>
+#include <vector>
+
+class IEffectVST3View;
 
 class IEffectVST3 : public IEffectBase, public Steinberg::Vst::SingleComponentEffect
 {
@@ -66,7 +69,7 @@ public:
   ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plain) SMTG_OVERRIDE;
   ParamValue PLUGIN_API getParamNormalized(ParamID id) SMTG_OVERRIDE;
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue normalized) SMTG_OVERRIDE;
-  // The editor view comes with the editor; until then no view is offered.
+  // A new editor view for the name "editor" (owned by the caller), else null.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
   tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) SMTG_OVERRIDE;
 
@@ -105,6 +108,7 @@ public:
   void GetTransportInfo(TransportInfo* info) override;
   int32_t GetApiCode() override { return 1; }
   void ResizeEditor(int width, int height) override;
+  void ShowHostParamMenu(int index, int x, int y) override;
   void SetLatency(int samples) override;
   bool SendMidiToHost(const MidiMessage&) override { return false; }
   bool SendSysExToHost(const SysExMessage&) override { return false; }
@@ -113,6 +117,11 @@ public:
   REFCOUNT_METHODS(SingleComponentEffect)
 
   const Steinberg::Vst::ProcessContext& GetProcessContext() const { return processContext_; }
+
+  // The views the host created, first one first; not owned. A view that goes away empties
+  // the list (see IEffectVST3View).
+  const std::vector<IEffectVST3View*>& Views() const { return views_; }
+  void ForgetViews() { views_.clear(); }
 
 private:
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
@@ -124,6 +133,7 @@ private:
   tresult ReadState(Steinberg::IBStream* stream);
 
   Steinberg::Vst::ProcessContext processContext_;
+  std::vector<IEffectVST3View*> views_;
   // The bypass parameter's normalised value as the controller reports it: what the host
   // last set, or what the processor last applied.
   std::atomic<double> bypassValue_{0.0};

@@ -157,6 +157,27 @@ public:
   std::function<int32_t()> stateDuringDialog = [] { return -1; };
 };
 
+// A graphics object whose window opens in the given parent (or, with opens false, cannot be
+// made), logging both, as the bindings' editor tests need it.
+class WindowedGraphics : public TestGraphics
+{
+public:
+  WindowedGraphics(IEffectBase* plug, std::vector<std::string>& log, int32_t width, int32_t height)
+      : TestGraphics(plug, width, height), log_(log)
+  {
+  }
+  void* OpenWindow(void* parent) override
+  {
+    log_.push_back("open");
+    return opens ? parent : nullptr;
+  }
+  void CloseWindow() override { log_.push_back("close"); }
+  bool opens = true;
+
+private:
+  std::vector<std::string>& log_;
+};
+
 // Number of paints a control asks for before it reports itself clean.
 inline int PaintsWanted(IControl& c)
 {

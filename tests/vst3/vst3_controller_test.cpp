@@ -309,7 +309,6 @@ TEST(Vst3Controller, EditsReachTheHost)
   e->SetParamFromEditor(9, 0.25);
   EXPECT_EQ(handler.log, (std::vector<std::string>{"perform 9 0.250000"}));
   e->setComponentHandler(nullptr);
-  EXPECT_EQ(e->createView("editor"), nullptr);
   EXPECT_EQ(e->setKnobMode(kLinearMode), kResultOk);
   EXPECT_EQ(e->openAboutBox(false), kResultFalse);
   EXPECT_EQ(e->setComponentState(nullptr), kNotImplemented);

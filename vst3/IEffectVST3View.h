@@ -1,0 +1,30 @@
+// The editor view a VST 3 host attaches to a window of its own. The editor and its controls
+// live inside the plug-in from construction on; the view only opens and closes the editor's
+// window in the host's window and reports the editor's fixed size.
+#pragma once
+
+#include "public.sdk/source/common/pluginview.h"
+
+class IEffectVST3;
+
+class IEffectVST3View : public Steinberg::CPluginView
+{
+public:
+  // Holds one reference on the plug-in for its whole life.
+  explicit IEffectVST3View(IEffectVST3* plug);
+  ~IEffectVST3View() override;
+
+  Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API removed() SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
+
+  // The plug-in asks the host to resize this view; the host's next onSize answers it.
+  void ExpectResize() { expectingResize_ = true; }
+  Steinberg::IPlugFrame* Frame() const { return plugFrame; }
+
+private:
+  IEffectVST3* plug_;
+  bool expectingResize_ = false;
+};
