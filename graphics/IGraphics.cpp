@@ -201,6 +201,27 @@ bool IGraphics::Draw(const IRectangle& updateRect)
   return DrawScreen(updateRect);
 }
 
+void IGraphics::BeginTick()
+{
+  if (plug_)
+    plug_->OnEditorTick();
+}
+
+bool IGraphics::CollectDirty(IRectangle& dirty)
+{
+  bool any = false;
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+  {
+    IControl* control = controls_.Get(i);
+    if (control->IsDirty())
+    {
+      dirty.Unite(control->GetRect());
+      any = true;
+    }
+  }
+  return any;
+}
+
 bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRectangle& dest, int32_t srcX, int32_t srcY,
                            const IDrawBlend* blend)
 {

@@ -112,6 +112,14 @@ public:
   // clean and copies the rectangle to the window.
   bool Draw(const IRectangle& updateRect);
 
+  // ---- The redraw tick (window thread only)
+
+  // First step of every tick: the plug-in brings the displays that other threads marked
+  // stale up to date.
+  void BeginTick();
+  // The union of the dirty controls' rectangles; false when no control is dirty.
+  bool CollectDirty(IRectangle& dirty);
+
   // ---- Mouse routing from the window layer
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers);

@@ -139,6 +139,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
 
 void IGraphicsWin::OnTimer()
 {
+  BeginTick();
   if (entryWindow_ && entryState_ != TextEntryState::Idle)
   {
     // The repaint around an open entry happens every second tick; a commit or cancel
@@ -150,17 +151,7 @@ void IGraphicsWin::OnTimer()
     return;
   }
   IRectangle dirty;
-  bool any = false;
-  for (int32_t i = 0; i < controls_.GetCount(); ++i)
-  {
-    IControl* control = controls_.Get(i);
-    if (control->IsDirty())
-    {
-      dirty.Unite(control->GetRect());
-      any = true;
-    }
-  }
-  if (!any)
+  if (!CollectDirty(dirty))
     return;
   RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
   InvalidateRect(H(window_), &r, FALSE);

@@ -181,8 +181,7 @@ void IEffectBase::SetParamFromHost(int index, double value, bool normalized)
     p->SetNormalized(value);
   else
     p->Set(value);
-  if (graphics_)
-    graphics_->UpdateParamControls(index, p->GetNormalized(), true);
+  MarkParamDisplayStale(index);
   OnParameterChange(index);
 }
 
@@ -228,10 +227,47 @@ void IEffectBase::SetLatency(int samples)
 
 void IEffectBase::RefreshControls()
 {
-  if (!graphics_)
+  MarkAllParamDisplaysStale();
+}
+
+void IEffectBase::MarkParamDisplayStale(int index)
+{
+  if (index < 0)
     return;
+  if (index >= kStaleWords * 64)
+    allStale_.store(true, std::memory_order_release);
+  else
+    staleParams_[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
+}
+
+void IEffectBase::MarkAllParamDisplaysStale()
+{
+  allStale_.store(true, std::memory_order_release);
+}
+
+void IEffectBase::OnEditorTick()
+{
+  uint64_t stale[kStaleWords];
+  bool any = false;
+  for (int w = 0; w < kStaleWords; ++w)
+  {
+    stale[w] = staleParams_[w].exchange(0, std::memory_order_acquire);
+    any = any || stale[w] != 0;
+  }
+  const bool all = allStale_.exchange(false, std::memory_order_acquire);
+  if (!graphics_ || (!any && !all))
+    return;
+  MutexLock lock(mutex_);
   for (int i = 0; i < NParams(); ++i)
-    graphics_->UpdateParamControls(i, GetParam(i)->Value(), false);
+    if (all || (i < kStaleWords * 64 && (stale[i / 64] >> (i % 64) & 1) != 0))
+      RefreshParamDisplay(i);
+}
+
+void IEffectBase::RefreshParamDisplay(int index)
+{
+  if (graphics_)
+    if (const ParamRecord* param = GetParam(index))
+      graphics_->UpdateParamControls(index, param->Value(), false);
 }
 
 void IEffectBase::SetBlockSize(int frames)

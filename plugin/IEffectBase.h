@@ -9,6 +9,7 @@
 #include "core/Records.h"
 #include "plugin/Product.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IGraphics;
@@ -133,6 +134,19 @@ public:
   virtual void ReservedHook() {}
   virtual void OnPresetChanged() {}
   virtual void SetBlockSize(int frames);
+  // The editor's window thread calls this at every redraw tick, before it collects the
+  // controls to repaint: the displays that other threads marked stale are brought up to
+  // date here, under the plug mutex.
+  virtual void OnEditorTick();
+  // One stale parameter's displays, from the tick: every control bound to it gets its
+  // plain value. A plug-in adds its own read-outs.
+  virtual void RefreshParamDisplay(int index);
+
+  // Any thread (the audio thread too): lock-free and without allocation, the parameter's
+  // controls are updated by the editor's next tick. Only the window thread touches
+  // controls.
+  void MarkParamDisplayStale(int index);
+  void MarkAllParamDisplaysStale();
 
   // Parameters and identity.
   // A value a host sent for one parameter (automation, its own parameter view): the record
@@ -256,6 +270,12 @@ private:
   TypedPtrList<OutChannel> outChannels_;
   StringList inputBusNames_;
   StringList outputBusNames_;
+
+  // The stale parameter displays, one bit per parameter; allStale_ stands for every
+  // parameter (also those beyond the bits).
+  static constexpr int kStaleWords = 4;
+  std::atomic<uint64_t> staleParams_[kStaleWords] = {};
+  std::atomic<bool> allStale_{false};
 };
 
 // The framework's trace hook: it records nothing.

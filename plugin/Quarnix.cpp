@@ -21,8 +21,10 @@ Quarnix::Quarnix()
 
   InitUnitsAndReservedParams();
   MakeFactoryPresets();
-  // No editor is built here: the parameters 0-44 are set up from the current program.
   InitAllParams(*this, currentProgram);
+  // The editor exists from the start, closed, whenever the platform has a graphics
+  // object; the host only opens and closes its window.
+  BuildEditor();
 }
 
 Quarnix::~Quarnix()
@@ -92,7 +94,10 @@ void Quarnix::OnActivate(bool active)
   }
   audioActive.store(active, std::memory_order_relaxed);
   if (active)
+  {
     UpdateTempoSync();
+    MarkEditorStale(kStaleHostInfo);
+  }
 }
 
 void Quarnix::OnEditorOpen()
@@ -102,12 +107,7 @@ void Quarnix::OnEditorOpen()
 
 void Quarnix::OnPresetChanged()
 {
-  // The curve editor and the curve menu follow the new state once the editor exists.
-}
-
-void Quarnix::RestoreUiState()
-{
-  // The tab and scope controls are the editor's; without them there is nothing to show.
+  MarkEditorStale(kStalePreset);
 }
 
 double Quarnix::ScopeZoom() const

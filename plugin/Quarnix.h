@@ -109,10 +109,28 @@ public:
   bool CompareState(const double* data, int position) override;
   void OnHostKnown() override {}
   void OnPresetChanged() override;
+  // The editor's timer tick (window thread): applies what other threads marked stale.
+  void OnEditorTick() override;
+  // A stale parameter's read-outs, then its bound controls (window thread, plug mutex held).
+  void RefreshParamDisplay(int index) override;
 
   // Translates the parameter's value into the unit inputs, then refreshes its read-outs.
   void ApplyParameter(int index);
+  // Any thread: the parameter's read-outs and controls follow at the editor's next tick.
   void UpdateParamDisplay(int index);
+
+  // Editor displays that any thread (the audio block too) marks stale; the editor's next
+  // tick redraws or rewrites them on the window thread.
+  enum EditorPart : uint32_t
+  {
+    kStaleMaxLevel = 1,  // the max-level text (the held peaks changed)
+    kStaleHostInfo = 2,  // the host-information text (rate or tempo changed)
+    kStaleScope = 4,     // the scope display (new entries)
+    kStaleEyes = 8,      // the about tab's level eyes
+    kStaleUiState = 16,  // the visible tab and the scope settings (a state was read)
+    kStalePreset = 32,   // the curve emphasis and curve menu (another preset)
+  };
+  void MarkEditorStale(uint32_t parts) { staleEditorParts.fetch_or(parts, std::memory_order_release); }
   void UpdateTempoSync();
 
   // The oscilloscope step: how many samples apart two entries are at the current rate and
@@ -228,12 +246,26 @@ public:
   std::atomic<double> peakLeft{0.0};
   std::atomic<double> peakRight{0.0};
   std::atomic<bool> audioActive{false};
+  std::atomic<uint32_t> staleEditorParts{0};
 
 private:
   void InitUnitsAndReservedParams();
   void MakeFactoryPresets();
   void ProcessChain(int frames, double** outputs);
   void FeedScope(double** outputs, int frames);
+  // The editor frame, built by the constructor when the platform has a graphics object.
+  void BuildEditor();
+  void ShowTab(int tab);
+  void BuildTabButtons();
+  // The tab switch releases the buttons of the two tabs not shown.
+  void ReleaseOtherTabButtons(int tab);
+  void MarkFilterMenuDirty(int unit);
+  // The curve displays and the curve menu follow a preset change.
+  void ShowPresetChange();
+  // The displays the audio block marked (EditorPart bits) are redrawn.
+  void MarkPartsDirty(uint32_t parts);
+  // One parameter's own read-out (texts, tooltip, greying); window thread only.
+  void ShowParamReadout(int index);
 
 public:
   // Members in construction order: the units are built one after the other and destroyed

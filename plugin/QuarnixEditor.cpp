@@ -1,13 +1,108 @@
-// The plug-in's side of the editor: tab switching, the filter-type names and the current
-// preset's text that the editor's controls ask for.
+// The plug-in's side of the editor: the frame built with the plug-in (background, tab
+// buttons, text styles, the panels, grey-out, badge, tooltips), tab switching, the
+// filter-type names and the current preset's text the controls ask for, and the
+// read-outs. Only the editor's window thread touches controls: every other thread marks
+// displays stale, and the editor's timer tick applies the marks.
 #include "plugin/Quarnix.h"
 
-#include "graphics/IControl.h"
+// The plug-in object builds its own editor, so this per-binding source uses the editor's
+// controls.
+#include "editor/CurveEditor.h"
+#include "editor/DropDownMenus.h"
+#include "editor/HvControls.h"
+#include "editor/ScopeControls.h"
+#include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
+#include "graphics/PlatformGraphics.h"
+#include "plugin/ParamTable.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace Halvaren;
+
+namespace
+{
+ITextStyle EditorStyle(int32_t size, const IArgbColor& colour, int32_t align)
+{
+  return ITextStyle("Arial", size, colour, align, ITextStyle::kQualityNonAntialiased);
+}
+
+const IArgbColor kWhite(255, 255, 255, 255);
+
+// Sets a display's text and marks it, only when the text changed.
+void ShowText(ITextControl* display, const char* text)
+{
+  if (!display || std::strcmp(display->GetText(), text) == 0)
+    return;
+  display->SetText(text);
+  display->SetDirty(false);
+}
+
+const char* NameOf(const char* const* names, int count, int index)
+{
+  return index >= 0 && index < count ? names[index] : "";
+}
+} // namespace
+
+void Quarnix::BuildEditor()
+{
+  editorGraphics = MakePlatformGraphics(this, kEditorWidth, kEditorHeight, kEditorFps);
+  if (!editorGraphics)
+    return;
+  IGraphics& gui = *editorGraphics;
+
+  const IBitmapStrip background = gui.LoadBitmapStrip(10005, "resources/img/GUI_background_FREE.png", 1);
+  gui.AttachBackground(new IBitmapControl(this, 0, 0, -1, background, IDrawBlend::kBlendClobber));
+  const IBitmapStrip controls = gui.LoadBitmapStrip(10006, "resources/img/Controls_Background_FREE.png", 1);
+  AttachToTab(PlugInTabList,
+              new IBitmapControl(this, (kEditorWidth - controls.FrameWidth()) / 2, 43, -1, controls,
+                                 IDrawBlend::kBlendNone));
+
+  LabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignCenter);
+  ZoomStyle = EditorStyle(14, kWhite, ITextStyle::kAlignCenter);
+  RightLabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignRight);
+  MaxLevelStyle = EditorStyle(13, IArgbColor(255, 127, 255, 255), ITextStyle::kAlignLeft);
+  HostInfoStyle = EditorStyle(13, kWhite, ITextStyle::kAlignLeft);
+  BassFreqStyle = EditorStyle(13, IArgbColor(255, 255, 0, 0), ITextStyle::kAlignCenter);
+  MidFreqStyle = EditorStyle(13, IArgbColor(255, 255, 127, 0), ITextStyle::kAlignCenter);
+  HighFreqStyle = EditorStyle(13, IArgbColor(255, 255, 255, 0), ITextStyle::kAlignCenter);
+
+  BuildTabButtons();
+
+  BuildInputPanel();
+  BuildInfoPanel();
+  BuildOutputPanel();
+  BuildPresetPanel();
+  BuildFilterFxPanel();
+  BuildModulationFxPanel();
+  BuildDistortionPanel();
+  BuildEqualizerPanel();
+  BuildAboutTab();
+  BuildScopeTab();
+
+  // The oversampling switch drives nothing: it stays greyed. The loop reads the base
+  // field, so a step switch's own stepped parameter never counts.
+  for (int32_t index : PlugInTabList)
+    if (IControl* control = gui.GetControl(index))
+      control->GrayOut(control->ParamIdx() == kParamOversampling);
+
+#if defined(QX_BINDING_VST3)
+  const IBitmapStrip badge = gui.LoadBitmapStrip(10011, "resources/img/x64.png", 1);
+  gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
+#endif
+
+  AttachGraphics(editorGraphics);
+  gui.HandleMouseOver(true);
+  gui.EnableTooltips(true);
+  for (int32_t i = 0; i < gui.NControls(); ++i)
+  {
+    IControl* control = gui.GetControl(i);
+    if (const ParamRecord* param = control->ParamIdx() >= 0 ? GetParam(control->ParamIdx()) : nullptr)
+      control->SetTooltip(param->GetName());
+  }
+}
 
 int32_t Quarnix::AttachToTab(std::vector<int32_t>& tabList, IControl* control)
 {
@@ -16,11 +111,302 @@ int32_t Quarnix::AttachToTab(std::vector<int32_t>& tabList, IControl* control)
   return index;
 }
 
+// ---- The hand-over to the window thread
+
+void Quarnix::UpdateParamDisplay(int index)
+{
+  if (index == kParamLimiterMode || index == kParamOutputVolume)
+  {
+    // Changing the level stages starts a fresh peak measurement: at the end of the next
+    // block while audio runs, at once otherwise.
+    if (audioActive.load(std::memory_order_relaxed))
+      peakResetRequest.store(true, std::memory_order_relaxed);
+    else
+    {
+      peakLeft.store(0.0, std::memory_order_relaxed);
+      peakRight.store(0.0, std::memory_order_relaxed);
+      MarkEditorStale(kStaleMaxLevel);
+    }
+  }
+  UpdateCurvePreviews(index);
+  MarkParamDisplayStale(index);
+}
+
+void Quarnix::OnEditorTick()
+{
+  IGraphics* gui = GetGraphics();
+  if (!gui)
+    return;
+  const uint32_t parts = staleEditorParts.exchange(0, std::memory_order_acquire);
+  if (parts & kStaleUiState)
+    RestoreUiState();
+  if (parts & kStalePreset)
+    ShowPresetChange();
+  IEffectBase::OnEditorTick();
+  ApplyCurveDisplay();
+  MarkPartsDirty(parts);
+}
+
+void Quarnix::RefreshParamDisplay(int index)
+{
+  ShowParamReadout(index);
+  IEffectBase::RefreshParamDisplay(index);
+}
+
+void Quarnix::ShowParamReadout(int index)
+{
+  const ParamRecord* param = GetParam(index);
+  const double v = param ? param->Value() : 0.0;
+  char text[64];
+  switch (index)
+  {
+  case kParamInputMode:
+    if (IControl* control = channelModeSwitch)
+    {
+      static const char* const kModes[] = {"Stereo", "Inverse Stereo", "Mono Mix (L+R)", "Mono L/L", "Mono R/R"};
+      std::snprintf(text, sizeof(text), "Input Channel Mode: %s", NameOf(kModes, 5, inputStage.channelMode));
+      control->SetTooltip(text);
+    }
+    break;
+  case kParamFilterBalance:
+    std::snprintf(text, sizeof(text), "%3.1f%% / %3.1f%%", (1.0 - v) * 100.0, v * 100.0);
+    ShowText(balanceText, text);
+    break;
+  case kParamFilterCutoff:
+  {
+    double hz = 0.0;
+    if (const Dsp::Filter* filter = filterUnit.currentA)
+      for (int i = 0; i < filter->paramCount() && i < int(filter->params().size()); ++i)
+        if (filter->paramInfo(i).kind == Dsp::Frequency)
+          hz = filter->params()[size_t(i)];
+    std::snprintf(text, sizeof(text), "%.1lfHz", hz);
+    ShowText(cutoffText, text);
+    break;
+  }
+  case kParamFilter1Type:
+  case kParamFilter2Type:
+    MarkFilterMenuDirty(index == kParamFilter1Type ? 0 : 1);
+    break;
+  case kParamFilterTransition:
+  {
+    static const char* const kSpeeds[] = {"Slow", "Medium", "Fast"};
+    ShowText(transitionText, NameOf(kSpeeds, 3, filterUnit.speed));
+    break;
+  }
+  case kParamRingModWaveform:
+  {
+    static const char* const kForms[] = {"Sine", "Pulse", "Saw", "Sine2", "Sine3"};
+    ShowText(ringWaveformText, NameOf(kForms, 5, ringModulator.waveform));
+    break;
+  }
+  case kParamPhaserTempoSync:
+    if (IControl* knob = phaserRateKnob)
+      knob->GrayOut(v > 0.0);
+    break;
+  case kParamSampleRateReduction:
+  {
+    const SmpRateConverter& reducer = previewStage.sampleRateReducer;
+    const int32_t n = reducer.held.capacity;
+    const double k = std::max(std::trunc(double(n) * reducer.ratio), 2.0);
+    const double hz = n > 0 ? std::trunc(k / n * reducer.GetSampleRate()) : reducer.GetSampleRate();
+    std::snprintf(text, sizeof(text), "%dHz", std::isfinite(hz) && std::fabs(hz) < 2e9 ? int(hz) : 0);
+    ShowText(sampleRateText, text);
+    break;
+  }
+  case kParamBitQuantization:
+    std::snprintf(text, sizeof(text), "%2.1fbit", previewStage.bitReducer.bits);
+    ShowText(bitText, text);
+    break;
+  case kParamGateLevel:
+    if (v > 0.0)
+      std::snprintf(text, sizeof(text), "%3.1fdB", 20.0 * std::log10(previewStage.noiseGate.threshold));
+    else
+      std::snprintf(text, sizeof(text), "-oodB");
+    ShowText(gateText, text);
+    break;
+  case kParamDistortionInterpolation:
+    if (const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve())
+    {
+      static const char* const kKinds[] = {"[no interpolation]", "[linear interpolation]",
+                                           "[cosine interpolation]"};
+      const int32_t kind = curve->interpolation;
+      ShowText(interpolationText, kind >= 0 && kind < 3 ? kKinds[kind] : "[unknown interpolation]");
+    }
+    break;
+  case kParamShaperWaveform:
+  {
+    static const char* const kShapes[] = {"Sine", "Triangle", "Pulse"};
+    ShowText(shaperWaveformText, NameOf(kShapes, 3, previewStage.dynShaper.waveform));
+  }
+    [[fallthrough]];
+  case kParamShaperMode:
+  {
+    static const char* const kModes[] = {"Shaper", "Sat.Shaper", "Boost Shaper", "Boost+Sat.Shaper"};
+    ShowText(shaperModeText, NameOf(kModes, 4, previewStage.dynShaper.mode));
+    break;
+  }
+  case kParamEqBass:
+  case kParamEqMid:
+  case kParamEqHigh:
+  {
+    const int band = index - kParamEqBass;
+    const Dsp::Filter* shelf = band == 0 ? equalizer.lowShelf.get()
+                                         : (band == 1 ? equalizer.bandShelf.get() : equalizer.highShelf.get());
+    const double control = band == 0 ? equalizer.lowControl : (band == 1 ? equalizer.midControl : equalizer.highControl);
+    const int gain = shelf ? shelf->findParamIndex(Dsp::Gain) : -1;
+    if (gain >= 0)
+    {
+      const Dsp::ParamInfo info = shelf->paramInfo(gain);
+      std::snprintf(text, sizeof(text), "%3.1fdB", info.toNative(info, control));
+      ShowText(bandGainTexts[band], text);
+    }
+    break;
+  }
+  case kParamDumpExpand:
+  {
+    const double hz = dumpExpand.GetDisplayCutoff();
+    std::snprintf(text, sizeof(text), dumpExpand.sweep >= 0.5 ? "%d Hz (HP)" : "%d Hz (LP)",
+                  std::isfinite(hz) && std::fabs(hz) < 2e9 ? int(hz) : 0);
+    ShowText(dumpExpandText, text);
+    break;
+  }
+  case kParamLimiterMode:
+    if (IControl* knob = limiterKnob)
+      knob->GrayOut(outputLimiter.mode == 0);
+    break;
+  default:
+    break;
+  }
+}
+
+// ---- The editor's own controls
+
+void Quarnix::BuildTabButtons()
+{
+  IGraphics& gui = *editorGraphics;
+  const IBitmapStrip plugIn = gui.LoadBitmapStrip(1026, "resources/img/buttons/tab_plug_in_button.png", 2);
+  const IBitmapStrip about = gui.LoadBitmapStrip(1025, "resources/img/buttons/tab_about_button.png", 2);
+  const IBitmapStrip scope = gui.LoadBitmapStrip(1027, "resources/img/buttons/tab_scope_button.png", 2);
+  gui.LoadBitmapStrip(1028, "resources/img/buttons/tab_test.png", 2);
+  aboutTabButton = new IHvTabButton(this, 330, 705, about, this, IHvTabButton::kAboutTab);
+  plugInTabButton = new IHvTabButton(this, 170, 705, plugIn, this, IHvTabButton::kPlugInTab);
+  plugInTabButton->SetValue(1.0);
+  scopeTabButton = new IHvTabButton(this, 250, 705, scope, this, IHvTabButton::kScopeTab);
+  gui.AttachControl(plugInTabButton);
+  gui.AttachControl(scopeTabButton);
+  gui.AttachControl(aboutTabButton);
+}
+
+void Quarnix::ReleaseOtherTabButtons(int tab)
+{
+  IHvTabButton* buttons[3] = {plugInTabButton, scopeTabButton, aboutTabButton};
+  for (int i = 0; i < 3; ++i)
+    if (buttons[i] && i != tab)
+    {
+      buttons[i]->SetValue(0.0);
+      buttons[i]->SetDirty(false);
+    }
+}
+
+void Quarnix::MarkFilterMenuDirty(int unit)
+{
+  if (filterTypeMenus[unit])
+    filterTypeMenus[unit]->SetDirty(false);
+}
+
+void Quarnix::ShowPresetChange()
+{
+  if (curveEditor)
+  {
+    curveEditor->SetEmphasis(kEmphasisCurve);
+    curveEditor->SetDirty(false);
+  }
+  if (curveMenu)
+    curveMenu->SetDirty(false);
+  if (presetMenu)
+    presetMenu->SetDirty(false);
+}
+
+void Quarnix::MarkPartsDirty(uint32_t parts)
+{
+  if ((parts & kStaleMaxLevel) && maxLevelText)
+    maxLevelText->SetDirty(false);
+  if ((parts & kStaleHostInfo) && hostInfoText)
+    hostInfoText->SetDirty(false);
+  if ((parts & kStaleScope) && waveDisplay)
+    waveDisplay->SetDirty(false);
+  if (parts & kStaleEyes)
+    for (IHvVuEyeDrawer* eye : {leftEye, rightEye})
+      if (eye)
+        eye->SetDirty(false);
+}
+
+void Quarnix::RestoreUiState()
+{
+  switch (VisibleTab())
+  {
+  case 0:
+    ShowPlugInTab();
+    break;
+  case 1:
+    ShowScopeTab();
+    break;
+  case 2:
+    ShowAboutTab();
+    break;
+  default:
+    break;
+  }
+  UpdateZoomText();
+  if (drawModeButton)
+  {
+    drawModeButton->SetValue(GetDrawMode() * 0.5);
+    drawModeButton->SetDirty(false);
+  }
+  if (inputWaveSwitch)
+  {
+    inputWaveSwitch->SetValue(IsInputShown() ? 1.0 : 0.0);
+    inputWaveSwitch->SetDirty(false);
+  }
+  if (outputWaveSwitch)
+  {
+    outputWaveSwitch->SetValue(IsOutputShown() ? 1.0 : 0.0);
+    outputWaveSwitch->SetDirty(false);
+  }
+}
+
 // ---- ITabController
 
-void Quarnix::ShowPlugInTab() {}
-void Quarnix::ShowScopeTab() {}
-void Quarnix::ShowAboutTab() {}
+void Quarnix::ShowTab(int tab)
+{
+  SetVisibleTab(tab);
+  IGraphics* gui = GetGraphics() ? GetGraphics() : editorGraphics;
+  if (!gui)
+    return;
+  const std::vector<int32_t>* lists[3] = {&PlugInTabList, &ScopeTabList, &AboutTabList};
+  for (int l = 0; l < 3; ++l)
+    for (int32_t index : *lists[l])
+      if (IControl* control = gui->GetControl(index))
+        control->Hide(l != tab);
+  ReleaseOtherTabButtons(tab);
+}
+
+void Quarnix::ShowPlugInTab()
+{
+  ShowTab(0);
+}
+
+void Quarnix::ShowScopeTab()
+{
+  ShowTab(1);
+  // The display starts empty: every entry a gap, the write position kept.
+  scopeRing.FillGaps();
+}
+
+void Quarnix::ShowAboutTab()
+{
+  ShowTab(2);
+}
 
 void Quarnix::ShowTestTab()
 {
@@ -63,7 +449,12 @@ std::string Quarnix::GetCurrentPresetText()
   const PresetRecord* preset = GetPreset(index);
   // The text is cut at 255 characters; names are at most 255 long, so only the end of a
   // very long name is lost.
-  char text[256];
-  std::snprintf(text, sizeof(text), "%02d: %s", index + 1, preset ? preset->presetName : "");
+  char number[16];
+  std::snprintf(number, sizeof(number), "%02d: ", index + 1);
+  std::string text = number;
+  if (preset)
+    text.append(preset->presetName, strnlen(preset->presetName, sizeof(preset->presetName)));
+  if (text.size() > 255)
+    text.resize(255);
   return text;
 }

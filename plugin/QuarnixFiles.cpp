@@ -2,7 +2,6 @@
 // the curve editor's CSV, WAV and source files.
 #include "plugin/Quarnix.h"
 
-#include "graphics/IGraphics.h"
 #include "plugin/ParamTable.h"
 #include "core/TextIO.h"
 #include "units/CurveFiles.h"
@@ -58,12 +57,9 @@ bool Quarnix::LoadProgram(const char* path)
   if (parsed)
   {
     currentProgram = program.params;
-    IGraphics* graphics = GetGraphics();
     for (int id = 0; id < kNumParamsTotal; ++id)
     {
       const double v = program.GetValue(id);
-      if (graphics != nullptr)
-        graphics->UpdateParamControls(id, v, true);
       if (ParamRecord* param = GetParam(id))
         param->SetNormalized(v);
       ApplyParameter(id);
@@ -85,7 +81,7 @@ bool Quarnix::LoadProgram(const char* path)
   }
   PlugConfig::StoreText(config.LastSelectedProgramFile, source.c_str());
   if (parsed && config.ReadSection(source.c_str()))
-    RestoreUiState();
+    MarkEditorStale(kStaleUiState);
   return parsed;
 }
 

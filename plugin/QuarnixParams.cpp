@@ -2,7 +2,6 @@
 // a preset, a state or a program file, reaches the audio units here.
 #include "plugin/Quarnix.h"
 
-#include "graphics/IGraphics.h"
 #include "plugin/ParamTable.h"
 #include "units/ChainMath.h"
 
@@ -175,25 +174,4 @@ void Quarnix::ApplyParameter(int index)
     break;
   }
   UpdateParamDisplay(index);
-}
-
-void Quarnix::UpdateParamDisplay(int index)
-{
-  if (index == kParamLimiterMode || index == kParamOutputVolume)
-  {
-    // Changing the level stages starts a fresh peak measurement: at the end of the next
-    // block while audio runs, at once otherwise.
-    if (audioActive.load(std::memory_order_relaxed))
-      peakResetRequest.store(true, std::memory_order_relaxed);
-    else
-    {
-      peakLeft.store(0.0, std::memory_order_relaxed);
-      peakRight.store(0.0, std::memory_order_relaxed);
-    }
-  }
-  UpdateCurvePreviews(index);
-  IGraphics* graphics = GetGraphics();
-  const ParamRecord* param = GetParam(index);
-  if (graphics && param)
-    graphics->UpdateParamControls(index, param->Value(), false);
 }

@@ -203,17 +203,20 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     {
       peakLeft.store(peaks[0], std::memory_order_relaxed);
       peakRight.store(peaks[1], std::memory_order_relaxed);
+      MarkEditorStale(kStaleMaxLevel);
     }
 
     switch (VisibleTab())
     {
     case 1:
       FeedScope(out, n);
+      MarkEditorStale(kStaleScope);
       break;
     case 2:
       std::memcpy(workBuffer.left, out[0], sizeof(double) * static_cast<size_t>(n));
       std::memcpy(workBuffer.right, out[1], sizeof(double) * static_cast<size_t>(n));
       envFollower.ProcessBlock(workBuffer, n);
+      MarkEditorStale(kStaleEyes);
       break;
     default:
       break;
@@ -226,6 +229,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     {
       lastTempo = tempo;
       UpdateTempoSync();
+      MarkEditorStale(kStaleHostInfo);
     }
   }
 }

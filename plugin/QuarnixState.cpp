@@ -59,7 +59,9 @@ int Quarnix::UnserializeState(const StateChunk& chunk, int position)
     if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
       curve->SetValues(points);
   UpdateCurveDisplay();
-  RestoreUiState();
+  // Hosts read states on any thread: the editor shows the restored tab and scope
+  // settings at its next tick.
+  MarkEditorStale(kStaleUiState);
   return next;
 }
 

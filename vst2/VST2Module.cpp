@@ -2,8 +2,24 @@
 
 #include "core/Mutex.h"
 #include "core/TextIO.h"
+#include "graphics/PlatformGraphics.h"
 
 #include <algorithm>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The module's load and unload: the editors find their images through the instance
+// handle, and the module-wide caches go with the module.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+  if (reason == DLL_PROCESS_ATTACH)
+    GraphicsModuleLoaded(instance);
+  else if (reason == DLL_PROCESS_DETACH && reserved == nullptr)
+    GraphicsModuleUnloading(); // unloaded by FreeLibrary, not at process exit
+  return TRUE;
+}
+#endif
 
 namespace
 {

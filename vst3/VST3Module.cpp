@@ -1,6 +1,7 @@
 #include "vst3/VST3Module.h"
 
 #include "core/Mutex.h"
+#include "graphics/PlatformGraphics.h"
 #include "plugin/Product.h"
 #include "vst3/IEffectVST3.h"
 
@@ -39,6 +40,8 @@ FUnknown* CreateEffect(void*)
 {
   static Mutex creationLock;
   MutexLock lock(creationLock);
+  // A host that never called InitDll still gets editors that find the module's images.
+  GraphicsModuleLoaded(moduleHandle);
   IEffectVST3* effect = nullptr;
   try
   {
@@ -104,10 +107,12 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 // is already recorded by then; nothing else needs doing.
 bool InitModule()
 {
+  GraphicsModuleLoaded(moduleHandle);
   return true;
 }
 
 bool DeinitModule()
 {
+  GraphicsModuleUnloading();
   return true;
 }

@@ -304,6 +304,10 @@ TEST_F(GraphicsObject, AttachingToThePlugInPushesValuesAndMakesTheBackBuffer)
   g->updates.clear();
   plug.GetParam(2)->Set(7.5);
   plug.RefreshControls();
+  // Any thread may ask for the refresh; the controls follow at the editor's next tick.
+  EXPECT_TRUE(g->updates.empty());
+  g->BeginTick();
+  ASSERT_EQ(g->updates.size(), 63u);
   EXPECT_EQ(g->updates[2].value, 7.5);
   EXPECT_FALSE(g->updates[2].normalized);
   EXPECT_EQ(knob->GetValue(), 0.75);

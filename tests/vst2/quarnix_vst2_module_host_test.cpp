@@ -25,7 +25,7 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   AEffect* viaMain = oldMain(&HostCallback);
   ASSERT_NE(viaMain, nullptr);
   EXPECT_EQ(viaMain->magic, kEffectMagic);
-  EXPECT_EQ(viaMain->flags, 0x1038);
+  EXPECT_EQ(viaMain->flags, 0x1039); // with its editor
   EXPECT_EQ(viaMain->version, 10800);
   EXPECT_EQ(viaMain->numPrograms, 101);
   EXPECT_EQ(viaMain->numParams, 63);
