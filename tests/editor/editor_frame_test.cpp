@@ -2,6 +2,7 @@
 // threads only mark stale and the editor's tick applies.
 #include "EditorTestSupport.h"
 
+#include "editor/HvControls.h"
 #include "graphics/IControls.h"
 #include "plugin/ParamTable.h"
 
@@ -252,4 +253,34 @@ TEST(EditorFilterNames, OnlyTheTwoSlotsHaveTypes)
   EXPECT_EQ(plug.GetFilterTypeName(0), FilterUnit::GetTypeName(plug.filterUnit.typeA));
   EXPECT_EQ(plug.GetFilterTypeAltName(1), FilterUnit::GetTypeShortName(plug.filterUnit.typeB));
   EXPECT_EQ(plug.GetFilterTypeName(-1), "");
+}
+
+TEST_F(EditorTest, TabButtonsSwitchTabsAndReleaseEachOther)
+{
+  ASSERT_NE(plug().plugInTabButton, nullptr);
+  EXPECT_EQ(plug().plugInTabButton->GetRect(), IRectangle(170, 705, 250, 730));
+  EXPECT_EQ(plug().scopeTabButton->GetRect(), IRectangle(250, 705, 330, 730));
+  EXPECT_EQ(plug().aboutTabButton->GetRect(), IRectangle(330, 705, 410, 730));
+  // A fresh editor shows the plug-in tab with its button pressed.
+  EXPECT_EQ(plug().plugInTabButton->GetValue(), 1.0);
+  EXPECT_EQ(plug().scopeTabButton->GetValue(), 0.0);
+  EXPECT_EQ(plug().aboutTabButton->GetValue(), 0.0);
+
+  struct Row
+  {
+    Halvaren::IHvTabButton* Quarnix::*button;
+    int tab;
+  };
+  for (const Row& row : {Row{&Quarnix::scopeTabButton, 1}, Row{&Quarnix::aboutTabButton, 2},
+                         Row{&Quarnix::plugInTabButton, 0}})
+  {
+    const IRectangle r = (plug().*row.button)->GetRect();
+    gui().Click(r.left + 10, r.top + 10);
+    EXPECT_EQ(plug().VisibleTab(), row.tab);
+    EXPECT_EQ(plug().plugInTabButton->GetValue(), row.tab == 0 ? 1.0 : 0.0) << row.tab;
+    EXPECT_EQ(plug().scopeTabButton->GetValue(), row.tab == 1 ? 1.0 : 0.0) << row.tab;
+    EXPECT_EQ(plug().aboutTabButton->GetValue(), row.tab == 2 ? 1.0 : 0.0) << row.tab;
+    // The buttons are in no tab list: they show on every tab.
+    EXPECT_FALSE(plug().plugInTabButton->IsHidden());
+  }
 }
