@@ -141,6 +141,9 @@ TEST(QuarnixCurveEditor, AStrokeReachesTheCurveAtTheNextDrawOrTheNextBlock)
 
   // Running audio: the draw leaves it to the block.
   e.q.OnActivate(true);
+  // In the full editor the shaper-mode text lies over the bottom of the draw area.
+  if (e.q.shaperModeText)
+    e.q.shaperModeText->Hide(true);
   e.graphics->OnMouseDown(233 + 20, 400, &kLeft);
   e.Paint();
   EXPECT_TRUE(e.q.curveEditor->IsDrawn());
