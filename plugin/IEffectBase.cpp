@@ -267,7 +267,7 @@ void IEffectBase::RefreshParamDisplay(int index)
 {
   if (graphics_)
     if (const ParamRecord* param = GetParam(index))
-      graphics_->UpdateParamControls(index, param->Value(), false);
+      graphics_->UpdateParamControls(index, param->GetNormalized(), true);
 }
 
 void IEffectBase::SetBlockSize(int frames)

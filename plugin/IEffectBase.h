@@ -139,7 +139,7 @@ public:
   // date here, under the plug mutex.
   virtual void OnEditorTick();
   // One stale parameter's displays, from the tick: every control bound to it gets its
-  // plain value. A plug-in adds its own read-outs.
+  // value. A plug-in adds its own read-outs.
   virtual void RefreshParamDisplay(int index);
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's

@@ -3,6 +3,8 @@
 // image and font caches are emptied after the tests (ControlsTestSupport.h).
 #pragma once
 
+#include "graphics/PlatformGraphics.h"
+
 #include "editor/ControlsTestSupport.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/IControls.h"
@@ -41,7 +43,11 @@ struct Panels
 {
   Panels()
   {
+    // The panels go onto the scripted graphics object alone: the plug-in builds no
+    // editor of its own first (it would on the Windows window layer).
+    SetGraphicsMaker([](IEffectBase*, int32_t, int32_t, int32_t) -> IGraphics* { return nullptr; });
     plug = std::make_unique<Quarnix>();
+    SetGraphicsMaker(nullptr);
     graphics = new edtest::ScriptedGraphics(plug.get());
     LoadModuleImages(*graphics);
     plug->editorGraphics = graphics;

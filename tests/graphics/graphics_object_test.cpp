@@ -308,8 +308,8 @@ TEST_F(GraphicsObject, AttachingToThePlugInPushesValuesAndMakesTheBackBuffer)
   EXPECT_TRUE(g->updates.empty());
   g->BeginTick();
   ASSERT_EQ(g->updates.size(), 63u);
-  EXPECT_EQ(g->updates[2].value, 7.5);
-  EXPECT_FALSE(g->updates[2].normalized);
+  EXPECT_EQ(g->updates[2].value, 0.75);
+  EXPECT_TRUE(g->updates[2].normalized);
   EXPECT_EQ(knob->GetValue(), 0.75);
   // the plug-in deletes its graphics object (ASan reports a leak otherwise)
 }
@@ -360,6 +360,7 @@ TEST_F(GraphicsObject, HostValuesReachRecordControlsAndPlugInInOneOrder)
     seen = Seen{};
     plug.changedParams.clear();
     plug.SetParamFromHost(2, c.value, c.normalized);
+    plug.GetGraphics()->BeginTick(); // the controls follow at the editor's next tick
     EXPECT_EQ(plug.GetParam(2)->Value(), c.record) << c.value;
     EXPECT_EQ(seen.recordAtUpdate, c.reaches ? c.record : -1.0) << c.value;
     EXPECT_EQ(seen.controlValue, c.reaches ? c.record / 10.0 : -1.0) << c.value;
