@@ -118,6 +118,10 @@ setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
 # fails for real fails twice.
 [ -d build/win64 ] && run_ctest win64 4 "--repeat until-pass:2"
 [ -d build/win32 ] && run_ctest win32 4 "--repeat until-pass:2"
+# The editor's tabs as a host shows them, so that the screenshot command keeps working.
+if [ -d build/win64 ]; then
+  if bash tools/screenshot-editor.sh build/screenshots; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+fi
 stop_wine
 
 if [ $broken != 0 ]; then

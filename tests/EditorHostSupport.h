@@ -1,0 +1,201 @@
+// What the Windows test hosts need to show a module's editor: a top-level window of the
+// host's own that records the keys it receives, a message pump, mouse messages posted as a
+// user's hand would make them, and a capture of the editor window into a PNG file.
+#pragma once
+
+#include "tests/SkipPolicy.h"
+
+#include <windows.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qxtest
+{
+inline bool HaveDisplay()
+{
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+inline std::vector<std::string>& HostWindowKeys()
+{
+  static std::vector<std::string> keys;
+  return keys;
+}
+
+inline LRESULT CALLBACK EditorHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_KEYDOWN)
+    HostWindowKeys().push_back("down:" + std::to_string(wParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The host's window that the editor opens into, visible and large enough for it.
+class EditorHostWindow
+{
+public:
+  EditorHostWindow()
+  {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = EditorHostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QxEditorHost";
+    RegisterClassA(&wc);
+    window_ = CreateWindowExA(0, "QxEditorHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 820,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  }
+  ~EditorHostWindow()
+  {
+    if (window_)
+      DestroyWindow(window_);
+  }
+  HWND Get() const { return window_; }
+  // The editor's own child window, once the plug-in has opened it.
+  HWND Editor() const { return FindWindowExA(window_, nullptr, "IEffectWndClass", nullptr); }
+
+private:
+  HWND window_ = nullptr;
+};
+
+// Runs the thread's messages (the editor's timer and paints among them) for a while.
+inline void Pump(int milliseconds)
+{
+  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  do
+  {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+inline LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+// A left-button drag from (x, y) by dy pixels, in small steps, as the mouse sends it.
+inline void Drag(HWND editor, int x, int y, int dy)
+{
+  PostMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+  Pump(30);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i)
+  {
+    PostMessageA(editor, WM_MOUSEMOVE, MK_LBUTTON, At(x, y + dy * i / steps));
+    Pump(10);
+  }
+  PostMessageA(editor, WM_LBUTTONUP, 0, At(x, y + dy));
+  Pump(30);
+}
+
+inline void Click(HWND editor, int x, int y)
+{
+  PostMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+  PostMessageA(editor, WM_LBUTTONUP, 0, At(x, y));
+  Pump(60);
+}
+
+// The editor window's pixels as the screen shows them (0x00RRGGBB, rows top-down).
+inline std::vector<uint32_t> Capture(HWND editor, int& width, int& height)
+{
+  RECT r;
+  GetClientRect(editor, &r);
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width > 0 && height > 0 ? width * height : 0));
+  if (pixels.empty())
+    return pixels;
+  HDC windowDc = GetDC(editor);
+  HDC memory = CreateCompatibleDC(windowDc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* src = static_cast<const uint32_t*>(bits);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = src[i] & 0x00FFFFFFu;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(editor, windowDc);
+  return pixels;
+}
+
+// How many different colours a capture has: a blank or failed capture has one.
+inline size_t DistinctColours(const std::vector<uint32_t>& pixels)
+{
+  std::vector<uint32_t> seen;
+  for (uint32_t p : pixels)
+  {
+    bool found = false;
+    for (uint32_t s : seen)
+      if (s == p)
+      {
+        found = true;
+        break;
+      }
+    if (!found)
+    {
+      seen.push_back(p);
+      if (seen.size() > 64)
+        break;
+    }
+  }
+  return seen.size();
+}
+
+inline bool WritePng(const char* path, const std::vector<uint32_t>& pixels, int width, int height)
+{
+  FILE* f = std::fopen(path, "wb");
+  if (!f)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png)))
+  {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y)
+  {
+    for (int x = 0; x < width; ++x)
+    {
+      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+      row[x * 3] = static_cast<unsigned char>(p >> 16);
+      row[x * 3 + 1] = static_cast<unsigned char>(p >> 8);
+      row[x * 3 + 2] = static_cast<unsigned char>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// Where the screenshot command wants the editor's tabs written; empty when it is not asked.
+inline std::string ScreenshotFolder()
+{
+  const char* dir = std::getenv("QX_SCREENSHOT_DIR");
+  return dir ? dir : "";
+}
+} // namespace qxtest
