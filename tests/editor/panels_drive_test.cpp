@@ -2,6 +2,7 @@
 // would: press, drag or wheel, release. Each gesture must reach the parameter (inside
 // one host edit) and from there the audio unit that the parameter drives. The step
 // switches, which step a parameter they are not bound to, follow in a table of their own.
+#include "editor/DropDownMenus.h"
 #include "editor/HvControls.h"
 #include "editor/ControlTestSupport.h"
 #include "editor/PanelsTestSupport.h"
@@ -239,3 +240,58 @@ TEST(PanelDrive, StepSwitchesStepTheParameterTheyHold)
   EXPECT_EQ(plug.AudioStage().distortion.curveType, 42);
   EXPECT_EQ(plug.AudioStage().dynShaper.mode, 0);
 }
+
+#if !defined(_WIN32)
+// The drop-downs, unbound, apply their choice to the plug-in. A real popup would wait for
+// a user under Windows, so these run on the headless graphics object only.
+namespace
+{
+struct MenuPick
+{
+  const char* what;
+  int32_t x, y; // a point on the drop-down
+  int32_t entry; // the top-level entry chosen
+  // Whether the plug-in took the choice; menuText is the chosen entry's text.
+  bool (*took)(Quarnix& plug, const std::string& menuText);
+};
+
+const MenuPick kPicks[] = {
+    {"filter 1 type", 75, 201, 11,
+     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter1Type)->value == 1.0 && q.filterUnit.typeA == 11; }},
+    {"filter 2 type", 249, 201, 0,
+     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter2Type)->value == 0.0 && q.filterUnit.typeB == 0; }},
+    {"curve", 297, 254, 5,
+     [](Quarnix& q, const std::string& text) {
+       return IHvVrennPresetMenu::MakeItemText(q.GetCurveType()) == text &&
+              q.GetParam(kParamDistortionType)->value == q.GetCurveType() / 42.0;
+     }},
+    {"preset", 168, 446, 2,
+     [](Quarnix& q, const std::string& text) { return q.GetCurrentPresetIdx() == 2 && q.GetCurrentPresetText() == text; }},
+};
+} // namespace
+
+TEST(PanelDrive, DropDownsApplyTheirChoice)
+{
+  paneltest::Panels editor;
+  Quarnix& plug = *editor.plug;
+  qxtest::SetParam(plug, kParamFilter1Type, 0.0);
+  qxtest::SetParam(plug, kParamFilter2Type, 1.0);
+  for (const MenuPick& pick : kPicks)
+  {
+    SCOPED_TRACE(pick.what);
+    std::string chosen;
+    editor.gui->menuChoice = [&](IMenu& menu) -> IMenu* {
+      if (pick.entry >= menu.NEntries())
+        return nullptr;
+      menu.chosenIndex = pick.entry;
+      chosen = menu.GetEntry(pick.entry)->text.Get();
+      return &menu;
+    };
+    plug.begun.clear();
+    editor.gui->Click(pick.x, pick.y);
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_TRUE(pick.took(plug, chosen)) << chosen;
+    EXPECT_TRUE(plug.begun.empty()) << "a choice opens no host edit";
+  }
+}
+#endif
