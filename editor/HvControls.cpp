@@ -185,7 +185,8 @@ bool IHvCaptionControl::Draw(IGraphics* graphics)
 {
   const ParamRecord* param = plug_ ? plug_->GetParam(paramIndex_) : nullptr;
   char text[128];
-  if (!param || !FormatValue(param->Value(), text, sizeof text))
+  // The control's own value: the parameter's record belongs to whichever thread sets it.
+  if (!param || !FormatValue(param->FromNormalized(value_), text, sizeof text))
     return ICaptionControl::Draw(graphics);
   SetText(text);
   return ITextControl::Draw(graphics);

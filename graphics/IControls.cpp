@@ -288,8 +288,10 @@ bool ICaptionControl::Draw(IGraphics* graphics)
     SetText("");
     return true;
   }
+  // The control's own value, which the window thread keeps: the parameter's record is
+  // written by whichever thread sets the parameter.
   char shown[128];
-  param->GetDisplayText(shown, sizeof shown);
+  param->GetDisplayTextFor(param->FromNormalized(value_), shown, sizeof shown);
   if (showParamLabel_)
   {
     const size_t used = std::strlen(shown);

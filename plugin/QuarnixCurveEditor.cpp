@@ -271,6 +271,7 @@ void Quarnix::UpdateZoomText()
 
 int32_t Quarnix::GetDrawMode()
 {
+  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
   const double mode = LoadConfig(config.ScopeDrawMode);
   return std::isfinite(mode) && mode > -2147483648.0 && mode < 2147483647.0 ? static_cast<int32_t>(mode) : 0;
 }
@@ -282,11 +283,13 @@ void Quarnix::SetDrawMode(int32_t mode)
 
 bool Quarnix::IsInputShown()
 {
+  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
   return LoadConfig(config.ScopeDrawInput) == 1.0;
 }
 
 bool Quarnix::IsOutputShown()
 {
+  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
   return LoadConfig(config.ScopeDrawOutput) == 1.0;
 }
 

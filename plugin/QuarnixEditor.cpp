@@ -343,6 +343,8 @@ void Quarnix::MarkPartsDirty(uint32_t parts)
 
 void Quarnix::RestoreUiState()
 {
+  // The configuration is rewritten by state reads on host threads under the plug mutex.
+  MutexLock lock(GetMutex());
   switch (VisibleTab())
   {
   case 0:
@@ -379,7 +381,11 @@ void Quarnix::RestoreUiState()
 
 void Quarnix::ShowTab(int tab)
 {
-  SetVisibleTab(tab);
+  {
+    // A state read on a host thread writes the whole configuration under the plug mutex.
+    MutexLock lock(GetMutex());
+    SetVisibleTab(tab);
+  }
   IGraphics* gui = GetGraphics() ? GetGraphics() : editorGraphics;
   if (!gui)
     return;
@@ -417,6 +423,7 @@ void Quarnix::ShowTestTab()
 
 std::string Quarnix::GetFilterTypeName(int32_t unit)
 {
+  MutexLock lock(GetMutex()); // the types change with parameters on other threads
   if (unit != 0 && unit != 1)
     return std::string();
   const char* name = FilterUnit::GetTypeName(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
@@ -425,6 +432,7 @@ std::string Quarnix::GetFilterTypeName(int32_t unit)
 
 std::string Quarnix::GetFilterTypeAltName(int32_t unit)
 {
+  MutexLock lock(GetMutex()); // the types change with parameters on other threads
   if (unit != 0 && unit != 1)
     return std::string();
   const char* name = FilterUnit::GetTypeShortName(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
@@ -433,6 +441,7 @@ std::string Quarnix::GetFilterTypeAltName(int32_t unit)
 
 int32_t Quarnix::GetFilterType(int32_t unit)
 {
+  MutexLock lock(GetMutex()); // the types change with parameters on other threads
   return unit == 0 ? filterUnit.typeA : (unit == 1 ? filterUnit.typeB : 0);
 }
 
@@ -445,6 +454,8 @@ int32_t Quarnix::GetExtraFilterType(int32_t)
 
 std::string Quarnix::GetCurrentPresetText()
 {
+  // Program changes and renames come from host threads under the plug mutex.
+  MutexLock lock(GetMutex());
   const int index = GetCurrentPresetIdx();
   const PresetRecord* preset = GetPreset(index);
   // The text is cut at 255 characters; names are at most 255 long, so only the end of a
