@@ -291,6 +291,9 @@ TEST(HvControls, CaptionFormats)
   IHvCaptionControl ring(&r.plug, IRectangle(0, 0, 60, 16), 14, LabelStyle(), IHvCaptionControl::kScaledCoarse,
                          4000.0, 0.0, "Hz");
   IHvCaptionControl plain(&r.plug, IRectangle(0, 0, 60, 16), 14, LabelStyle(), 9);
+  // Captions show the value the editor gave them.
+  ring.TakeValueFromPlugIn(0.25);
+  plain.TakeValueFromPlugIn(0.25);
   ring.Draw(r.graphics);
   plain.Draw(r.graphics);
   EXPECT_STREQ(ring.GetText(), "1000.0Hz");

@@ -530,12 +530,16 @@ TEST_F(TextTest, CaptionShowsTheParameterTextAndItsLabel)
   for (const Case& c : cases)
   {
     ICaptionControl caption(&plug, IRectangle(10, 10, 110, 30), c.param, Style("Arial", 12), c.showLabel);
+    // A caption shows the value the editor gave it.
+    if (const ParamRecord* p = plug.GetParam(c.param))
+      caption.TakeValueFromPlugIn(p->GetNormalized());
     EXPECT_TRUE(caption.Draw(&g));
     EXPECT_STREQ(caption.GetText(), c.want);
   }
-  // The text follows the parameter on every draw.
+  // The text follows the value the editor passes on from the parameter.
   ICaptionControl caption(&plug, IRectangle(10, 10, 110, 30), 2, Style("Arial", 12), false);
   plug.GetParam(2)->Set(2.0);
+  caption.TakeValueFromPlugIn(plug.GetParam(2)->GetNormalized());
   caption.Draw(&g);
   EXPECT_STREQ(caption.GetText(), "2");
 }
