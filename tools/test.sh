@@ -71,9 +71,11 @@ if [ -d build/native-asan ]; then
 fi
 
 # The editor/audio hand-offs once more under ThreadSanitizer.
-if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan --target test_quarnix_realtime test_editor_threads; } > build/native-tsan.build.log 2>&1; then
+if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan --target test_quarnix_realtime test_editor_threads test_editor_controls; } > build/native-tsan.build.log 2>&1; then
   if TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/plugin/test_quarnix_realtime --gtest_filter='*HandOffs*' > build/native-tsan.log 2>&1 &&
-     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_threads >> build/native-tsan.log 2>&1; then
+     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_threads >> build/native-tsan.log 2>&1 &&
+     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_controls --gtest_filter='*WhileTheAudioThread*' \
+       >> build/native-tsan.log 2>&1; then
     echo "tsan hand-offs: ok"; passed=$((passed + 1))
   else
     echo "tsan hand-offs: FAILED"; tail -n 60 build/native-tsan.log; failed=$((failed + 1))
