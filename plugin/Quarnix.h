@@ -193,6 +193,8 @@ public:
 
   std::string GetFilterTypeName(int32_t unit) override;
   std::string GetFilterTypeAltName(int32_t unit) override;
+  // The name of filter unit 0 or 1's type as nameOf gives it; empty for other units.
+  std::string FilterTypeText(int32_t unit, const char* (*nameOf)(int32_t type));
   int32_t GetFilterType(int32_t unit) override;
   int32_t GetExtraFilterType(int32_t unit) override;
 

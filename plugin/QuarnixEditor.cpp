@@ -421,22 +421,23 @@ void Quarnix::ShowTestTab()
 
 // ---- IFilterDataProvider
 
-std::string Quarnix::GetFilterTypeName(int32_t unit)
+std::string Quarnix::FilterTypeText(int32_t unit, const char* (*nameOf)(int32_t type))
 {
   MutexLock lock(GetMutex()); // the types change with parameters on other threads
   if (unit != 0 && unit != 1)
     return std::string();
-  const char* name = FilterUnit::GetTypeName(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
+  const char* name = nameOf(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
   return name ? name : "";
+}
+
+std::string Quarnix::GetFilterTypeName(int32_t unit)
+{
+  return FilterTypeText(unit, &FilterUnit::GetTypeName);
 }
 
 std::string Quarnix::GetFilterTypeAltName(int32_t unit)
 {
-  MutexLock lock(GetMutex()); // the types change with parameters on other threads
-  if (unit != 0 && unit != 1)
-    return std::string();
-  const char* name = FilterUnit::GetTypeShortName(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
-  return name ? name : "";
+  return FilterTypeText(unit, &FilterUnit::GetTypeShortName);
 }
 
 int32_t Quarnix::GetFilterType(int32_t unit)

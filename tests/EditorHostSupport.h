@@ -1,9 +1,10 @@
-// What the Windows test hosts need to show a module's editor: a top-level window of the
-// host's own that records the keys it receives, a message pump, mouse messages posted as a
-// user's hand would make them, and a capture of the editor window into a PNG file.
+// What the Windows test hosts need to show a module's editor: a visible host window, a
+// message pump, mouse messages posted as a user's hand would make them, and a capture of
+// the editor window into a PNG file.
 #pragma once
 
 #include "tests/SkipPolicy.h"
+#include "tests/WinHostWindow.h"
 
 #include <windows.h>
 
@@ -16,50 +17,14 @@
 
 namespace qxtest
 {
-inline bool HaveDisplay()
-{
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
-
-inline std::vector<std::string>& HostWindowKeys()
-{
-  static std::vector<std::string> keys;
-  return keys;
-}
-
-inline LRESULT CALLBACK EditorHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  if (message == WM_KEYDOWN)
-    HostWindowKeys().push_back("down:" + std::to_string(wParam));
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The host's window that the editor opens into, visible and large enough for it.
-class EditorHostWindow
+class EditorHostWindow : public HostWindow
 {
 public:
-  EditorHostWindow()
-  {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = EditorHostProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QxEditorHost";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "QxEditorHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 820,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  }
-  ~EditorHostWindow()
-  {
-    if (window_)
-      DestroyWindow(window_);
-  }
-  HWND Get() const { return window_; }
+  EditorHostWindow() : HostWindow(true, 640, 820) {}
+  HWND Get() const { return window; }
   // The editor's own child window, once the plug-in has opened it.
-  HWND Editor() const { return FindWindowExA(window_, nullptr, "IEffectWndClass", nullptr); }
-
-private:
-  HWND window_ = nullptr;
+  HWND Editor() const { return FindWindowExA(window, nullptr, "IEffectWndClass", nullptr); }
 };
 
 // Runs the thread's messages (the editor's timer and paints among them) for a while.

@@ -17,17 +17,9 @@ rm -f "$out"/editor-plugin.png "$out"/editor-scope.png "$out"/editor-about.png
 
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
+. "$root/tools/virtual-display.sh"
 xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-  for n in 90 91 92 93 94 95; do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    sleep 1
-    break
-  done
-fi
+[ -z "${DISPLAY:-}" ] && start_virtual_display
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 

@@ -99,17 +99,8 @@ grep -q 'FAILED' build/windows.build.log && broken=1
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 mkdir -p "$WINEPREFIX"
 # The editor's window tests need a display: a virtual one for the whole Windows run.
-xvfb_pid=""
-if command -v Xvfb >/dev/null 2>&1; then
-  for n in 97 98 99 100 101; do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    sleep 1
-    break
-  done
-fi
+. tools/virtual-display.sh
+start_virtual_display
 stop_wine() {
   wineserver -k >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true

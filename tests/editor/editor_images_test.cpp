@@ -1,15 +1,14 @@
 // Every image the two builds load, as the resource script embeds it: present under its id,
 // a PNG of the fixed size, its height a whole number of frames of the count the editor
 // loads it with. A redrawn image of the wrong size would shift every frame of its strip.
+#include "HeadlessGraphics.h"
 #include "graphics/pix/PIX_Bitmap.h"
 #include "graphics/pix/PIX_Png.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace
@@ -45,28 +44,10 @@ const Image kLoaded[] = {
     {10009, 1, 125, 77},    {10010, 1, 100, 64},    {10011, 1, 110, 30},
 };
 
-// The resource script's id → file table.
-std::map<int, std::string> ResourceFiles()
-{
-  std::map<int, std::string> files;
-  std::ifstream rc(QX_RESOURCES_DIR "/images.rc");
-  std::string line;
-  while (std::getline(rc, line))
-  {
-    std::istringstream in(line);
-    int id = 0;
-    std::string type, name;
-    if (!(in >> id >> type >> name) || type != "PNG" || name.size() < 2)
-      continue;
-    files[id] = QX_RESOURCES_DIR "/" + name.substr(1, name.size() - 2);
-  }
-  return files;
-}
-
 TEST(EditorImages, EveryLoadedIdHasItsSizeAndFrames)
 {
-  const std::map<int, std::string> files = ResourceFiles();
-  ASSERT_FALSE(files.empty());
+  ASSERT_TRUE(HeadlessGraphics::UseImages(QX_SOURCE_DIR "/resources/images.rc"));
+  const std::map<int32_t, std::string>& files = HeadlessGraphics::ImageTable();
   for (const Image& image : kLoaded)
   {
     auto it = files.find(image.id);

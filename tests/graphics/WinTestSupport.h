@@ -6,6 +6,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "graphics/IGraphicsWin.h"
+#include "tests/WinHostWindow.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -20,58 +21,13 @@
 
 namespace wintest
 {
-// Wine makes windows only with an X display to put them on.
-inline bool HaveDisplay()
-{
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
+using qxtest::HaveDisplay;
+using qxtest::HostKeys;
+using qxtest::HostWindow;
 
 // The test program stands in for the plug-in module; set before any fixture builds its
 // graphics object.
 inline const bool kModuleHandleSet = (SetGraphicsModuleHandle(GetModuleHandleA(nullptr)), true);
-
-// Keys the host's top-level window received, as "down:<vk>" or "up:<vk>".
-inline std::vector<std::string>& HostKeys()
-{
-  static std::vector<std::string> keys;
-  return keys;
-}
-
-inline LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  if (message == WM_KEYDOWN)
-    HostKeys().push_back("down:" + std::to_string(wParam));
-  if (message == WM_KEYUP)
-    HostKeys().push_back("up:" + std::to_string(wParam));
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A top-level window standing in for the host's editor frame.
-class HostWindow
-{
-public:
-  explicit HostWindow(bool visible = false, int width = 400, int height = 300)
-  {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QxTestHost";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "QxTestHost", "host", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 10, 10,
-                             width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    HostKeys().clear();
-  }
-  ~HostWindow()
-  {
-    if (window && IsWindow(window))
-      DestroyWindow(window);
-  }
-  HostWindow(const HostWindow&) = delete;
-  HostWindow& operator=(const HostWindow&) = delete;
-
-  HWND window = nullptr;
-};
 
 class TestWin : public IGraphicsWin
 {

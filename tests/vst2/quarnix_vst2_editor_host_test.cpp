@@ -58,10 +58,10 @@ TEST(QuarnixVst2Editor, OpensTurnsAKnobPassesKeysAndReopens)
       if (c.opcode == audioMasterAutomate || c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit)
         EXPECT_EQ(c.index, 0) << "only the input volume moved";
 
-    HostWindowKeys().clear();
+    HostKeys().clear();
     PostMessageA(editor, WM_KEYDOWN, VK_F5, 0);
     Pump(60);
-    EXPECT_EQ(HostWindowKeys(), std::vector<std::string>{"down:" + std::to_string(VK_F5)}) << round;
+    EXPECT_EQ(HostKeys(), std::vector<std::string>{"down:" + std::to_string(VK_F5)}) << round;
 
     EXPECT_EQ(Dispatch(e, effEditClose), 1);
     Pump(60);

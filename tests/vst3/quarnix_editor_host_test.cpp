@@ -102,10 +102,10 @@ TEST_F(EditorHost, OpensTurnsAKnobPassesKeysAndReopens)
     EXPECT_TRUE(Contains(handler_.log, "perform 0 ")) << round;
     EXPECT_TRUE(Contains(handler_.log, "end 0")) << round;
 
-    HostWindowKeys().clear();
+    HostKeys().clear();
     PostMessageA(editor, WM_KEYDOWN, VK_F5, 0);
     Pump(60);
-    EXPECT_EQ(HostWindowKeys(), std::vector<std::string>{"down:" + std::to_string(VK_F5)}) << round;
+    EXPECT_EQ(HostKeys(), std::vector<std::string>{"down:" + std::to_string(VK_F5)}) << round;
 
     EXPECT_EQ(view->removed(), kResultOk);
     Pump(60);

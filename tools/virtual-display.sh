@@ -1,0 +1,16 @@
+# Sourced by the scripts that open Windows windows under Wine: starts a virtual X display
+# (Xvfb) on the first free number from 90 on, exports DISPLAY and leaves its process id in
+# xvfb_pid (empty when none was started). Editors are 580 x 750, hosts' windows a little more.
+start_virtual_display() {
+  xvfb_pid=""
+  command -v Xvfb >/dev/null 2>&1 || return 0
+  local n
+  for n in 90 91 92 93 94 95 96 97 98 99 100 101; do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    sleep 1
+    return 0
+  done
+}
