@@ -1,9 +1,14 @@
 // Pole/zero layouts, second-order sections, cascades and the two direct forms.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <complex>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Dsp
@@ -72,6 +77,26 @@ struct BiquadStage
   PoleZeroPair poleZeroPair() const;
 };
 
+// A stage's coefficients in both lanes of SSE2 registers, for filtering two channels in
+// one pass (both builds have SSE2: x86-64 always, the 32-bit build by its flags).
+struct StagePair
+{
+  __m128d a1;
+  __m128d a2;
+  __m128d b1;
+  __m128d b2;
+  __m128d b0;
+
+  void load(const BiquadStage& s)
+  {
+    a1 = _mm_set1_pd(s.a1);
+    a2 = _mm_set1_pd(s.a2);
+    b1 = _mm_set1_pd(s.b1);
+    b2 = _mm_set1_pd(s.b2);
+    b0 = _mm_set1_pd(s.b0);
+  }
+};
+
 struct BiquadCascade
 {
   int32_t numStages = 0;
@@ -124,40 +149,83 @@ struct DirectForm
   }
 };
 
-// Filter memory of one stage. Nothing here keeps the memory out of denormal numbers: the
-// bindings run every audio call with flush-to-zero and denormals-are-zero, so a tail that
-// decays ends in exact zero and silence in gives silence out.
-struct DirectFormI : DirectForm<DirectFormI>
+// Filter memory of one stage, of one channel (T = double) or of two side by side in SSE2
+// lanes (T = __m128d), where each lane steps exactly as one channel does. Nothing here
+// keeps the memory out of denormal numbers: the bindings run every audio call with
+// flush-to-zero and denormals-are-zero, so a tail that decays ends in exact zero and
+// silence in gives silence out.
+template <class T>
+struct DirectFormIMemory
 {
-  double x2 = 0;
-  double y2 = 0;
-  double x1 = 0;
-  double y1 = 0;
+  T x2{};
+  T y2{};
+  T x1{};
+  T y1{};
 
-  double step(const BiquadStage& s, double x)
+  // The feedback of the sample before last is subtracted first: the last output then
+  // waits on one multiply and one subtraction, which is what bounds a stage's rate.
+  template <class Coefficients>
+  T step(const Coefficients& s, T x)
   {
-    const double y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
+    const T y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a2 * y2 - s.a1 * y1;
     x2 = x1;
     y2 = y1;
     x1 = x;
     y1 = y;
     return y;
   }
+
+  static constexpr T DirectFormIMemory::*members[] = {&DirectFormIMemory::x2, &DirectFormIMemory::y2,
+                                                       &DirectFormIMemory::x1, &DirectFormIMemory::y1};
 };
 
-struct DirectFormII : DirectForm<DirectFormII>
+template <class T>
+struct DirectFormIIMemory
 {
-  double w1 = 0;
-  double w2 = 0;
+  T w1{};
+  T w2{};
 
-  double step(const BiquadStage& s, double x)
+  template <class Coefficients>
+  T step(const Coefficients& s, T x)
   {
-    const double w = x - s.a1 * w1 - s.a2 * w2;
-    const double y = s.b0 * w + s.b1 * w1 + s.b2 * w2;
+    const T w = x - s.a2 * w2 - s.a1 * w1;
+    const T y = s.b0 * w + s.b1 * w1 + s.b2 * w2;
     w2 = w1;
     w1 = w;
     return y;
   }
+
+  static constexpr T DirectFormIIMemory::*members[] = {&DirectFormIIMemory::w1, &DirectFormIIMemory::w2};
+};
+
+// The memory of two channels' stages in the lanes of one: lane 0 the first channel's,
+// lane 1 the second's.
+template <template <class> class Memory>
+struct LanePair : Memory<__m128d>
+{
+  void load(const Memory<double>& a, const Memory<double>& b)
+  {
+    for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
+      this->*Memory<__m128d>::members[k] = _mm_set_pd(b.*Memory<double>::members[k], a.*Memory<double>::members[k]);
+  }
+  void store(Memory<double>& a, Memory<double>& b) const
+  {
+    for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
+    {
+      _mm_storel_pd(&(a.*Memory<double>::members[k]), this->*Memory<__m128d>::members[k]);
+      _mm_storeh_pd(&(b.*Memory<double>::members[k]), this->*Memory<__m128d>::members[k]);
+    }
+  }
+};
+
+struct DirectFormI : DirectForm<DirectFormI>, DirectFormIMemory<double>
+{
+  using Pair = LanePair<DirectFormIMemory>;
+};
+
+struct DirectFormII : DirectForm<DirectFormII>, DirectFormIIMemory<double>
+{
+  using Pair = LanePair<DirectFormIIMemory>;
 };
 
 // One channel of a cascade design.
@@ -192,4 +260,44 @@ struct BiquadState
   double process(double x, const BiquadStage& stage) { return record.step(stage, x); }
 };
 
+// Two channels through the same stages, side by side in SSE2 lanes: samples begin ..
+// end-1 of a and b, with the stage memories left and right. Each channel's result is
+// exactly what its own pass through the stages gives; the pass costs about half as much,
+// and the memory and coefficients stay in registers for the whole block. Like
+// CascadeState::process, a cascade of no stages still runs its first (zero) stage.
+template <class StateType, int Stages>
+void processStagePairs(StateType* left, StateType* right, const BiquadStage* stages, double* a, double* b,
+                       int begin, int end)
+{
+  // Local copies, which the samples cannot alias.
+  StagePair coefficients[Stages];
+  typename StateType::Pair memory[Stages];
+  for (int k = 0; k < Stages; ++k)
+  {
+    coefficients[k].load(stages[k]);
+    memory[k].load(left[k], right[k]);
+  }
+  for (int i = begin; i < end; ++i)
+  {
+    __m128d x = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
+    for (int k = 0; k < Stages; ++k)
+      x = memory[k].step(coefficients[k], x);
+    _mm_storel_pd(a + i, x);
+    _mm_storeh_pd(b + i, x);
+  }
+  for (int k = 0; k < Stages; ++k)
+    memory[k].store(left[k], right[k]);
+}
+
+// processStagePairs for a stage count known only at run time (at most MaxStages).
+template <class StateType, int MaxStages>
+void processStagePairs(StateType* left, StateType* right, const BiquadStage* stages, int stageCount, double* a,
+                       double* b, int begin, int end)
+{
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    // The count picks the one instantiation whose loops the compiler unrolls.
+    const int n = stageCount < 1 ? 1 : stageCount > MaxStages ? MaxStages : stageCount;
+    ((n == K + 1 ? processStagePairs<StateType, K + 1>(left, right, stages, a, b, begin, end) : void()), ...);
+  }(std::make_integer_sequence<int, MaxStages>{});
+}
 } // namespace Dsp

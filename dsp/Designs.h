@@ -138,6 +138,14 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     return StateType::processCascade(state, x, cascade);
   }
 
+  // Two channels' samples begin .. end-1 at once, as processSample would give them.
+  template <class StateType>
+  void processPair(State<StateType>& left, State<StateType>& right, double* a, double* b, int begin, int end) const
+  {
+    processStagePairs<StateType, maxStages>(left.records, right.records, cascade.stages, cascade.numStages, a, b,
+                                            begin, end);
+  }
+
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
   Complex response(double normalizedFrequency) const { return cascade.response(normalizedFrequency); }
 };
@@ -155,6 +163,12 @@ struct RbjDesign : DesignParams<Derived, 0>
   double processSample(State<StateType>& state, double x) const
   {
     return state.process(x, stage);
+  }
+
+  template <class StateType>
+  void processPair(State<StateType>& left, State<StateType>& right, double* a, double* b, int begin, int end) const
+  {
+    processStagePairs<StateType, 1>(&left.record, &right.record, &stage, a, b, begin, end);
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }

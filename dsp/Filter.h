@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Dsp
@@ -94,6 +95,16 @@ protected:
   {
     if (end <= begin)
       return;
+    if constexpr (Channels == 2 && std::is_same_v<Sample, double>)
+    {
+      // A stereo block: both channels in one pass. (One buffer given for both channels
+      // filters it twice in a row, which only the per-sample loop below does.)
+      if (channels[0] != channels[1])
+      {
+        this->m_design.processPair(m_states[0], m_states[1], channels[0], channels[1], begin, end);
+        return;
+      }
+    }
     // The channels are independent, so running them side by side gives the same result
     // as one after the other while the processor overlaps their recursions. Local copies
     // of the memory stay in registers (the samples might alias the members).

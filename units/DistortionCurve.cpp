@@ -106,23 +106,24 @@ QX_SAMPLE_INLINE double LookupPoint(double x, const double* table, int n, double
   return nan ? 0.0 : y;
 }
 
-// LookupPoint of two values at once: the arithmetic in SSE2 lanes, the table reads one by
-// one. Each lane computes what LookupPoint computes for its value.
+// LookupPoint of two values at once: the arithmetic in SSE2 lanes. Each lane gives what
+// LookupPoint gives for its value. A table of at least two points is read as pairs of
+// neighbours, one load each: the lower neighbour is at most the second last point, so at
+// the table's end (b = n - 1) the lane reads the last two points at weights 0 and 1,
+// which is the last point as before.
 template <int32_t Mode>
-QX_SAMPLE_INLINE Pair LookupTwo(Pair x, const double* table, int n, double span)
+QX_SAMPLE_INLINE Pair LookupTwo(Pair x, const double* table, double lastPair, double span)
 {
   const Pair nan = _mm_cmpunord_pd(x, x);
   Pair c = _mm_max_pd(x, Splat(-1.0)); // x > -1 ? x : -1, so a NaN reads as -1
   c = _mm_min_pd(c, Splat(1.0));       // c < 1 ? c : 1
   const Pair b = (c + Splat(1.0)) * Splat(0.5) * Splat(span);
-  const __m128i index = _mm_cvttpd_epi32(b); // truncation; b lies in [0, n - 1]
-  const int i0 = _mm_cvtsi128_si32(index);
-  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
-  const int j0 = i0 + 1 < n ? i0 + 1 : n - 1;
-  const int j1 = i1 + 1 < n ? i1 + 1 : n - 1;
+  const __m128i index = _mm_cvttpd_epi32(_mm_min_pd(b, Splat(lastPair))); // truncation; b >= 0
   const Pair f = b - _mm_cvtepi32_pd(index);
+  const Pair p0 = Load(table + _mm_cvtsi128_si32(index));
+  const Pair p1 = Load(table + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
   const Pair w = Mode == kInterpolationCosine ? CosineWeight(f) : f;
-  const Pair y = (Splat(1.0) - w) * _mm_set_pd(table[i1], table[i0]) + w * _mm_set_pd(table[j1], table[j0]);
+  const Pair y = (Splat(1.0) - w) * _mm_unpacklo_pd(p0, p1) + w * _mm_unpackhi_pd(p0, p1);
   return _mm_andnot_pd(nan, y); // 0 for a NaN
 }
 
@@ -131,8 +132,9 @@ void LookupEach(const double* in, double* out, int count, const double* table, i
 {
   int k = 0;
   if constexpr (Mode != kInterpolationNone)
-    for (; k + 2 <= count; k += 2)
-      Store(out + k, LookupTwo<Mode>(Load(in + k), table, n, span));
+    if (n >= 2)
+      for (; k + 2 <= count; k += 2)
+        Store(out + k, LookupTwo<Mode>(Load(in + k), table, n - 2, span));
   for (; k < count; ++k)
     out[k] = LookupPoint<Mode>(in[k], table, n, span);
 }

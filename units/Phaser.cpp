@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 #include "units/Sine.h"
 
 namespace Halvaren
@@ -42,19 +43,48 @@ void Phaser::SetFeedback(double v)
   feedback = v * feedbackScale;
 }
 
-double Phaser::NextCoefficient()
+namespace
 {
-  const double l = SinTurns(lfoPhase * kTurnsPerRadian);
-  lfoPhase += lfoIncrement;
-  if (lfoPhase >= kTwoPi)
-    lfoPhase -= kTwoPi;
-  const double d = minDelay + (maxDelay - minDelay) * (l + 1.0) / 2.0;
-  return (1.0 - d) / (1.0 + d);
+// The all-pass coefficient for an LFO value l in [-1, 1], of a double or of each lane.
+template <class T>
+QX_SAMPLE_INLINE T AllPassCoefficient(T l, double minDelay, double maxDelay)
+{
+  const T d = Constant(l, minDelay) + Constant(l, maxDelay - minDelay) * (l + Constant(l, 1.0)) / Constant(l, 2.0);
+  return (Constant(l, 1.0) - d) / (Constant(l, 1.0) + d);
+}
+} // namespace
+
+void Phaser::FillCoefficients(double* out, int n)
+{
+  // The phases first (a short chain of additions), then their sines and coefficients two
+  // at a time, which do not wait on one another.
+  double turns[kStretch];
+  double phase = lfoPhase;
+  for (int k = 0; k < n; ++k)
+  {
+    turns[k] = phase * kTurnsPerRadian;
+    phase += lfoIncrement;
+    if (phase >= kTwoPi)
+      phase -= kTwoPi;
+  }
+  lfoPhase = phase;
+  int k = 0;
+  for (; k + 2 <= n; k += 2)
+  {
+    const Pair t = Load(turns + k);
+    // A phase outside [0, 1) turn (from an increment beyond a turn) takes the general way.
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, Splat(1.0)))) != 3)
+      break;
+    Store(out + k, AllPassCoefficient(SinTurnsUnit(t), minDelay, maxDelay));
+  }
+  for (; k < n; ++k)
+    out[k] = AllPassCoefficient(SinTurns(turns[k]), minDelay, maxDelay);
 }
 
 void Phaser::ProcessSample(const double in[2], double out[2])
 {
-  const double a = NextCoefficient();
+  double a;
+  FillCoefficients(&a, 1);
   double frame[2] = {in[0], in[1]};
   RunFrames(&a, frame, frame + 1, 1);
   out[0] = frame[0];
@@ -67,13 +97,11 @@ void Phaser::ProcessBlock(StereoBuffer& io, int count)
     return;
   // The LFO's coefficients for a stretch of frames first (independent of the audio, so
   // they do not wait on one another), then the frames.
-  constexpr int kStretch = 64;
   double coefficients[kStretch];
   for (int start = 0; start < count; start += kStretch)
   {
     const int n = count - start < kStretch ? count - start : kStretch;
-    for (int k = 0; k < n; ++k)
-      coefficients[k] = NextCoefficient();
+    FillCoefficients(coefficients, n);
     RunFrames(coefficients, io.left + start, io.right + start, n);
   }
 }

@@ -55,8 +55,10 @@ public:
   double lastRight = 0.0;
 
 private:
-  // The all-pass coefficient of the LFO's current phase; advances the LFO.
-  double NextCoefficient();
+  // Frames are filtered this many at a time, after their LFO coefficients.
+  static constexpr int kStretch = 64;
+  // The all-pass coefficients of the LFO's next n phases (n <= kStretch); advances the LFO.
+  void FillCoefficients(double* out, int n);
   // n frames through both channels' chains with the given coefficients, in place.
   void RunFrames(const double* coefficients, double* left, double* right, int n);
 };

@@ -40,7 +40,10 @@ void RingModulator::SetWaveform(int32_t w)
     osc1.waveform = PolyBLEP::kSawtooth;
 }
 
-double RingModulator::NextModulator()
+namespace
+{
+// The modulator's value of the waveform; advances the oscillators.
+QX_SAMPLE_INLINE double NextModulator(int32_t waveform, PolyBLEP& osc1, PolyBLEP& osc2, PolyBLEP& osc3)
 {
   if (waveform == 3)
   {
@@ -65,6 +68,19 @@ double RingModulator::NextModulator()
   osc1.Advance();
   return o;
 }
+} // namespace
+
+void RingModulator::FillModulator(double* out, int n)
+{
+  // Local oscillators, so the phases stay in registers from one value to the next.
+  PolyBLEP o1 = osc1, o2 = osc2, o3 = osc3;
+  const int32_t w = waveform;
+  for (int k = 0; k < n; ++k)
+    out[k] = NextModulator(w, o1, o2, o3);
+  osc1.phase = o1.phase;
+  osc2.phase = o2.phase;
+  osc3.phase = o3.phase;
+}
 
 void RingModulator::ProcessBlock(StereoBuffer& io, int count)
 {
@@ -72,8 +88,15 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
   // smoothing and ramp alike.
   if (IsFullyBypassed() || frequency == 0.0 || amount == 0.0 || count > io.size)
     return;
+  // The modulator runs a stretch of frames ahead of the audio (it does not depend on it),
+  // so its phase steps do not wait on the frames.
+  constexpr int kStretch = 64;
+  double modulator[kStretch];
   auto frame = [&](int i, double h) {
-    const double o = NextModulator();
+    const int k = i % kStretch;
+    if (k == 0)
+      FillModulator(modulator, count - i < kStretch ? count - i : kStretch);
+    const double o = modulator[k];
     io.left[i] = h * io.left[i] * o + (1.0 - h) * io.left[i];
     io.right[i] = (1.0 - h) * io.right[i] + h * io.right[i] * o;
   };

@@ -47,8 +47,14 @@ public:
       return sine;
     }
   }
-  // phase := frac(phase + increment)
-  QX_SAMPLE_INLINE void Advance() { phase = Frac(phase + increment); }
+  // phase := frac(phase + increment). For a sum in [0, 2), the usual case, the
+  // fraction is the sum itself or the sum less 1, which is the same value without a
+  // conversion on the path from one phase to the next.
+  QX_SAMPLE_INLINE void Advance()
+  {
+    const double u = phase + increment;
+    phase = u >= 0.0 && u < 2.0 ? (u >= 1.0 ? u - 1.0 : u) : Frac(u);
+  }
 
   int32_t waveform = kSine;
   double sampleRate = 44100.0;
@@ -100,6 +106,7 @@ public:
 
 private:
   void UpdateIncrements();
-  double NextModulator();
+  // The modulator's next n values (the oscillators advance).
+  void FillModulator(double* out, int n);
 };
 } // namespace Halvaren

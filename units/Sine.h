@@ -17,17 +17,18 @@ namespace Halvaren
 template <class T>
 QX_SAMPLE_INLINE T SinPi(T u)
 {
+  // Estrin's scheme rather than Horner's: the terms are paired so the longest chain of
+  // dependent operations is about half as long, which lets a block loop overlap more of
+  // its frames. The two largest terms are added last, which keeps the rounding as small.
   const T v = u * u;
-  T p = Constant(u, 7.697826768224191e-07);
-  p = p * v - Constant(u, 2.1903497074626018e-05);
-  p = p * v + Constant(u, 0.0004662998161898394);
-  p = p * v - Constant(u, 0.007370430505916944);
-  p = p * v + Constant(u, 0.0821458865731029);
-  p = p * v - Constant(u, 0.5992645293189447);
-  p = p * v + Constant(u, 2.5501640398773007);
-  p = p * v - Constant(u, 5.167712780049969);
-  p = p * v + Constant(u, 3.141592653589793);
-  return u * p;
+  const T v2 = v * v;
+  const T v4 = v2 * v2;
+  const T p23 = Constant(u, 2.5501640398773007) - Constant(u, 0.5992645293189447) * v;
+  const T p45 = Constant(u, 0.0821458865731029) - Constant(u, 0.007370430505916944) * v;
+  const T p67 = Constant(u, 0.0004662998161898394) - Constant(u, 2.1903497074626018e-05) * v;
+  const T high = (p45 + p67 * v2) + Constant(u, 7.697826768224191e-07) * v4;
+  const T rest = (p23 * v2 + high * v4) - Constant(u, 5.167712780049969) * v;
+  return u * (Constant(u, 3.141592653589793) + rest);
 }
 
 // sin(pi f) for f in [0, 1]: the bump of a half period.
@@ -49,6 +50,15 @@ QX_SAMPLE_INLINE double SinTurns(double t)
   if (x < -0.5)
     return SinPi(-1.0 - x);
   return SinPi(x);
+}
+
+// SinTurns of two phases, each in [0, 1), per lane.
+QX_SAMPLE_INLINE Pair SinTurnsUnit(Pair t)
+{
+  const Pair twice = Splat(2.0) * t;
+  const Pair x = Select(_mm_cmplt_pd(t, Splat(0.5)), twice, twice - Splat(2.0));
+  const Pair folded = Select(_mm_cmpgt_pd(x, Splat(0.5)), Splat(1.0) - x, x);
+  return SinPi(Select(_mm_cmplt_pd(x, Splat(-0.5)), Splat(-1.0) - x, folded));
 }
 
 // The cosine interpolation weight (1 - cos(pi f)) / 2 for f in [0, 1]: 0 at f = 0, 1/2
