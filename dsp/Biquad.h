@@ -280,6 +280,8 @@ void processStagePairs(StateType* left, StateType* right, const BiquadStage* sta
   for (int i = begin; i < end; ++i)
   {
     __m128d x = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
+    // Unrolled, so that the memory and the coefficients live in registers.
+#pragma GCC unroll 8
     for (int k = 0; k < Stages; ++k)
       x = memory[k].step(coefficients[k], x);
     _mm_storel_pd(a + i, x);

@@ -35,8 +35,6 @@ struct Shape
   {
   }
   QX_SAMPLE_INLINE double operator()(double x, double a) const;
-  // The same for two samples, without branches on them; a must not be 0 nor the width 0.
-  QX_SAMPLE_INLINE Pair operator()(Pair x, double a) const;
 };
 
 QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
@@ -79,49 +77,75 @@ QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
   return s * (m + b);
 }
 
-QX_SAMPLE_INLINE Pair Shape::operator()(Pair x, double a) const
+// Shape at a fixed amount a (neither a nor the width 0) for two samples at once, without
+// branches on them: the constants are worked out once for a stretch of frames, and the
+// waveform and the boost are template arguments, so the loop holds no switch. Each lane
+// gives what Shape gives for its sample.
+class PairShape
 {
-  const double w = width;
-  const double h = w / 2.0;
-  const double e = h + (1.0 - a) * (1.0 - w);
-  const Pair zero = _mm_setzero_pd();
-  const Pair signBit = Splat(-0.0);
-  const Pair m = _mm_andnot_pd(signBit, x);
-  const Pair s = Select(_mm_cmplt_pd(x, zero), Splat(-1.0), Splat(1.0));
-  // Outside the window f is 0, where every waveform's bump is 0.
-  const Pair inWindow = _mm_and_pd(_mm_cmpgt_pd(m, Splat(e - h)), _mm_cmplt_pd(m, Splat(e + h)));
-  const Pair f = _mm_and_pd(inWindow, (m - Splat(e - h)) / Splat(w));
-  Pair b;
-  switch (waveform)
+public:
+  PairShape(const Shape& shape, double a)
+    : low(Splat(Window(shape, a) - shape.width / 2.0)), high(Splat(Window(shape, a) + shape.width / 2.0)),
+      width(Splat(shape.width)), bumpScale(Splat(shape.invert ? -a : a)), boostGain(Splat(4.0 * a)),
+      polarity(shape.polarity)
   {
-  case 0:
-    b = SinPi(Select(_mm_cmple_pd(f, Splat(0.5)), f, Splat(1.0) - f));
-    break;
-  case 1:
-    b = Select(_mm_cmplt_pd(f, Splat(0.5)), Splat(2.0) * f, Splat(1.0) - Splat(2.0) * (f - Splat(0.5)));
-    break;
-  case 2:
-    b = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(f, zero), _mm_cmplt_pd(f, Splat(0.5))), Splat(1.0));
-    break;
-  default:
-    b = zero;
-    break;
   }
-  b = b * Splat(0.777) * Splat(a);
-  if (invert)
-    b = _mm_xor_pd(b, signBit);
-  Pair y;
-  if (mode == 1 || mode == 3)
-    y = s * (m + _mm_min_pd(Splat(4.0 * a) * b, Splat(1.0)));
-  else
-    y = s * (m + b);
+
+  template <int32_t Waveform, bool Boost>
+  QX_SAMPLE_INLINE Pair Apply(Pair x) const
+  {
+    const Pair zero = _mm_setzero_pd();
+    const Pair m = Magnitude(x);
+    const Pair s = SignOf(x);
+    // Outside the window f is 0, where every waveform's bump is 0.
+    const Pair inWindow = _mm_and_pd(_mm_cmpgt_pd(m, low), _mm_cmplt_pd(m, high));
+    // Both outside: neither has a bump, and y = s m is the sample itself (a signal spends
+    // most of its time outside the window, and neighbouring samples mostly agree).
+    if (_mm_movemask_pd(inWindow) == 0)
+      return Polarised(x, s * m);
+    const Pair f = _mm_and_pd(inWindow, (m - low) / width);
+    Pair b;
+    if constexpr (Waveform == 0)
+      b = SinPi(Select(_mm_cmple_pd(f, Splat(0.5)), f, Splat(1.0) - f));
+    else if constexpr (Waveform == 1)
+      b = Select(_mm_cmplt_pd(f, Splat(0.5)), Splat(2.0) * f, Splat(1.0) - Splat(2.0) * (f - Splat(0.5)));
+    else
+      b = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(f, zero), _mm_cmplt_pd(f, Splat(0.5))), Splat(1.0));
+    // Negating the amount negates the bump exactly, as inverting it afterwards would.
+    b = b * Splat(0.777) * bumpScale;
+    Pair y;
+    if constexpr (Boost)
+      y = s * (m + _mm_min_pd(boostGain * b, Splat(1.0)));
+    else
+      y = s * (m + b);
+    return Polarised(x, y);
+  }
+
+private:
   // The half-wave the polarity leaves alone passes unchanged.
-  if (polarity == 1)
-    y = Select(_mm_cmplt_pd(x, zero), x, y);
-  else if (polarity == 2)
-    y = Select(_mm_cmpge_pd(x, zero), x, y);
-  return y;
-}
+  QX_SAMPLE_INLINE Pair Polarised(Pair x, Pair y) const
+  {
+    if (polarity == 1)
+      return Select(_mm_cmplt_pd(x, _mm_setzero_pd()), x, y);
+    if (polarity == 2)
+      return Select(_mm_cmpge_pd(x, _mm_setzero_pd()), x, y);
+    return y;
+  }
+
+  // The centre of the window, as Shape computes it.
+  static double Window(const Shape& shape, double a)
+  {
+    const double w = shape.width;
+    return w / 2.0 + (1.0 - a) * (1.0 - w);
+  }
+
+  Pair low;
+  Pair high;
+  Pair width;
+  Pair bumpScale;
+  Pair boostGain;
+  int32_t polarity;
+};
 } // namespace
 
 double DynShaper::ShapeSample(double x, double a) const
@@ -150,13 +174,8 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     io.right[i] = shape(r, c);
   };
   // A settled stretch: two frames of a channel at a time.
-  auto stretch = [&](int from, int to, double c) {
-    if (shape.width == 0.0 || c == 0.0)
-    {
-      for (int i = from; i < to; ++i)
-        frame(i, c);
-      return;
-    }
+  auto pairs = [&]<int32_t Waveform, bool Boost>(int from, int to, double c) {
+    const PairShape pairShape(shape, c);
     const Pair gain = Splat(5.0 * c);
     for (double* x : {io.left, io.right})
     {
@@ -166,11 +185,25 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
         Pair v = Load(x + i);
         if (preGain)
           v = ClampUnit(gain * v);
-        Store(x + i, shape(v, c));
+        Store(x + i, pairShape.Apply<Waveform, Boost>(v));
       }
       for (; i < to; ++i)
         x[i] = shape(preGain ? ClampUnit(5.0 * c * x[i]) : x[i], c);
     }
+  };
+  auto stretch = [&](int from, int to, double c) {
+    const bool boost = mode == 1 || mode == 3;
+    if (shape.width == 0.0 || c == 0.0 || shape.waveform < 0 || shape.waveform > 2)
+    {
+      for (int i = from; i < to; ++i)
+        frame(i, c);
+    }
+    else if (shape.waveform == 0)
+      boost ? pairs.operator()<0, true>(from, to, c) : pairs.operator()<0, false>(from, to, c);
+    else if (shape.waveform == 1)
+      boost ? pairs.operator()<1, true>(from, to, c) : pairs.operator()<1, false>(from, to, c);
+    else
+      boost ? pairs.operator()<2, true>(from, to, c) : pairs.operator()<2, false>(from, to, c);
   };
   RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame, stretch);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "units/ChainMath.h"
+#include "units/Pair.h"
 
 namespace Halvaren
 {
@@ -75,8 +76,32 @@ void RingModulator::FillModulator(double* out, int n)
   // Local oscillators, so the phases stay in registers from one value to the next.
   PolyBLEP o1 = osc1, o2 = osc2, o3 = osc3;
   const int32_t w = waveform;
-  for (int k = 0; k < n; ++k)
-    out[k] = NextModulator(w, o1, o2, o3);
+  if (w == 3 || w == 4 || !o1.GivesSine())
+  {
+    for (int k = 0; k < n; ++k)
+      out[k] = NextModulator(w, o1, o2, o3);
+  }
+  else
+  {
+    // The plain sine of osc1: the phases first, then their sines two at a time.
+    for (int k = 0; k < n; ++k)
+    {
+      out[k] = o1.phase;
+      o1.Advance();
+    }
+    const Pair amplitude = Splat(o1.amplitude);
+    int k = 0;
+    for (; k + 2 <= n; k += 2)
+    {
+      const Pair t = Load(out + k);
+      // A phase outside [0, 1) (possible only before the first step) takes the general way.
+      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, Splat(1.0)))) != 3)
+        break;
+      Store(out + k, amplitude * SinTurnsUnit(t));
+    }
+    for (; k < n; ++k)
+      out[k] = o1.amplitude * SinTurns(out[k]);
+  }
   osc1.phase = o1.phase;
   osc2.phase = o2.phase;
   osc3.phase = o3.phase;
@@ -90,7 +115,6 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
     return;
   // The modulator runs a stretch of frames ahead of the audio (it does not depend on it),
   // so its phase steps do not wait on the frames.
-  constexpr int kStretch = 64;
   double modulator[kStretch];
   auto frame = [&](int i, double h) {
     const int k = i % kStretch;

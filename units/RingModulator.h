@@ -47,6 +47,11 @@ public:
       return sine;
     }
   }
+  // Whether GetSample gives the plain sine (amplitude * SinTurns(phase)).
+  QX_SAMPLE_INLINE bool GivesSine() const
+  {
+    return increment * sampleRate >= 0.25 * sampleRate || (waveform != kSquare && waveform != kSawtooth);
+  }
   // phase := frac(phase + increment). For a sum in [0, 2), the usual case, the
   // fraction is the sum itself or the sum less 1, which is the same value without a
   // conversion on the path from one phase to the next.
@@ -106,7 +111,9 @@ public:
 
 private:
   void UpdateIncrements();
-  // The modulator's next n values (the oscillators advance).
+  // The modulator runs this many frames ahead of the audio.
+  static constexpr int kStretch = 64;
+  // The modulator's next n values, n <= kStretch (the oscillators advance).
   void FillModulator(double* out, int n);
 };
 } // namespace Halvaren

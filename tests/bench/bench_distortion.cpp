@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,28 @@ void BM_DistortionStageBlock(benchmark::State& state)
     benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DistortionStageBlock);
+
+// One channel's block through a curve's lookup, linear (1) or cosine (2): the saturators
+// and the distortion run it twice a frame each.
+void BM_CurveLookup(benchmark::State& state)
+{
+  DistortionDataProvider provider;
+  DistortionCurve curve;
+  curve.SetValues(provider.tables[20].values);
+  curve.interpolation = static_cast<int32_t>(state.range(0));
+  std::vector<double> in(kFrames), out(kFrames);
+  for (int i = 0; i < kFrames; ++i)
+    in[i] = 0.9 * std::sin(2 * std::numbers::pi * 220.0 * i / 48000.0);
+  for (auto _ : state)
+  {
+    curve.LookupBlock(in.data(), out.data(), kFrames, curve.current.data);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_sample"] =
+    benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CurveLookup)->Arg(1)->Arg(2)->ArgName("interpolation");
 
 void BM_BuildFactoryTables(benchmark::State& state)
 {
