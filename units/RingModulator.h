@@ -58,7 +58,8 @@ public:
   QX_SAMPLE_INLINE void Advance()
   {
     const double u = phase + increment;
-    phase = u >= 0.0 && u < 2.0 ? (u >= 1.0 ? u - 1.0 : u) : Frac(u);
+    const double wrapped = u >= 1.0 ? u - 1.0 : u;
+    phase = wrapped >= 0.0 && wrapped < 1.0 ? wrapped : Frac(u);
   }
 
   int32_t waveform = kSine;
