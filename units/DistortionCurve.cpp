@@ -117,11 +117,19 @@ QX_SAMPLE_INLINE Pair LookupTwo(Pair x, const double* table, double lastPair, do
   const Pair nan = _mm_cmpunord_pd(x, x);
   Pair c = _mm_max_pd(x, Splat(-1.0)); // x > -1 ? x : -1, so a NaN reads as -1
   c = _mm_min_pd(c, Splat(1.0));       // c < 1 ? c : 1
-  const Pair b = (c + Splat(1.0)) * Splat(0.5) * Splat(span);
+  // Halving is exact, so (c + 1) (span / 2) is the product LookupPoint rounds.
+  const Pair b = (c + Splat(1.0)) * Splat(0.5 * span);
   const __m128i index = _mm_cvttpd_epi32(_mm_min_pd(b, Splat(lastPair))); // truncation; b >= 0
   const Pair f = b - _mm_cvtepi32_pd(index);
+#if defined(__x86_64__)
+  // Both indices in one move to a general register.
+  const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+  const Pair p0 = Load(table + static_cast<uint32_t>(both));
+  const Pair p1 = Load(table + (both >> 32));
+#else
   const Pair p0 = Load(table + _mm_cvtsi128_si32(index));
   const Pair p1 = Load(table + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+#endif
   const Pair w = Mode == kInterpolationCosine ? CosineWeight(f) : f;
   const Pair y = (Splat(1.0) - w) * _mm_unpacklo_pd(p0, p1) + w * _mm_unpackhi_pd(p0, p1);
   return _mm_andnot_pd(nan, y); // 0 for a NaN

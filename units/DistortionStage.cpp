@@ -118,19 +118,32 @@ void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
   if (std::isnan(points) || points > held.size)
     return;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
-  for (int i = 0; i < n; ++i)
-  {
-    // The quotient is never negative, so the conversion's truncation is its floor.
-    const int k = static_cast<int>(static_cast<double>(i) / n * count);
-    held.left[i] = io.left[k];
-    held.right[i] = io.right[k];
-  }
-  for (int j = 0; j < count; ++j)
-  {
-    const int k = static_cast<int>(static_cast<double>(j) / count * n);
-    io.left[j] = held.left[k];
-    io.right[j] = held.right[k];
-  }
+  // to[i] := from[floor(i / length * other)] for i < length, in both channels. The quotient
+  // is never negative, so the conversion's truncation is its floor; two indices are worked
+  // out at once.
+  auto pick = [](const StereoBuffer& from, StereoBuffer& to, int length, int other) {
+    const Pair divisor = Splat(static_cast<double>(length));
+    const Pair scale = Splat(static_cast<double>(other));
+    int i = 0;
+    for (; i + 2 <= length; i += 2)
+    {
+      const __m128i k = _mm_cvttpd_epi32(_mm_set_pd(i + 1.0, i) / divisor * scale);
+      const int k0 = _mm_cvtsi128_si32(k);
+      const int k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
+      to.left[i] = from.left[k0];
+      to.right[i] = from.right[k0];
+      to.left[i + 1] = from.left[k1];
+      to.right[i + 1] = from.right[k1];
+    }
+    for (; i < length; ++i)
+    {
+      const int k = static_cast<int>(static_cast<double>(i) / length * other);
+      to.left[i] = from.left[k];
+      to.right[i] = from.right[k];
+    }
+  };
+  pick(io, held, n, count);
+  pick(held, io, count, n);
 }
 
 DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
