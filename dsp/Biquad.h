@@ -150,7 +150,7 @@ struct DirectForm
 };
 
 // Filter memory of one stage, of one channel (T = double) or of two side by side in SSE2
-// lanes (T = __m128d), where each lane steps exactly as one channel does. Nothing here
+// lanes (T = DoublePair), where each lane steps exactly as one channel does. Nothing here
 // keeps the memory out of denormal numbers: the bindings run every audio call with
 // flush-to-zero and denormals-are-zero, so a tail that decays ends in exact zero and
 // silence in gives silence out.
@@ -198,22 +198,26 @@ struct DirectFormIIMemory
   static constexpr T DirectFormIIMemory::*members[] = {&DirectFormIIMemory::w1, &DirectFormIIMemory::w2};
 };
 
+// Two doubles in one SSE2 register: __m128d without its aliasing attribute, which a
+// template argument would drop anyway.
+using DoublePair = double [[gnu::vector_size(16)]];
+
 // The memory of two channels' stages in the lanes of one: lane 0 the first channel's,
 // lane 1 the second's.
 template <template <class> class Memory>
-struct LanePair : Memory<__m128d>
+struct LanePair : Memory<DoublePair>
 {
   void load(const Memory<double>& a, const Memory<double>& b)
   {
     for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
-      this->*Memory<__m128d>::members[k] = _mm_set_pd(b.*Memory<double>::members[k], a.*Memory<double>::members[k]);
+      this->*Memory<DoublePair>::members[k] = _mm_set_pd(b.*Memory<double>::members[k], a.*Memory<double>::members[k]);
   }
   void store(Memory<double>& a, Memory<double>& b) const
   {
     for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
     {
-      _mm_storel_pd(&(a.*Memory<double>::members[k]), this->*Memory<__m128d>::members[k]);
-      _mm_storeh_pd(&(b.*Memory<double>::members[k]), this->*Memory<__m128d>::members[k]);
+      _mm_storel_pd(&(a.*Memory<double>::members[k]), this->*Memory<DoublePair>::members[k]);
+      _mm_storeh_pd(&(b.*Memory<double>::members[k]), this->*Memory<DoublePair>::members[k]);
     }
   }
 };
