@@ -264,46 +264,73 @@ struct BiquadState
   double process(double x, const BiquadStage& stage) { return record.step(stage, x); }
 };
 
-// Two channels through the same stages, side by side in SSE2 lanes: samples begin ..
-// end-1 of a and b, with the stage memories left and right. Each channel's result is
-// exactly what its own pass through the stages gives; the pass costs about half as much,
-// and the memory and coefficients stay in registers for the whole block. Like
-// CascadeState::process, a cascade of no stages still runs its first (zero) stage.
-template <class StateType, int Stages>
-void processStagePairs(StateType* left, StateType* right, const BiquadStage* stages, double* a, double* b,
-                       int begin, int end)
+// Second-order stages of one direct form, gathered from one or more stereo filters, that
+// run as one cascade over two channels side by side in SSE2 lanes. Each channel's result
+// is exactly what its own pass through the filters one after another gives; the pass
+// costs about half as much, and the memory and coefficients stay in registers for the
+// whole block. Filters in series run their stages in one loop, so their recursions
+// overlap where one filter after the other would wait on each in turn.
+template <class StateType>
+class StereoStages
 {
-  // Local copies, which the samples cannot alias.
-  StagePair coefficients[Stages];
-  typename StateType::Pair memory[Stages];
-  for (int k = 0; k < Stages; ++k)
-  {
-    coefficients[k].load(stages[k]);
-    memory[k].load(left[k], right[k]);
-  }
-  for (int i = begin; i < end; ++i)
-  {
-    __m128d x = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
-    // Unrolled, so that the memory and the coefficients live in registers.
-#pragma GCC unroll 8
-    for (int k = 0; k < Stages; ++k)
-      x = memory[k].step(coefficients[k], x);
-    _mm_storel_pd(a + i, x);
-    _mm_storeh_pd(b + i, x);
-  }
-  for (int k = 0; k < Stages; ++k)
-    memory[k].store(left[k], right[k]);
-}
+public:
+  static constexpr int kCapacity = 8;
 
-// processStagePairs for a stage count known only at run time (at most MaxStages).
-template <class StateType, int MaxStages>
-void processStagePairs(StateType* left, StateType* right, const BiquadStage* stages, int stageCount, double* a,
-                       double* b, int begin, int end)
-{
-  [&]<int... K>(std::integer_sequence<int, K...>) {
-    // The count picks the one instantiation whose loops the compiler unrolls.
-    const int n = stageCount < 1 ? 1 : stageCount > MaxStages ? MaxStages : stageCount;
-    ((n == K + 1 ? processStagePairs<StateType, K + 1>(left, right, stages, a, b, begin, end) : void()), ...);
-  }(std::make_integer_sequence<int, MaxStages>{});
-}
+  // Appends count stages of a cascade with the memories of its two channels. Like
+  // CascadeState::process, a cascade of no stages still runs its first (zero) stage.
+  // False, with nothing appended, when they would not fit.
+  bool add(const BiquadStage* stages, StateType* left, StateType* right, int count)
+  {
+    const int n = count < 1 ? 1 : count;
+    if (m_count + n > kCapacity)
+      return false;
+    for (int k = 0; k < n; ++k, ++m_count)
+    {
+      m_stages[m_count] = &stages[k];
+      m_left[m_count] = &left[k];
+      m_right[m_count] = &right[k];
+    }
+    return true;
+  }
+
+  // Samples begin .. end-1 of a (first channel) and b (second) through every stage.
+  void process(double* a, double* b, int begin, int end) const
+  {
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+      // The count picks the one instantiation whose loops the compiler unrolls.
+      ((m_count == K + 1 ? run<K + 1>(a, b, begin, end) : void()), ...);
+    }(std::make_integer_sequence<int, kCapacity>{});
+  }
+
+private:
+  template <int Stages>
+  void run(double* a, double* b, int begin, int end) const
+  {
+    // Local copies, which the samples cannot alias.
+    StagePair coefficients[Stages];
+    typename StateType::Pair memory[Stages];
+    for (int k = 0; k < Stages; ++k)
+    {
+      coefficients[k].load(*m_stages[k]);
+      memory[k].load(*m_left[k], *m_right[k]);
+    }
+    for (int i = begin; i < end; ++i)
+    {
+      __m128d x = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
+      // Unrolled, so that the memory and the coefficients live in registers.
+#pragma GCC unroll 8
+      for (int k = 0; k < Stages; ++k)
+        x = memory[k].step(coefficients[k], x);
+      _mm_storel_pd(a + i, x);
+      _mm_storeh_pd(b + i, x);
+    }
+    for (int k = 0; k < Stages; ++k)
+      memory[k].store(*m_left[k], *m_right[k]);
+  }
+
+  int m_count = 0;
+  const BiquadStage* m_stages[kCapacity] = {};
+  StateType* m_left[kCapacity] = {};
+  StateType* m_right[kCapacity] = {};
+};
 } // namespace Dsp

@@ -138,12 +138,12 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     return StateType::processCascade(state, x, cascade);
   }
 
-  // Two channels' samples begin .. end-1 at once, as processSample would give them.
+  // Adds the stages with the memories of two channels, which then run as processSample
+  // would run them; false when they do not fit.
   template <class StateType>
-  void processPair(State<StateType>& left, State<StateType>& right, double* a, double* b, int begin, int end) const
+  bool addStages(StereoStages<StateType>& list, State<StateType>& left, State<StateType>& right) const
   {
-    processStagePairs<StateType, maxStages>(left.records, right.records, cascade.stages, cascade.numStages, a, b,
-                                            begin, end);
+    return list.add(cascade.stages, left.records, right.records, cascade.numStages);
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
@@ -166,9 +166,9 @@ struct RbjDesign : DesignParams<Derived, 0>
   }
 
   template <class StateType>
-  void processPair(State<StateType>& left, State<StateType>& right, double* a, double* b, int begin, int end) const
+  bool addStages(StereoStages<StateType>& list, State<StateType>& left, State<StateType>& right) const
   {
-    processStagePairs<StateType, 1>(&left.record, &right.record, &stage, a, b, begin, end);
+    return list.add(&stage, &left.record, &right.record, 1);
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }

@@ -36,6 +36,11 @@ public:
   virtual void process(int numSamples, float* const* channels) = 0;
   virtual void applyParams(const FilterParams& block) = 0;
   virtual void setTransitionSamples(int n) = 0;
+  // A settled two-channel filter of that direct form adds its stages and their memories,
+  // so that it can run in one pass with the filters before and after it; false (nothing
+  // added) for any other filter, one gliding or not yet designed, or when they do not fit.
+  virtual bool addStereoStages(StereoStages<DirectFormI>&) { return false; }
+  virtual bool addStereoStages(StereoStages<DirectFormII>&) { return false; }
 
   FilterParams& params() { return m_params; }
   const FilterParams& params() const { return m_params; }
@@ -85,6 +90,8 @@ public:
   }
   void process(int numSamples, double* const* channels) override { processRange(0, numSamples, channels); }
   void process(int numSamples, float* const* channels) override { processRange(0, numSamples, channels); }
+  bool addStereoStages(StereoStages<DirectFormI>& list) override { return addStagesOfForm(list); }
+  bool addStereoStages(StereoStages<DirectFormII>& list) override { return addStagesOfForm(list); }
 
   const State& state(int channel) const { return m_states[channel]; }
 
@@ -101,8 +108,12 @@ protected:
       // filters it twice in a row, which only the per-sample loop below does.)
       if (channels[0] != channels[1])
       {
-        this->m_design.processPair(m_states[0], m_states[1], channels[0], channels[1], begin, end);
-        return;
+        StereoStages<StateType> stages;
+        if (addOwnStages(stages))
+        {
+          stages.process(channels[0], channels[1], begin, end);
+          return;
+        }
       }
     }
     // The channels are independent, so running them side by side gives the same result
@@ -114,6 +125,23 @@ protected:
       for (int c = 0; c < Channels; ++c)
         channels[c][i] = static_cast<Sample>(this->m_design.processSample(local[c], channels[c][i]));
     std::copy(local, local + Channels, m_states);
+  }
+
+  template <class Form>
+  bool addStagesOfForm(StereoStages<Form>& list)
+  {
+    if constexpr (std::is_same_v<Form, StateType>)
+      return addOwnStages(list);
+    else
+      return false;
+  }
+
+  bool addOwnStages(StereoStages<StateType>& list)
+  {
+    if constexpr (Channels == 2)
+      return this->m_design.addStages(list, m_states[0], m_states[1]);
+    else
+      return false;
   }
 
   State m_states[Channels];
@@ -164,6 +192,15 @@ public:
 
   void process(int numSamples, double* const* channels) override { processSmoothed(numSamples, channels); }
   void process(int numSamples, float* const* channels) override { processSmoothed(numSamples, channels); }
+  // Only a settled filter runs with others: a ramp redesigns on every sample.
+  bool addStereoStages(StereoStages<DirectFormI>& list) override
+  {
+    return m_remainingSamples == 0 && FilterDesign<Design, Channels, StateType>::addStereoStages(list);
+  }
+  bool addStereoStages(StereoStages<DirectFormII>& list) override
+  {
+    return m_remainingSamples == 0 && FilterDesign<Design, Channels, StateType>::addStereoStages(list);
+  }
 
   const FilterParams& transitionParams() const { return m_transitionParams; }
   int transitionSamples() const { return m_transitionSamples; }

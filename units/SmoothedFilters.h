@@ -98,6 +98,20 @@ inline void RunFilter(Dsp::Filter& f, StereoBuffer& b, int count)
   f.process(count, channels);
 }
 
+// Runs the filters in order over both channels of b in one pass, when all of them are
+// settled stereo filters of that direct form (the result is the same as one after the
+// other); false, with b untouched, otherwise.
+template <class Form>
+bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filter*> filters)
+{
+  Dsp::StereoStages<Form> stages;
+  for (Dsp::Filter* f : filters)
+    if (!f->addStereoStages(stages))
+      return false;
+  stages.process(b.left, b.right, 0, count);
+  return true;
+}
+
 // Copies count frames of io into work, runs the filters over them in order and copies
 // the result back. A block longer than io or work is skipped, so nothing is written past
 // either.
@@ -107,8 +121,10 @@ inline void FilterThroughCopy(StereoBuffer& io, StereoBuffer& work, int count,
   if (count <= 0 || count > io.size || count > work.size)
     return;
   CopyFrames(io, work, count);
-  for (Dsp::Filter* f : filters)
-    RunFilter(*f, work, count);
+  if (!RunAsOneCascade<Dsp::DirectFormI>(work, count, filters) &&
+      !RunAsOneCascade<Dsp::DirectFormII>(work, count, filters))
+    for (Dsp::Filter* f : filters)
+      RunFilter(*f, work, count);
   CopyFrames(work, io, count);
 }
 
