@@ -4,12 +4,21 @@
 add_compile_options(-ffp-contract=off)
 
 set(QX_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The formulas written once for two and four lanes pass four-lane vectors through inline
+  # templates; GCC notes that such a function's calling convention would differ without
+  # AVX, for calls that never happen (the templates are always inlined into AVX2 code).
+  list(APPEND QX_WARNINGS -Wno-psabi)
+endif()
 
 if(WIN32)
   set(QX_WINDOWS ON)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   # The static C/C++ runtime: the modules import nothing but system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # GCC keeps AVX values it spills in stack slots it takes to be 32-byte aligned, which
+  # Windows does not guarantee; the unaligned moves cost the same and never fault.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     add_compile_options(-msse2 -mfpmath=sse)
     add_link_options(-Wl,--kill-at)

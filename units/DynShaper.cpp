@@ -3,6 +3,7 @@
 #include "units/DistortionCurve.h"
 
 #include "units/Pair.h"
+#include "units/Quad.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -77,59 +78,16 @@ QX_SAMPLE_INLINE double Shape::operator()(double x, double a) const
   return s * (m + b);
 }
 
-// Shape at a fixed amount a (neither a nor the width 0) for two samples at once, without
-// branches on them: the constants are worked out once for a stretch of frames, and the
-// waveform and the boost are template arguments, so the loop holds no switch. Each lane
-// gives what Shape gives for its sample.
-class PairShape
+// Shape at a fixed amount a (neither a nor the width 0) for two or four samples at once,
+// without branches on them: the constants are worked out once for a stretch of frames,
+// and the waveform and the boost are template arguments, so the loop holds no switch.
+// Each lane gives what Shape gives for its sample.
+struct LaneShape
 {
-public:
-  PairShape(const Shape& shape, double a)
-    : low(Splat(Window(shape, a) - shape.width / 2.0)), high(Splat(Window(shape, a) + shape.width / 2.0)),
-      width(Splat(shape.width)), bumpScale(Splat(shape.invert ? -a : a)), boostGain(Splat(4.0 * a)),
-      polarity(shape.polarity)
+  LaneShape(const Shape& shape, double a)
+    : low(Window(shape, a) - shape.width / 2.0), high(Window(shape, a) + shape.width / 2.0), width(shape.width),
+      bumpScale(shape.invert ? -a : a), boostGain(4.0 * a), polarity(shape.polarity)
   {
-  }
-
-  template <int32_t Waveform, bool Boost>
-  QX_SAMPLE_INLINE Pair Apply(Pair x) const
-  {
-    const Pair zero = _mm_setzero_pd();
-    const Pair m = Magnitude(x);
-    const Pair s = SignOf(x);
-    // Outside the window f is 0, where every waveform's bump is 0.
-    const Pair inWindow = _mm_and_pd(_mm_cmpgt_pd(m, low), _mm_cmplt_pd(m, high));
-    // Both outside: neither has a bump, and y = s m is the sample itself (a signal spends
-    // most of its time outside the window, and neighbouring samples mostly agree).
-    if (_mm_movemask_pd(inWindow) == 0)
-      return Polarised(x, s * m);
-    const Pair f = _mm_and_pd(inWindow, (m - low) / width);
-    Pair b;
-    if constexpr (Waveform == 0)
-      b = SinPi(Select(_mm_cmple_pd(f, Splat(0.5)), f, Splat(1.0) - f));
-    else if constexpr (Waveform == 1)
-      b = Select(_mm_cmplt_pd(f, Splat(0.5)), Splat(2.0) * f, Splat(1.0) - Splat(2.0) * (f - Splat(0.5)));
-    else
-      b = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(f, zero), _mm_cmplt_pd(f, Splat(0.5))), Splat(1.0));
-    // Negating the amount negates the bump exactly, as inverting it afterwards would.
-    b = b * Splat(0.777) * bumpScale;
-    Pair y;
-    if constexpr (Boost)
-      y = s * (m + _mm_min_pd(boostGain * b, Splat(1.0)));
-    else
-      y = s * (m + b);
-    return Polarised(x, y);
-  }
-
-private:
-  // The half-wave the polarity leaves alone passes unchanged.
-  QX_SAMPLE_INLINE Pair Polarised(Pair x, Pair y) const
-  {
-    if (polarity == 1)
-      return Select(_mm_cmplt_pd(x, _mm_setzero_pd()), x, y);
-    if (polarity == 2)
-      return Select(_mm_cmpge_pd(x, _mm_setzero_pd()), x, y);
-    return y;
   }
 
   // The centre of the window, as Shape computes it.
@@ -139,13 +97,71 @@ private:
     return w / 2.0 + (1.0 - a) * (1.0 - w);
   }
 
-  Pair low;
-  Pair high;
-  Pair width;
-  Pair bumpScale;
-  Pair boostGain;
+  double low;
+  double high;
+  double width;
+  // Negating the amount negates the bump exactly, as inverting it afterwards would.
+  double bumpScale;
+  double boostGain;
   int32_t polarity;
 };
+
+// The half-wave the polarity leaves alone passes unchanged.
+template <class V>
+QX_SAMPLE_INLINE V Polarised(V x, V y, int32_t polarity)
+{
+  if (polarity == 1)
+    return Select(Less(x, Constant(x, 0.0)), x, y);
+  if (polarity == 2)
+    return Select(GreaterOrEqual(x, Constant(x, 0.0)), x, y);
+  return y;
+}
+
+template <int32_t Waveform, bool Boost, class V>
+QX_SAMPLE_INLINE V ShapeLanes(V x, const LaneShape& k)
+{
+  const V m = Magnitude(x);
+  const V s = SignOf(x);
+  const V low = Constant(x, k.low);
+  // Outside the window f is 0, where every waveform's bump is 0.
+  const V inWindow = And(Greater(m, low), Less(m, Constant(x, k.high)));
+  // All outside: none has a bump, and y = s m is the sample itself (a signal spends most
+  // of its time outside the window, and neighbouring samples mostly agree).
+  if (LaneBits(inWindow) == 0)
+    return Polarised(x, s * m, k.polarity);
+  const V f = And(inWindow, (m - low) / Constant(x, k.width));
+  const V half = Constant(x, 0.5);
+  const V one = Constant(x, 1.0);
+  V b;
+  if constexpr (Waveform == 0)
+    b = SinPi(Select(LessOrEqual(f, half), f, one - f));
+  else if constexpr (Waveform == 1)
+    b = Select(Less(f, half), Constant(x, 2.0) * f, one - Constant(x, 2.0) * (f - half));
+  else
+    b = And(And(Greater(f, Constant(x, 0.0)), Less(f, half)), one);
+  b = b * Constant(x, 0.777) * Constant(x, k.bumpScale);
+  V y;
+  if constexpr (Boost)
+    y = s * (m + Min(Constant(x, k.boostGain) * b, one));
+  else
+    y = s * (m + b);
+  return Polarised(x, y, k.polarity);
+}
+
+// One channel's samples from i on, four at a time, with the pre-gain g when asked for;
+// returns the first sample not done.
+template <int32_t Waveform, bool Boost>
+QX_AVX2 int ShapeQuads(double* x, int i, int to, const LaneShape& k, bool preGain, double g)
+{
+  for (; i + 4 <= to; i += 4)
+  {
+    Quad v = LoadLike(Quad{}, x + i);
+    if (preGain)
+      v = ClampUnit(Constant(v, g) * v);
+    StoreLike(x + i, ShapeLanes<Waveform, Boost>(v, k));
+  }
+  return i;
+}
 } // namespace
 
 double DynShaper::ShapeSample(double x, double a) const
@@ -175,20 +191,22 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
   };
   // A settled stretch: two frames of a channel at a time.
   auto pairs = [&]<int32_t Waveform, bool Boost>(int from, int to, double c) {
-    const PairShape pairShape(shape, c);
-    const Pair gain = Splat(5.0 * c);
+    const LaneShape laneShape(shape, c);
+    const double g = 5.0 * c;
     for (double* x : {io.left, io.right})
     {
       int i = from;
+      if (WideLanes())
+        i = ShapeQuads<Waveform, Boost>(x, i, to, laneShape, preGain, g);
       for (; i + 2 <= to; i += 2)
       {
         Pair v = Load(x + i);
         if (preGain)
-          v = ClampUnit(gain * v);
-        Store(x + i, pairShape.Apply<Waveform, Boost>(v));
+          v = ClampUnit(Splat(g) * v);
+        Store(x + i, ShapeLanes<Waveform, Boost>(v, laneShape));
       }
       for (; i < to; ++i)
-        x[i] = shape(preGain ? ClampUnit(5.0 * c * x[i]) : x[i], c);
+        x[i] = shape(preGain ? ClampUnit(g * x[i]) : x[i], c);
     }
   };
   auto stretch = [&](int from, int to, double c) {

@@ -25,6 +25,21 @@ QX_SAMPLE_INLINE Pair LoadLike(Pair, const double* p) { return Load(p); }
 QX_SAMPLE_INLINE void StoreLike(double* p, double v) { *p = v; }
 QX_SAMPLE_INLINE void StoreLike(double* p, Pair v) { Store(p, v); }
 
+// Comparisons and bit operations by name, for formulas written once for pairs and quads
+// (units/Quad.h): each lane's mask is all ones where the comparison holds.
+QX_SAMPLE_INLINE Pair Less(Pair a, Pair b) { return _mm_cmplt_pd(a, b); }
+QX_SAMPLE_INLINE Pair LessOrEqual(Pair a, Pair b) { return _mm_cmple_pd(a, b); }
+QX_SAMPLE_INLINE Pair Greater(Pair a, Pair b) { return _mm_cmpgt_pd(a, b); }
+QX_SAMPLE_INLINE Pair GreaterOrEqual(Pair a, Pair b) { return _mm_cmpge_pd(a, b); }
+QX_SAMPLE_INLINE Pair Unordered(Pair a, Pair b) { return _mm_cmpunord_pd(a, b); }
+QX_SAMPLE_INLINE Pair And(Pair a, Pair b) { return _mm_and_pd(a, b); }
+QX_SAMPLE_INLINE Pair AndNot(Pair a, Pair b) { return _mm_andnot_pd(a, b); }
+QX_SAMPLE_INLINE Pair Min(Pair a, Pair b) { return _mm_min_pd(a, b); }
+QX_SAMPLE_INLINE Pair Max(Pair a, Pair b) { return _mm_max_pd(a, b); }
+// One bit per lane: the lane's sign bit, so a mask's bits are set where it holds.
+QX_SAMPLE_INLINE int LaneBits(Pair v) { return _mm_movemask_pd(v); }
+QX_SAMPLE_INLINE constexpr int AllLanes(Pair) { return 3; }
+
 // Per lane: a where the mask is set, b elsewhere.
 QX_SAMPLE_INLINE Pair Select(Pair mask, Pair a, Pair b)
 {

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "units/ChainMath.h"
-#include "units/Pair.h"
 #include "units/Sine.h"
 
 namespace Halvaren
@@ -56,29 +55,18 @@ QX_SAMPLE_INLINE T AllPassCoefficient(T l, double minDelay, double maxDelay)
 
 void Phaser::FillCoefficients(double* out, int n)
 {
-  // The phases first (a short chain of additions), then their sines and coefficients two
-  // at a time, which do not wait on one another.
-  double turns[kStretch];
+  // The phases first (a short chain of additions), then their sines and coefficients,
+  // which do not wait on one another.
   double phase = lfoPhase;
   for (int k = 0; k < n; ++k)
   {
-    turns[k] = phase * kTurnsPerRadian;
+    out[k] = phase * kTurnsPerRadian;
     phase += lfoIncrement;
     if (phase >= kTwoPi)
       phase -= kTwoPi;
   }
   lfoPhase = phase;
-  int k = 0;
-  for (; k + 2 <= n; k += 2)
-  {
-    const Pair t = Load(turns + k);
-    // A phase outside [0, 1) turn (from an increment beyond a turn) takes the general way.
-    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, Splat(1.0)))) != 3)
-      break;
-    Store(out + k, AllPassCoefficient(SinTurnsUnit(t), minDelay, maxDelay));
-  }
-  for (; k < n; ++k)
-    out[k] = AllPassCoefficient(SinTurns(turns[k]), minDelay, maxDelay);
+  SinesOfTurns(out, n, [this](auto sine) { return AllPassCoefficient(sine, minDelay, maxDelay); });
 }
 
 void Phaser::ProcessSample(const double in[2], double out[2])

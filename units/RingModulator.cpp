@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "units/ChainMath.h"
-#include "units/Pair.h"
 
 namespace Halvaren
 {
@@ -83,24 +82,15 @@ void RingModulator::FillModulator(double* out, int n)
   }
   else
   {
-    // The plain sine of osc1: the phases first, then their sines two at a time.
+    // The plain sine of osc1: the phases first (a short chain of additions), then their
+    // sines, which do not wait on one another.
     for (int k = 0; k < n; ++k)
     {
       out[k] = o1.phase;
       o1.Advance();
     }
-    const Pair amplitude = Splat(o1.amplitude);
-    int k = 0;
-    for (; k + 2 <= n; k += 2)
-    {
-      const Pair t = Load(out + k);
-      // A phase outside [0, 1) (possible only before the first step) takes the general way.
-      if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, _mm_setzero_pd()), _mm_cmplt_pd(t, Splat(1.0)))) != 3)
-        break;
-      Store(out + k, amplitude * SinTurnsUnit(t));
-    }
-    for (; k < n; ++k)
-      out[k] = o1.amplitude * SinTurns(out[k]);
+    const double amplitude = o1.amplitude;
+    SinesOfTurns(out, n, [amplitude](auto sine) { return Constant(sine, amplitude) * sine; });
   }
   osc1.phase = o1.phase;
   osc2.phase = o2.phase;

@@ -10,6 +10,7 @@
 
 #include "units/ChainMath.h"
 #include "units/Pair.h"
+#include "units/Quad.h"
 
 namespace Halvaren
 {
@@ -52,13 +53,48 @@ QX_SAMPLE_INLINE double SinTurns(double t)
   return SinPi(x);
 }
 
-// SinTurns of two phases, each in [0, 1), per lane.
-QX_SAMPLE_INLINE Pair SinTurnsUnit(Pair t)
+// SinTurns of phases in [0, 1), per lane of a pair or a quad.
+template <class V>
+QX_SAMPLE_INLINE V SinTurnsUnit(V t)
 {
-  const Pair twice = Splat(2.0) * t;
-  const Pair x = Select(_mm_cmplt_pd(t, Splat(0.5)), twice, twice - Splat(2.0));
-  const Pair folded = Select(_mm_cmpgt_pd(x, Splat(0.5)), Splat(1.0) - x, x);
-  return SinPi(Select(_mm_cmplt_pd(x, Splat(-0.5)), Splat(-1.0) - x, folded));
+  const V twice = Constant(t, 2.0) * t;
+  const V x = Select(Less(t, Constant(t, 0.5)), twice, twice - Constant(t, 2.0));
+  const V folded = Select(Greater(x, Constant(t, 0.5)), Constant(t, 1.0) - x, x);
+  return SinPi(Select(Less(x, Constant(t, -0.5)), Constant(t, -1.0) - x, folded));
+}
+
+// Runs lanes of values from k on through use(SinTurnsUnit(turns)) while all the lanes'
+// turns lie in [0, 1); returns the first value not done.
+template <class V, class Use>
+QX_SAMPLE_INLINE int SinesOfUnitTurns(double* values, int k, int n, Use& use)
+{
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  for (; k + kLanes <= n; k += kLanes)
+  {
+    const V t = LoadLike(V{}, values + k);
+    if (LaneBits(And(GreaterOrEqual(t, Constant(t, 0.0)), Less(t, Constant(t, 1.0)))) != AllLanes(t))
+      break;
+    StoreLike(values + k, use(SinTurnsUnit(t)));
+  }
+  return k;
+}
+
+template <class Use>
+QX_AVX2 int SinesOfUnitTurnsInQuads(double* values, int n, Use& use)
+{
+  return SinesOfUnitTurns<Quad>(values, 0, n, use);
+}
+
+// Replaces each of the n turns in values by use(SinTurns(turn)), four or two at a time
+// where the turns lie in [0, 1) (use takes a double, a pair or a quad; each lane gives
+// what one value gives).
+template <class Use>
+void SinesOfTurns(double* values, int n, Use use)
+{
+  int k = WideLanes() ? SinesOfUnitTurnsInQuads(values, n, use) : 0;
+  k = SinesOfUnitTurns<Pair>(values, k, n, use);
+  for (; k < n; ++k)
+    values[k] = use(SinTurns(values[k]));
 }
 
 // The cosine interpolation weight (1 - cos(pi f)) / 2 for f in [0, 1]: 0 at f = 0, 1/2

@@ -2,10 +2,14 @@
 // The excerpts come from tools/factory-excerpts.sh; regenerate them only for a change that
 // is meant to change the sound.
 #include "FactoryExcerpts.h"
+#include "SkipPolicy.h"
+
+#include "units/Quad.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -76,6 +80,24 @@ TEST_P(FactoryReference, EveryProgramMatchesItsStoredExcerpt)
     EXPECT_EQ(off, 0) << "program " << p << " at " << rate << " Hz: farthest off is value " << worst << " (frame "
                       << worst / 2 << (worst % 2 ? ", right" : ", left") << "): " << actual[worst] << ", stored "
                       << expected[worst];
+  }
+}
+
+// The four-lane loops run where the processor has AVX2; they must sound exactly as the
+// two-lane ones, to the last bit, in every program.
+TEST(FactoryReference, FourLanesSoundExactlyAsTwo)
+{
+  if (!Halvaren::WideLanes())
+    QX_SKIP_UNLESS_REQUIRED("this processor has no AVX2");
+  const int programs = Quarnix().NPresets();
+  for (int p = 0; p < programs; ++p)
+  {
+    Halvaren::ForceTwoLanes(true);
+    const std::vector<double> two = RenderFactoryExcerpt(p, 48000.0);
+    Halvaren::ForceTwoLanes(false);
+    const std::vector<double> four = RenderFactoryExcerpt(p, 48000.0);
+    ASSERT_EQ(two.size(), four.size()) << "program " << p;
+    EXPECT_EQ(std::memcmp(two.data(), four.data(), sizeof(double) * two.size()), 0) << "program " << p;
   }
 }
 

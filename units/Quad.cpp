@@ -1,0 +1,30 @@
+#include "units/Quad.h"
+
+#include <atomic>
+
+namespace Halvaren
+{
+namespace
+{
+bool ProcessorHasAvx2()
+{
+  // The check runs during the module's static initialisation, possibly before the
+  // runtime's own set-up of the processor model.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+const bool kProcessorHasAvx2 = ProcessorHasAvx2();
+std::atomic<bool> forcedTwoLanes{false};
+} // namespace
+
+bool WideLanes()
+{
+  return kProcessorHasAvx2 && !forcedTwoLanes.load(std::memory_order_relaxed);
+}
+
+void ForceTwoLanes(bool force)
+{
+  forcedTwoLanes.store(force, std::memory_order_relaxed);
+}
+} // namespace Halvaren

@@ -1,0 +1,56 @@
+// Four doubles in one AVX2 register, for the processors that have it: the block loops
+// whose frames do not depend on one another run four samples at a time where the pairs of
+// units/Pair.h run two. The same formulas serve both (written once as templates over the
+// lane type), and each lane computes exactly what the scalar code computes, so the
+// results do not depend on the processor. The four-lane code is compiled for AVX2 alone
+// and runs only where WideLanes() says so; everything else stays SSE2.
+#pragma once
+
+#include <immintrin.h>
+
+#include "units/Pair.h"
+
+// The loops that use four lanes, only ever called when WideLanes() is true. Everything
+// they call is inlined into them: the helpers below, and the formulas written once for
+// all lane types, which being compiled without AVX2 themselves could not take the
+// helpers in.
+#define QX_AVX2 [[gnu::target("avx2"), gnu::flatten]]
+#define QX_AVX2_INLINE [[gnu::target("avx2")]] inline
+
+namespace Halvaren
+{
+using Quad = __m256d;
+
+// Whether the four-lane loops run: the processor and the system support AVX2. Decided
+// once when the module loads.
+bool WideLanes();
+// For tests: true keeps every loop on two lanes, false lets WideLanes() follow the
+// processor again.
+void ForceTwoLanes(bool force);
+
+QX_AVX2_INLINE Quad Constant(Quad, double c) { return _mm256_set1_pd(c); }
+QX_AVX2_INLINE Quad LoadLike(Quad, const double* p) { return _mm256_loadu_pd(p); }
+QX_AVX2_INLINE void StoreLike(double* p, Quad v) { _mm256_storeu_pd(p, v); }
+
+QX_AVX2_INLINE Quad Less(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+QX_AVX2_INLINE Quad LessOrEqual(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+QX_AVX2_INLINE Quad Greater(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+QX_AVX2_INLINE Quad GreaterOrEqual(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+QX_AVX2_INLINE Quad Unordered(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
+QX_AVX2_INLINE Quad And(Quad a, Quad b) { return _mm256_and_pd(a, b); }
+QX_AVX2_INLINE Quad AndNot(Quad a, Quad b) { return _mm256_andnot_pd(a, b); }
+// As the two-lane ones: the second operand where either is NaN.
+QX_AVX2_INLINE Quad Min(Quad a, Quad b) { return _mm256_min_pd(a, b); }
+QX_AVX2_INLINE Quad Max(Quad a, Quad b) { return _mm256_max_pd(a, b); }
+QX_AVX2_INLINE int LaneBits(Quad v) { return _mm256_movemask_pd(v); }
+QX_AVX2_INLINE constexpr int AllLanes(Quad) { return 15; }
+
+QX_AVX2_INLINE Quad Select(Quad mask, Quad a, Quad b) { return _mm256_blendv_pd(b, a, mask); }
+QX_AVX2_INLINE Quad Magnitude(Quad v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+QX_AVX2_INLINE Quad SignOf(Quad v)
+{
+  return Select(Less(v, _mm256_setzero_pd()), _mm256_set1_pd(-1.0), _mm256_set1_pd(1.0));
+}
+QX_AVX2_INLINE Quad ClampUnit(Quad v) { return Max(_mm256_set1_pd(-1.0), Min(_mm256_set1_pd(1.0), v)); }
+QX_AVX2_INLINE Quad HoldUnit(Quad v) { return Min(_mm256_set1_pd(1.0), Max(v, _mm256_set1_pd(-1.0))); }
+} // namespace Halvaren
