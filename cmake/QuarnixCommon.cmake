@@ -8,7 +8,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The formulas written once for two and four lanes pass four-lane vectors through inline
   # templates; GCC notes that such a function's calling convention would differ without
   # AVX, for calls that never happen (the templates are always inlined into AVX2 code).
-  list(APPEND QX_WARNINGS -Wno-psabi)
+  add_compile_options(-Wno-psabi)
 endif()
 
 if(WIN32)

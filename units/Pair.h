@@ -26,14 +26,47 @@ QX_SAMPLE_INLINE void StoreLike(double* p, double v) { *p = v; }
 QX_SAMPLE_INLINE void StoreLike(double* p, Pair v) { Store(p, v); }
 
 // Comparisons and bit operations by name, for formulas written once for pairs and quads
-// (units/Quad.h): each lane's mask is all ones where the comparison holds.
-QX_SAMPLE_INLINE Pair Less(Pair a, Pair b) { return _mm_cmplt_pd(a, b); }
-QX_SAMPLE_INLINE Pair LessOrEqual(Pair a, Pair b) { return _mm_cmple_pd(a, b); }
-QX_SAMPLE_INLINE Pair Greater(Pair a, Pair b) { return _mm_cmpgt_pd(a, b); }
-QX_SAMPLE_INLINE Pair GreaterOrEqual(Pair a, Pair b) { return _mm_cmpge_pd(a, b); }
-QX_SAMPLE_INLINE Pair Unordered(Pair a, Pair b) { return _mm_cmpunord_pd(a, b); }
-QX_SAMPLE_INLINE Pair And(Pair a, Pair b) { return _mm_and_pd(a, b); }
-QX_SAMPLE_INLINE Pair AndNot(Pair a, Pair b) { return _mm_andnot_pd(a, b); }
+// (units/Quad.h), in the compiler's vector arithmetic, which serves both widths: each
+// lane's mask is all ones where the comparison holds (never where a NaN is involved).
+template <class V>
+QX_SAMPLE_INLINE V Less(V a, V b)
+{
+  return reinterpret_cast<V>(a < b);
+}
+template <class V>
+QX_SAMPLE_INLINE V LessOrEqual(V a, V b)
+{
+  return reinterpret_cast<V>(a <= b);
+}
+template <class V>
+QX_SAMPLE_INLINE V Greater(V a, V b)
+{
+  return reinterpret_cast<V>(a > b);
+}
+template <class V>
+QX_SAMPLE_INLINE V GreaterOrEqual(V a, V b)
+{
+  return reinterpret_cast<V>(a >= b);
+}
+// All ones where either is a NaN.
+template <class V>
+QX_SAMPLE_INLINE V Unordered(V a, V b)
+{
+  return reinterpret_cast<V>((a != a) | (b != b));
+}
+template <class V>
+QX_SAMPLE_INLINE V And(V a, V b)
+{
+  using Bits = decltype(a < b);
+  return reinterpret_cast<V>(reinterpret_cast<Bits>(a) & reinterpret_cast<Bits>(b));
+}
+// (not a) and b, bit by bit.
+template <class V>
+QX_SAMPLE_INLINE V AndNot(V a, V b)
+{
+  using Bits = decltype(a < b);
+  return reinterpret_cast<V>(~reinterpret_cast<Bits>(a) & reinterpret_cast<Bits>(b));
+}
 QX_SAMPLE_INLINE Pair Min(Pair a, Pair b) { return _mm_min_pd(a, b); }
 QX_SAMPLE_INLINE Pair Max(Pair a, Pair b) { return _mm_max_pd(a, b); }
 // One bit per lane: the lane's sign bit, so a mask's bits are set where it holds.

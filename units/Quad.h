@@ -32,13 +32,6 @@ QX_AVX2_INLINE Quad Constant(Quad, double c) { return _mm256_set1_pd(c); }
 QX_AVX2_INLINE Quad LoadLike(Quad, const double* p) { return _mm256_loadu_pd(p); }
 QX_AVX2_INLINE void StoreLike(double* p, Quad v) { _mm256_storeu_pd(p, v); }
 
-QX_AVX2_INLINE Quad Less(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-QX_AVX2_INLINE Quad LessOrEqual(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-QX_AVX2_INLINE Quad Greater(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-QX_AVX2_INLINE Quad GreaterOrEqual(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-QX_AVX2_INLINE Quad Unordered(Quad a, Quad b) { return _mm256_cmp_pd(a, b, _CMP_UNORD_Q); }
-QX_AVX2_INLINE Quad And(Quad a, Quad b) { return _mm256_and_pd(a, b); }
-QX_AVX2_INLINE Quad AndNot(Quad a, Quad b) { return _mm256_andnot_pd(a, b); }
 // As the two-lane ones: the second operand where either is NaN.
 QX_AVX2_INLINE Quad Min(Quad a, Quad b) { return _mm256_min_pd(a, b); }
 QX_AVX2_INLINE Quad Max(Quad a, Quad b) { return _mm256_max_pd(a, b); }
