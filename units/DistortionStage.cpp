@@ -1,9 +1,11 @@
 #include "units/DistortionStage.h"
 
 #include "units/Pair.h"
+#include "units/Quad.h"
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace Halvaren
 {
@@ -27,26 +29,30 @@ void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
 {
   if (bypass || amount == 1.0 || !Fits(io, count))
     return;
-  const Pair levelsPair = Splat(levels);
-  const Pair two52 = Splat(4503599627370496.0); // 2^52: from here on every double is whole
-  for (double* x : {io.left, io.right})
-  {
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
+  const double l = levels;
+  ForEachLane(0, count, [&](auto lane, int i) {
+    for (double* x : {io.left, io.right})
     {
-      // Reduce of two samples: trunc(v) as |v| rounded to a whole number by adding and
-      // taking away 2^52, one less where that rounded up, and v's sign back on. Exact.
-      const Pair v = Load(x + i) * levelsPair;
-      const Pair m = Magnitude(v);
-      Pair r = (m + two52) - two52;
-      r = r - _mm_and_pd(_mm_cmpgt_pd(r, m), Splat(1.0));
-      r = Select(_mm_cmpge_pd(m, two52), m, r);
-      const Pair t = _mm_or_pd(r, _mm_and_pd(v, Splat(-0.0)));
-      Store(x + i, (t + _mm_setzero_pd()) / levelsPair);
+      if constexpr (std::is_same_v<decltype(lane), double>)
+      {
+        x[i] = Reduce(x[i]);
+      }
+      else
+      {
+        // Reduce in lanes: trunc(v) as |v| rounded to a whole number by adding and taking
+        // away 2^52 (from there on every double is whole), one less where that rounded up,
+        // and v's sign back on. Exact.
+        const auto two52 = Constant(lane, 4503599627370496.0);
+        const auto v = LoadLike(lane, x + i) * Constant(lane, l);
+        const auto m = Magnitude(v);
+        auto r = (m + two52) - two52;
+        r = r - And(Greater(r, m), Constant(lane, 1.0));
+        r = Select(GreaterOrEqual(m, two52), m, r);
+        const auto t = Or(r, And(v, Constant(lane, -0.0)));
+        StoreLike(x + i, (t + Constant(lane, 0.0)) / Constant(lane, l));
+      }
     }
-    for (; i < count; ++i)
-      x[i] = Reduce(x[i]);
-  }
+  });
 }
 
 void NoiseGate::SetLevel(double v)
@@ -84,24 +90,27 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
       io.left[i] = GateWith(io.left[i], t, w, u);
       io.right[i] = GateWith(io.right[i], t, w, u);
     };
-    // A settled threshold: two samples of a channel at a time, without branches.
+    // A settled threshold: several samples of a channel at a time, without branches.
     auto stretch = [&](int from, int to, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      for (double* x : {io.left, io.right})
-      {
-        int i = from;
-        for (; i + 2 <= to; i += 2)
+      ForEachLane(from, to, [&](auto lane, int i) {
+        for (double* x : {io.left, io.right})
         {
-          const Pair v = Load(x + i);
-          const Pair m = Magnitude(v);
-          const Pair edge = SignOf(v) * ((m - Splat(t)) / Splat(w) * Splat(u) + m);
-          Store(x + i, Select(_mm_cmplt_pd(m, Splat(t)), _mm_setzero_pd(),
-                              Select(_mm_cmplt_pd(m, Splat(u)), edge, v)));
+          if constexpr (std::is_same_v<decltype(lane), double>)
+          {
+            x[i] = GateWith(x[i], t, w, u);
+          }
+          else
+          {
+            const auto v = LoadLike(lane, x + i);
+            const auto m = Magnitude(v);
+            const auto edge = SignOf(v) * ((m - Constant(lane, t)) / Constant(lane, w) * Constant(lane, u) + m);
+            StoreLike(x + i, Select(Less(m, Constant(lane, t)), Constant(lane, 0.0),
+                                    Select(Less(m, Constant(lane, u)), edge, v)));
+          }
         }
-        for (; i < to; ++i)
-          x[i] = GateWith(x[i], t, w, u);
-      }
+      });
     };
     BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);
     RunGlided(glide, count, frame, stretch);

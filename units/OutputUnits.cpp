@@ -1,9 +1,11 @@
 #include "units/OutputUnits.h"
 
 #include "units/Pair.h"
+#include "units/Quad.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Halvaren
 {
@@ -61,31 +63,32 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
     if (smoothedThreshold == before)
       break;
   }
-  // The knee is settled: two samples of a channel at a time, without branches.
-  const Pair threshold2 = Splat(threshold);
-  const Pair low = Splat(kneeLow);
-  const Pair high = Splat(kneeHigh);
-  const Pair halfWidth = Splat(kneeWidth / 2.0);
-  const Pair slope = Splat(1.0 / ratio - 1.0);
-  const Pair width2 = Splat(2.0 * kneeWidth);
-  const Pair ratio2 = Splat(ratio);
+  // The knee is settled: several samples of a channel at a time, without branches.
   const OutputLimiter settled = *this; // a copy the samples cannot alias
-  for (double* x : {left, right})
-  {
-    int j = i;
-    for (; j + 2 <= count; j += 2)
+  ForEachLane(i, count, [&](auto lane, int j) {
+    for (double* x : {left, right})
     {
-      const Pair v = Load(x + j);
-      const Pair m = Magnitude(v);
-      const Pair s = SignOf(v);
-      const Pair e = m - threshold2 + halfWidth;
-      const Pair knee = s * (slope * e * e / width2 + m);
-      const Pair above = s * ((m - threshold2) / ratio2 + threshold2);
-      Store(x + j, Select(_mm_cmplt_pd(m, low), v, Select(_mm_cmplt_pd(m, high), knee, above)));
+      if constexpr (std::is_same_v<decltype(lane), double>)
+      {
+        x[j] = LimitSample(settled, x[j]);
+      }
+      else
+      {
+        const auto v = LoadLike(lane, x + j);
+        const auto m = Magnitude(v);
+        const auto below = Less(m, Constant(lane, settled.kneeLow));
+        // All below the knee, as most samples are: they pass unchanged.
+        if (LaneBits(below) == AllLanes(lane))
+          continue;
+        const auto threshold = Constant(lane, settled.threshold);
+        const auto s = SignOf(v);
+        const auto e = m - threshold + Constant(lane, settled.kneeWidth / 2.0);
+        const auto knee = s * (Constant(lane, 1.0 / settled.ratio - 1.0) * e * e / Constant(lane, 2.0 * settled.kneeWidth) + m);
+        const auto above = s * ((m - threshold) / Constant(lane, settled.ratio) + threshold);
+        StoreLike(x + j, Select(below, v, Select(Less(m, Constant(lane, settled.kneeHigh)), knee, above)));
+      }
     }
-    for (; j < count; ++j)
-      x[j] = LimitSample(settled, x[j]);
-  }
+  });
 }
 
 namespace

@@ -60,6 +60,12 @@ QX_SAMPLE_INLINE V And(V a, V b)
   using Bits = decltype(a < b);
   return reinterpret_cast<V>(reinterpret_cast<Bits>(a) & reinterpret_cast<Bits>(b));
 }
+template <class V>
+QX_SAMPLE_INLINE V Or(V a, V b)
+{
+  using Bits = decltype(a < b);
+  return reinterpret_cast<V>(reinterpret_cast<Bits>(a) | reinterpret_cast<Bits>(b));
+}
 // (not a) and b, bit by bit.
 template <class V>
 QX_SAMPLE_INLINE V AndNot(V a, V b)
@@ -95,7 +101,8 @@ QX_SAMPLE_INLINE Pair ClampUnit(Pair v)
   return _mm_max_pd(Splat(-1.0), _mm_min_pd(Splat(1.0), v));
 }
 
-// HoldIn(v, -1, 1) per lane: held in [-1, 1], a NaN lands on -1.
+// HoldIn(v, -1, 1): held in [-1, 1], a NaN lands on -1; of a double or per lane.
+QX_SAMPLE_INLINE double HoldUnit(double v) { return HoldIn(v, -1.0, 1.0); }
 QX_SAMPLE_INLINE Pair HoldUnit(Pair v)
 {
   return _mm_min_pd(Splat(1.0), _mm_max_pd(v, Splat(-1.0)));

@@ -46,4 +46,25 @@ QX_AVX2_INLINE Quad SignOf(Quad v)
 }
 QX_AVX2_INLINE Quad ClampUnit(Quad v) { return Max(_mm256_set1_pd(-1.0), Min(_mm256_set1_pd(1.0), v)); }
 QX_AVX2_INLINE Quad HoldUnit(Quad v) { return Min(_mm256_set1_pd(1.0), Max(v, _mm256_set1_pd(-1.0))); }
+
+template <class Body>
+QX_AVX2 int InQuads(int i, int to, Body& body)
+{
+  for (; i + 4 <= to; i += 4)
+    body(Quad{}, i);
+  return i;
+}
+
+// body(lane, i) for i = from .. to-1 in steps of the lane's width: lane is a Quad (four
+// samples from i on) where WideLanes(), then a Pair (two), then a double for what is
+// left; the body reads and writes through LoadLike(lane, p + i) and StoreLike(p + i, v).
+template <class Body>
+void ForEachLane(int from, int to, Body body)
+{
+  int i = WideLanes() ? InQuads(from, to, body) : from;
+  for (; i + 2 <= to; i += 2)
+    body(Pair{}, i);
+  for (; i < to; ++i)
+    body(0.0, i);
+}
 } // namespace Halvaren

@@ -4,6 +4,7 @@
 
 #include "units/ChainMath.h"
 #include "units/Pair.h"
+#include "units/Quad.h"
 
 namespace Halvaren
 {
@@ -58,27 +59,18 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
   }
   if (i == count)
     return;
-  // Both settled: one gain for the rest of the block, the blend decided once, and two
-  // frames at a time.
+  // Both settled: one gain for the rest of the block, the blend decided once, and
+  // several frames at a time.
   const double gain = a.Value() * d.Value();
   const bool blend = a.Value() < threshold;
   const double k = a.Value() * factor;
-  const Pair gains = Splat(gain);
-  const Pair ks = Splat(k);
-  const Pair keeps = Splat(1.0 - k);
-  for (int ch = 0; ch < 2; ++ch)
-  {
-    int j = i;
-    for (; j + 2 <= count; j += 2)
+  ForEachLane(i, count, [&](auto lane, int j) {
+    for (int ch = 0; ch < 2; ++ch)
     {
-      const Pair y = HoldUnit(gains * Load(shaped[ch] + j));
-      Store(out[ch] + j, blend ? keeps * Load(out[ch] + j) + ks * y : y);
+      const auto y = HoldUnit(Constant(lane, gain) * LoadLike(lane, shaped[ch] + j));
+      StoreLike(out[ch] + j,
+                blend ? Constant(lane, 1.0 - k) * LoadLike(lane, out[ch] + j) + Constant(lane, k) * y : y);
     }
-    for (; j < count; ++j)
-    {
-      const double y = HoldIn(gain * shaped[ch][j], -1.0, 1.0);
-      out[ch][j] = blend ? (1.0 - k) * out[ch][j] + k * y : y;
-    }
-  }
+  });
 }
 } // namespace Halvaren
