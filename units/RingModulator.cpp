@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "units/ChainMath.h"
+#include "units/Quad.h"
 
 namespace Halvaren
 {
@@ -106,14 +107,42 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
   // The modulator runs a stretch of frames ahead of the audio (it does not depend on it),
   // so its phase steps do not wait on the frames.
   double modulator[kStretch];
+  // Frame j (or the lane's frames from j on) at amount h, with the modulator value of
+  // frame j at o[j].
+  auto ring = [&](auto lane, int j, const double* o, double h) {
+    const auto m = LoadLike(lane, o + j);
+    const auto wet = Constant(lane, h);
+    const auto dry = Constant(lane, 1.0 - h);
+    const auto l = LoadLike(lane, io.left + j);
+    const auto r = LoadLike(lane, io.right + j);
+    StoreLike(io.left + j, wet * l * m + dry * l);
+    StoreLike(io.right + j, dry * r + wet * r * m);
+  };
+  // Frames i .. end-1 of one stretch (which starts at frame i - k) at amount h.
+  auto frames = [&](int i, int end, int k, double h) {
+    const double* o = modulator + k - i;
+    ForEachLane(i, end, [&](auto lane, int j) { ring(lane, j, o, h); });
+  };
+  // The modulator of the stretch that starts at frame i.
+  auto fill = [&](int i) { FillModulator(modulator, count - i < kStretch ? count - i : kStretch); };
   auto frame = [&](int i, double h) {
     const int k = i % kStretch;
     if (k == 0)
-      FillModulator(modulator, count - i < kStretch ? count - i : kStretch);
-    const double o = modulator[k];
-    io.left[i] = h * io.left[i] * o + (1.0 - h) * io.left[i];
-    io.right[i] = (1.0 - h) * io.right[i] + h * io.right[i] * o;
+      fill(i);
+    ring(0.0, i, modulator + k - i, h);
   };
-  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 2, frame);
+  // A settled amount: the rest of the block a stretch at a time.
+  auto stretch = [&](int from, int to, double h) {
+    for (int i = from; i < to;)
+    {
+      const int k = i % kStretch;
+      if (k == 0)
+        fill(i);
+      const int end = i - k + kStretch < to ? i - k + kStretch : to;
+      frames(i, end, k, h);
+      i = end;
+    }
+  };
+  RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 2, frame, stretch);
 }
 } // namespace Halvaren
