@@ -302,30 +302,90 @@ public:
     }(std::make_integer_sequence<int, kCapacity>{});
   }
 
-private:
-  template <int Stages>
-  void run(double* a, double* b, int begin, int end) const
+  // This cascade over a and b and the other over c and d, the same samples of each: two
+  // independent filters in one loop, where each filter's recursion would otherwise bound
+  // the rate alone.
+  void processAlongside(const StereoStages& other, double* a, double* b, double* c, double* d, int begin,
+                        int end) const
   {
-    // Local copies, which the samples cannot alias.
+    if (m_count > kAlongside || other.m_count > kAlongside)
+    {
+      process(a, b, begin, end);
+      other.process(c, d, begin, end);
+      return;
+    }
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+      ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
+          ? runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
+          : void()),
+       ...);
+    }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
+  }
+
+private:
+  // Cascades of up to this many stages run alongside another.
+  static constexpr int kAlongside = 2;
+
+  // A list's coefficients and memories as local copies, which the samples cannot alias;
+  // unrolled, they live in registers.
+  template <int Stages>
+  struct Loaded
+  {
     StagePair coefficients[Stages];
     typename StateType::Pair memory[Stages];
-    for (int k = 0; k < Stages; ++k)
+
+    explicit Loaded(const StereoStages& list)
     {
-      coefficients[k].load(*m_stages[k]);
-      memory[k].load(*m_left[k], *m_right[k]);
+      for (int k = 0; k < Stages; ++k)
+      {
+        coefficients[k].load(*list.m_stages[k]);
+        memory[k].load(*list.m_left[k], *list.m_right[k]);
+      }
     }
-    for (int i = begin; i < end; ++i)
+    __m128d step(__m128d x)
     {
-      __m128d x = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
-      // Unrolled, so that the memory and the coefficients live in registers.
 #pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
         x = memory[k].step(coefficients[k], x);
-      _mm_storel_pd(a + i, x);
-      _mm_storeh_pd(b + i, x);
+      return x;
     }
-    for (int k = 0; k < Stages; ++k)
-      memory[k].store(*m_left[k], *m_right[k]);
+    void save(const StereoStages& list) const
+    {
+      for (int k = 0; k < Stages; ++k)
+        memory[k].store(*list.m_left[k], *list.m_right[k]);
+    }
+  };
+
+  template <int Stages>
+  void run(double* a, double* b, int begin, int end) const
+  {
+    Loaded<Stages> cascade(*this);
+    for (int i = begin; i < end; ++i)
+    {
+      const __m128d y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+      _mm_storel_pd(a + i, y);
+      _mm_storeh_pd(b + i, y);
+    }
+    cascade.save(*this);
+  }
+
+  template <int Stages, int OtherStages>
+  void runAlongside(const StereoStages& other, double* a, double* b, double* c, double* d, int begin,
+                    int end) const
+  {
+    Loaded<Stages> cascade(*this);
+    Loaded<OtherStages> otherCascade(other);
+    for (int i = begin; i < end; ++i)
+    {
+      const __m128d y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+      const __m128d z = otherCascade.step(_mm_loadh_pd(_mm_load_sd(c + i), d + i));
+      _mm_storel_pd(a + i, y);
+      _mm_storeh_pd(b + i, y);
+      _mm_storel_pd(c + i, z);
+      _mm_storeh_pd(d + i, z);
+    }
+    cascade.save(*this);
+    otherCascade.save(other);
   }
 
   int m_count = 0;

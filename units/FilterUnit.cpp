@@ -249,6 +249,21 @@ void FilterUnit::ResizeBuffers(int n)
   ClearFrames(saturator.buffer);
 }
 
+template <class Form>
+bool FilterUnit::RunSlotsAlongside(int count)
+{
+  // Both slots settled library filters of that form: independent, so in one loop.
+  if (typeA == kFilterSvLowPass || typeA == kFilterSvHighPass || typeB == kFilterSvLowPass ||
+      typeB == kFilterSvHighPass)
+    return false;
+  Dsp::StereoStages<Form> a;
+  Dsp::StereoStages<Form> b;
+  if (!currentA->addStereoStages(a) || !currentB->addStereoStages(b))
+    return false;
+  a.processAlongside(b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
+  return true;
+}
+
 void FilterUnit::RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count)
 {
   if (type == kFilterSvLowPass)
@@ -267,8 +282,11 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
   saturator.ProcessBlock(io, count);
   CopyFrames(io, bufferA, count);
   CopyFrames(io, bufferB, count);
-  RunSlot(bankA, typeA, currentA, bufferA, count);
-  RunSlot(bankB, typeB, currentB, bufferB, count);
+  if (!RunSlotsAlongside<Dsp::DirectFormII>(count) && !RunSlotsAlongside<Dsp::DirectFormI>(count))
+  {
+    RunSlot(bankA, typeA, currentA, bufferA, count);
+    RunSlot(bankB, typeB, currentB, bufferB, count);
+  }
   if (bypassRamp == 1.0)
   {
     // No fade in progress: the balanced slots are the output.
