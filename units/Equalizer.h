@@ -35,8 +35,8 @@ public:
   void ResetFilters();
   void ResizeBuffers(int n);
 
-  // Low, band and high shelf over a copy of the block, copied back. A block longer than
-  // io or the wet buffer is skipped.
+  // Low, band and high shelf over the block, in place. A block longer than io or the wet
+  // buffer is skipped.
   void ProcessBlock(StereoBuffer& io, int count);
 
   FilterPtr lowShelf;
@@ -81,8 +81,8 @@ public:
   void ResetFilters();
   void ResizeBuffers(int n);
 
-  // Low-pass, then high-pass over a copy of the block, copied back. A block longer than
-  // io or the work buffer is skipped.
+  // Low-pass, then high-pass over the block, in place. A block longer than io or the work
+  // buffer is skipped.
   void ProcessBlock(StereoBuffer& io, int count);
 
   FilterPtr lowPass;

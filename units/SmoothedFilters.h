@@ -112,20 +112,18 @@ bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filt
   return true;
 }
 
-// Copies count frames of io into work, runs the filters over them in order and copies
-// the result back. A block longer than io or work is skipped, so nothing is written past
-// either.
-inline void FilterThroughCopy(StereoBuffer& io, StereoBuffer& work, int count,
-                              std::initializer_list<Dsp::Filter*> filters)
+// Runs the filters in order over count frames of io, in place. The unit's working buffer
+// is sized for the host's longest block; a block longer than io or than it is skipped, so
+// a unit never filters more than it was prepared for. (Filtering a copy and copying it
+// back, which the working buffer was made for, gives the same samples.)
+inline void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count,
+                        std::initializer_list<Dsp::Filter*> filters)
 {
   if (count <= 0 || count > io.size || count > work.size)
     return;
-  CopyFrames(io, work, count);
-  if (!RunAsOneCascade<Dsp::DirectFormI>(work, count, filters) &&
-      !RunAsOneCascade<Dsp::DirectFormII>(work, count, filters))
+  if (!RunAsOneCascade<Dsp::DirectFormI>(io, count, filters) && !RunAsOneCascade<Dsp::DirectFormII>(io, count, filters))
     for (Dsp::Filter* f : filters)
-      RunFilter(*f, work, count);
-  CopyFrames(work, io, count);
+      RunFilter(*f, io, count);
 }
 
 // The whole buffer zeroed, without changing its size.
