@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The plug-in's full chain against a sox chain of similar work (overdrive, three
 # equalisers, a phaser, a low-pass and a high-pass), both reading the same 60 s of 48 kHz
-# stereo 32-bit float and writing the same format, run alternately on one core.
+# stereo 32-bit float and writing the same format in 64 KiB pieces, run alternately on one
+# core.
 # Prints each run, then the median real-time factors and the median paired ratio
 # (plug-in time / sox time: below 1 means the plug-in is faster).
 #   tools/bench-vs-sox.sh [RUNS] [CORE]
@@ -37,7 +38,7 @@ sox_times=()
 ratios=()
 for ((r = 1; r <= runs; r++)); do
   p=$(timed "$plugin" "$work/in.f32" "$work/plugin.f32")
-  s=$(timed sox "${raw[@]}" "$work/in.f32" "${raw[@]}" "$work/sox.f32" \
+  s=$(timed sox --buffer 65536 "${raw[@]}" "$work/in.f32" "${raw[@]}" "$work/sox.f32" \
     overdrive 12 20 equalizer 150 1q 6 equalizer 800 1q -3 equalizer 4000 1q 4 \
     phaser 0.8 0.74 3 0.4 0.5 -s lowpass 8000 highpass 40)
   ratio=$(awk -v a="$p" -v b="$s" 'BEGIN {print a / b}')

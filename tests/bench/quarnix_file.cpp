@@ -24,6 +24,11 @@ int main(int argc, char** argv)
     std::perror("quarnix_file");
     return 1;
   }
+  // Large stream buffers, as sox is given in tools/bench-vs-sox.sh: both sides read and
+  // write in the same 64 KiB pieces, so the file traffic costs them alike.
+  constexpr size_t kStreamBuffer = 1 << 16;
+  std::setvbuf(in, nullptr, _IOFBF, kStreamBuffer);
+  std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
   constexpr int kFrames = 512;
   auto q = std::make_unique<Quarnix>();
   qxtest::Prepare(*q, 48000.0, kFrames);
