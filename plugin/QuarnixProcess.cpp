@@ -5,6 +5,7 @@
 #include "plugin/ParamTable.h"
 #include "units/ChainMath.h"
 #include "units/Pair.h"
+#include "units/Quad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +254,7 @@ void Quarnix::ProcessChain(int n, double** out)
   double* dl = dryBuffer.left;
   double* dr = dryBuffer.right;
   {
-    // Frame i at pan p and mix m, in doubles or two frames in pairs.
+    // Frame i at pan p and mix m, in doubles or several frames in lanes.
     auto frames = [&](int i, auto sample, double p, double m) {
       auto load = [&](const double* s) { return LoadLike(sample, s + i); };
       auto w0 = load(wl), w1 = load(wr), d0 = load(dl), d1 = load(dr);
@@ -282,10 +283,9 @@ void Quarnix::ProcessChain(int n, double** out)
       const double p = pan.Next();
       frames(i, 0.0, p, dryWet.Next());
     }
-    for (; i + 2 <= n; i += 2)
-      frames(i, Pair{}, pan.Value(), dryWet.Value());
-    for (; i < n; ++i)
-      frames(i, 0.0, pan.Value(), dryWet.Value());
+    const double p = pan.Value();
+    const double m = dryWet.Value();
+    ForEachLane(i, n, [&](auto lane, int j) { frames(j, lane, p, m); });
   }
 
   if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)

@@ -2,6 +2,7 @@
 
 #include "units/ChainMath.h"
 #include "units/Pair.h"
+#include "units/Quad.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -158,21 +159,17 @@ void Distortion::MixShaped(StereoBuffer& io, int count)
         y = Constant(x, 2.0) * SinPi(y / Constant(x, 2.0)); // 2 sin(y pi/2)
       return Constant(x, c) * y + Constant(x, 1.0 - c) * o;
     };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      int j = i;
-      for (; j + 2 <= end; j += 2)
-        Store(out[ch] + j, mix(Load(in[ch] + j), Load(out[ch] + j)));
-      for (; j < end; ++j)
-        out[ch][j] = mix(in[ch][j], out[ch][j]);
-    }
+    ForEachLane(i, end, [&](auto lane, int j) {
+      for (int ch = 0; ch < 2; ++ch)
+        StoreLike(out[ch] + j, mix(LoadLike(lane, in[ch] + j), LoadLike(lane, out[ch] + j)));
+    });
   };
   BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
   int i = 0;
   for (; i < count && glide.Moving(); ++i)
     frames(i, i + 1, glide.Next());
   if (i < count)
-    frames(i, count, glide.Value()); // settled: two frames at a time
+    frames(i, count, glide.Value()); // settled: several frames at a time
 }
 
 int32_t Distortion::CurveTypeFromName(const char* name)
