@@ -207,3 +207,118 @@ TEST(SmoothedFilter, RampsRecoverFromANaNValue)
   settled.setParams(block({44100, 2, 3000, 1}));
   EXPECT_EQ(f.response(0.05), settled.response(0.05));
 }
+
+namespace
+{
+using Shelf = Butterworth::Design::LowShelf<2>;
+using Band = Butterworth::Design::BandShelf<2>;
+using RbjBand = RBJ::Design::BandPass1;
+
+// Three settled stereo filters of one direct form: a low shelf, a band shelf (two stages)
+// and a Chebyshev low pass (two stages).
+std::vector<std::unique_ptr<Filter>> settledSeries()
+{
+  std::vector<std::unique_ptr<Filter>> f;
+  f.push_back(std::make_unique<SmoothedFilterDesign<Shelf, 2, DirectFormI>>(512));
+  f.push_back(std::make_unique<SmoothedFilterDesign<Band, 2, DirectFormI>>(512));
+  f.push_back(std::make_unique<Smoothed>(512));
+  f[0]->setParams(block({48000, 2, 300, 6}));
+  f[1]->setParams(block({48000, 2, 1200, 600, -4}));
+  f[2]->setParams(block({48000, 4, 5000, 0.5}));
+  return f;
+}
+
+// Two settled filters of the other form: one stage (RBJ) and two (Chebyshev).
+std::vector<std::unique_ptr<Filter>> settledPair()
+{
+  std::vector<std::unique_ptr<Filter>> f;
+  f.push_back(std::make_unique<SmoothedFilterDesign<RbjBand, 2, DirectFormII>>(512));
+  f.push_back(std::make_unique<SmoothedFilterDesign<ChebyLP, 2, DirectFormII>>(512));
+  f[0]->setParams(block({48000, 900, 2}));
+  f[1]->setParams(block({48000, 4, 3000, 1}));
+  return f;
+}
+
+// Blocks of several lengths over 700 samples.
+constexpr int kBlockStarts[] = {0, 100, 163, 600, 700};
+} // namespace
+
+// Settled filters in series, their stages gathered into one cascade, give exactly what
+// the filters give one after the other, block after block.
+TEST(StereoStages, OneCascadeEqualsTheFiltersOneAfterAnother)
+{
+  auto apart = settledSeries();
+  auto together = settledSeries();
+  std::vector<double> l1 = DspTest::noise(700, 5), r1 = DspTest::noise(700, 6);
+  std::vector<double> l2 = l1, r2 = r1;
+  for (int k = 0; k + 1 < int(std::size(kBlockStarts)); ++k)
+  {
+    const int from = kBlockStarts[k], n = kBlockStarts[k + 1] - from;
+    double* ch[2] = {l1.data() + from, r1.data() + from};
+    for (auto& f : apart)
+      f->process(n, ch);
+    StereoStages<DirectFormI> series;
+    for (auto& f : together)
+      ASSERT_TRUE(f->addStereoStages(series));
+    series.process(l2.data(), r2.data(), from, from + n);
+  }
+  EXPECT_EQ(l1, l2);
+  EXPECT_EQ(r1, r2);
+}
+
+// Two cascades in one loop, each on its own block, give exactly what each gives alone;
+// so does a cascade too long to run alongside (it runs before the other instead).
+TEST(StereoStages, AlongsideEqualsEachCascadeAlone)
+{
+  for (bool longCascade : {false, true})
+  {
+    // The first cascade: RBJ (and a Chebyshev low pass); the second: a Chebyshev low pass.
+    auto apart = settledPair(), apartExtra = settledPair();
+    auto together = settledPair(), togetherExtra = settledPair();
+    std::vector<double> a1 = DspTest::noise(700, 1), b1 = DspTest::noise(700, 2);
+    std::vector<double> c1 = DspTest::noise(700, 3), d1 = DspTest::noise(700, 4);
+    std::vector<double> a2 = a1, b2 = b1, c2 = c1, d2 = d1;
+    for (int k = 0; k + 1 < int(std::size(kBlockStarts)); ++k)
+    {
+      const int from = kBlockStarts[k], n = kBlockStarts[k + 1] - from;
+      double* first[2] = {a1.data() + from, b1.data() + from};
+      double* second[2] = {c1.data() + from, d1.data() + from};
+      apart[0]->process(n, first);
+      if (longCascade)
+        apartExtra[1]->process(n, first);
+      apart[1]->process(n, second);
+      StereoStages<DirectFormII> one, other;
+      ASSERT_TRUE(together[0]->addStereoStages(one));
+      ASSERT_TRUE(!longCascade || togetherExtra[1]->addStereoStages(one));
+      ASSERT_TRUE(together[1]->addStereoStages(other));
+      one.processAlongside(other, a2.data(), b2.data(), c2.data(), d2.data(), from, from + n);
+    }
+    EXPECT_EQ(a1, a2) << longCascade;
+    EXPECT_EQ(b1, b2) << longCascade;
+    EXPECT_EQ(c1, c2) << longCascade;
+    EXPECT_EQ(d1, d2) << longCascade;
+  }
+}
+
+// Only settled filters of the list's form join it, and only while they fit.
+TEST(StereoStages, GlidingFiltersOtherFormsAndOverflowAreRefused)
+{
+  auto series = settledSeries();
+  StereoStages<DirectFormII> otherForm;
+  EXPECT_FALSE(series[0]->addStereoStages(otherForm));
+  series[2]->setParams(block({48000, 4, 2500, 0.5})); // a ramp begins
+  StereoStages<DirectFormI> list;
+  EXPECT_FALSE(series[2]->addStereoStages(list));
+  Smoothed unset(512);
+  EXPECT_FALSE(unset.addStereoStages(list)); // no parameters yet
+  // Five two-stage band shelves fill eight stages and overflow on the fifth.
+  std::vector<std::unique_ptr<Filter>> bands;
+  for (int i = 0; i < 5; ++i)
+  {
+    bands.push_back(std::make_unique<SmoothedFilterDesign<Band, 2, DirectFormI>>(512));
+    bands.back()->setParams(block({48000, 2, 1200, 600, -4}));
+  }
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(bands[i]->addStereoStages(list)) << i;
+  EXPECT_FALSE(bands[4]->addStereoStages(list));
+}

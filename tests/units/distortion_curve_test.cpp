@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneWidths.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -160,30 +162,32 @@ namespace
 // including out-of-range and NaN inputs, a grid point and the top end; in place too.
 TEST(DistortionCurve, BlockLookupEqualsSingleLookups)
 {
-  DistortionCurve c;
-  for (int i = 0; i < 512; ++i)
-    c.current.data[i] = std::sin(0.037 * i) * (i % 3 == 0 ? 0.5 : 1.0);
-  c.UpdateOutputTable();
-  std::vector<double> in = {-1.7, -1.0, -0.999, GridX(100), -1.0 / 511, 0.0, 0.3333, 0.999999, 1.0, 2.5,
-                            std::numeric_limits<double>::quiet_NaN()};
-  for (int k = 0; k < 300; ++k)
-    in.push_back(std::sin(0.77 * k));
-  for (int mode : {0, 1, 2, 5})
-  {
-    c.interpolation = mode;
-    std::vector<double> out(in.size(), -9.0);
-    c.LookupBlock(in.data(), out.data(), int(in.size()), c.output.data);
-    std::vector<double> inPlace = in;
-    c.LookupBlock(inPlace.data(), inPlace.data(), int(in.size()), c.output.data);
-    for (size_t i = 0; i < in.size(); ++i)
+  ForEachLaneWidth([&] {
+    DistortionCurve c;
+    for (int i = 0; i < 512; ++i)
+      c.current.data[i] = std::sin(0.037 * i) * (i % 3 == 0 ? 0.5 : 1.0);
+    c.UpdateOutputTable();
+    std::vector<double> in = {-1.7, -1.0, -0.999, GridX(100), -1.0 / 511, 0.0, 0.3333, 0.999999, 1.0, 2.5,
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 0; k < 300; ++k)
+      in.push_back(std::sin(0.77 * k));
+    for (int mode : {0, 1, 2, 5})
     {
-      ASSERT_EQ(out[i], c.Lookup(in[i], c.output.data)) << "mode " << mode << " x " << in[i];
-      ASSERT_EQ(inPlace[i], out[i]);
+      c.interpolation = mode;
+      std::vector<double> out(in.size(), -9.0);
+      c.LookupBlock(in.data(), out.data(), int(in.size()), c.output.data);
+      std::vector<double> inPlace = in;
+      c.LookupBlock(inPlace.data(), inPlace.data(), int(in.size()), c.output.data);
+      for (size_t i = 0; i < in.size(); ++i)
+      {
+        ASSERT_EQ(out[i], c.Lookup(in[i], c.output.data)) << "mode " << mode << " x " << in[i];
+        ASSERT_EQ(inPlace[i], out[i]);
+      }
     }
-  }
-  std::vector<double> out(3, -9.0);
-  c.LookupBlock(in.data(), out.data(), 3, nullptr);
-  EXPECT_EQ(out, std::vector<double>(3, 0.0));
+    std::vector<double> out(3, -9.0);
+    c.LookupBlock(in.data(), out.data(), 3, nullptr);
+    EXPECT_EQ(out, std::vector<double>(3, 0.0));
+  });
 }
 
 TEST(DistortionCurve, CosineLookupFollowsTheRaisedCosineBetweenPoints)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneWidths.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -315,49 +317,51 @@ namespace
 // and on the edges of the window, beyond full scale, zeros of both signs and NaN.
 TEST(DynShaper, SettledBlockEqualsShapeSampleInEverySetting)
 {
-  std::vector<double> x = {0.0, -0.0, 1.0, -1.0, 1.5, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.25};
-  for (int k = 0; k < 401; ++k)
-    x.push_back(-1.1 + 2.2 * k / 400.0);
-  const int n = static_cast<int>(x.size());
-  for (int waveform = 0; waveform < 3; ++waveform)
-    for (int mode = 0; mode < 4; ++mode)
-      for (int polarity = 0; polarity < 3; ++polarity)
-        for (bool invert : {false, true})
-        {
-          DynShaper d;
-          d.waveform = waveform;
-          d.mode = mode;
-          d.polarity = polarity;
-          d.invert = invert;
-          d.SetAmount(0.8);
-          StereoBuffer io;
-          io.Reserve(n);
-          for (int warm = 0; warm < 40; ++warm) // settles the amount
+  ForEachLaneWidth([&] {
+    std::vector<double> x = {0.0, -0.0, 1.0, -1.0, 1.5, -2.0, std::numeric_limits<double>::quiet_NaN(), 0.25};
+    for (int k = 0; k < 401; ++k)
+      x.push_back(-1.1 + 2.2 * k / 400.0);
+    const int n = static_cast<int>(x.size());
+    for (int waveform = 0; waveform < 3; ++waveform)
+      for (int mode = 0; mode < 4; ++mode)
+        for (int polarity = 0; polarity < 3; ++polarity)
+          for (bool invert : {false, true})
+          {
+            DynShaper d;
+            d.waveform = waveform;
+            d.mode = mode;
+            d.polarity = polarity;
+            d.invert = invert;
+            d.SetAmount(0.8);
+            StereoBuffer io;
+            io.Reserve(n);
+            for (int warm = 0; warm < 40; ++warm) // settles the amount
+              d.ProcessBlock(io, n);
+            const double c = d.smoothedAmount;
+            for (int i = 0; i < n; ++i)
+            {
+              io.left[i] = x[i];
+              io.right[i] = -x[n - 1 - i];
+            }
             d.ProcessBlock(io, n);
-          const double c = d.smoothedAmount;
-          for (int i = 0; i < n; ++i)
-          {
-            io.left[i] = x[i];
-            io.right[i] = -x[n - 1 - i];
+            ASSERT_EQ(d.smoothedAmount, c) << "not settled";
+            const bool preGain = mode == 2 || mode == 3;
+            auto expected = [&](double v) { return d.ShapeSample(preGain ? ClampUnit(5.0 * c * v) : v, c); };
+            for (int i = 0; i < n; ++i)
+            {
+              const double l = expected(x[i]);
+              const double r = expected(-x[n - 1 - i]);
+              if (std::isnan(l))
+                ASSERT_TRUE(std::isnan(io.left[i]));
+              else
+                ASSERT_EQ(io.left[i], l) << waveform << mode << polarity << invert << " x " << x[i];
+              if (std::isnan(r))
+                ASSERT_TRUE(std::isnan(io.right[i]));
+              else
+                ASSERT_EQ(io.right[i], r) << waveform << mode << polarity << invert << " x " << -x[n - 1 - i];
+            }
           }
-          d.ProcessBlock(io, n);
-          ASSERT_EQ(d.smoothedAmount, c) << "not settled";
-          const bool preGain = mode == 2 || mode == 3;
-          auto expected = [&](double v) { return d.ShapeSample(preGain ? ClampUnit(5.0 * c * v) : v, c); };
-          for (int i = 0; i < n; ++i)
-          {
-            const double l = expected(x[i]);
-            const double r = expected(-x[n - 1 - i]);
-            if (std::isnan(l))
-              ASSERT_TRUE(std::isnan(io.left[i]));
-            else
-              ASSERT_EQ(io.left[i], l) << waveform << mode << polarity << invert << " x " << x[i];
-            if (std::isnan(r))
-              ASSERT_TRUE(std::isnan(io.right[i]));
-            else
-              ASSERT_EQ(io.right[i], r) << waveform << mode << polarity << invert << " x " << -x[n - 1 - i];
-          }
-        }
+  });
 }
 } // namespace
 
@@ -389,49 +393,53 @@ void ExpectSameSamples(const double* got, const std::vector<double>& expected, c
 // The block paths (two samples at a time) give what the per-sample formulas give.
 TEST(BitReducer, BlockEqualsReduceAtEveryDepth)
 {
-  const std::vector<double> x = EdgeSamples();
-  const int n = static_cast<int>(x.size());
-  for (double v : {0.0, 0.3, 0.5, 0.9, 0.99})
-  {
-    BitReducer b;
-    b.SetQuantization(v);
-    StereoBuffer io;
-    io.Reserve(n);
-    std::vector<double> expected;
-    for (int i = 0; i < n; ++i)
+  ForEachLaneWidth([&] {
+    const std::vector<double> x = EdgeSamples();
+    const int n = static_cast<int>(x.size());
+    for (double v : {0.0, 0.3, 0.5, 0.9, 0.99})
     {
-      io.left[i] = x[i];
-      io.right[i] = -x[i];
-      expected.push_back(b.Reduce(x[i]));
+      BitReducer b;
+      b.SetQuantization(v);
+      StereoBuffer io;
+      io.Reserve(n);
+      std::vector<double> expected;
+      for (int i = 0; i < n; ++i)
+      {
+        io.left[i] = x[i];
+        io.right[i] = -x[i];
+        expected.push_back(b.Reduce(x[i]));
+      }
+      b.ProcessBlock(io, n);
+      ExpectSameSamples(io.left, expected, "left");
+      for (int i = 0; i < n; ++i)
+        expected[i] = b.Reduce(-x[i]);
+      ExpectSameSamples(io.right, expected, "right");
     }
-    b.ProcessBlock(io, n);
-    ExpectSameSamples(io.left, expected, "left");
-    for (int i = 0; i < n; ++i)
-      expected[i] = b.Reduce(-x[i]);
-    ExpectSameSamples(io.right, expected, "right");
-  }
+  });
 }
 
 TEST(NoiseGate, SettledBlockEqualsGate)
 {
-  const std::vector<double> x = EdgeSamples();
-  const int n = static_cast<int>(x.size());
-  for (double level : {0.3, 0.6, 0.95})
-  {
-    NoiseGate g;
-    g.SetLevel(level);
-    StereoBuffer io;
-    io.Reserve(4096);
-    for (int k = 0; k < 40; ++k) // settles the threshold
-      g.ProcessBlock(io, 4096);
-    for (int i = 0; i < n; ++i)
-      io.left[i] = io.right[i] = x[i];
-    g.ProcessBlock(io, n);
-    std::vector<double> expected;
-    for (double v : x)
-      expected.push_back(g.Gate(v));
-    ExpectSameSamples(io.left, expected, "left");
-    ExpectSameSamples(io.right, expected, "right");
-  }
+  ForEachLaneWidth([&] {
+    const std::vector<double> x = EdgeSamples();
+    const int n = static_cast<int>(x.size());
+    for (double level : {0.3, 0.6, 0.95})
+    {
+      NoiseGate g;
+      g.SetLevel(level);
+      StereoBuffer io;
+      io.Reserve(4096);
+      for (int k = 0; k < 40; ++k) // settles the threshold
+        g.ProcessBlock(io, 4096);
+      for (int i = 0; i < n; ++i)
+        io.left[i] = io.right[i] = x[i];
+      g.ProcessBlock(io, n);
+      std::vector<double> expected;
+      for (double v : x)
+        expected.push_back(g.Gate(v));
+      ExpectSameSamples(io.left, expected, "left");
+      ExpectSameSamples(io.right, expected, "right");
+    }
+  });
 }
 } // namespace

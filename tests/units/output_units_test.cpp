@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneWidths.h"
+
 #include "ChainTestSignals.h"
 
 namespace
@@ -143,27 +145,29 @@ namespace
 // threshold glides and after it has settled.
 TEST(OutputLimiter, BlockEqualsFrameByFrame)
 {
-  Halvaren::OutputLimiter block, frames;
-  for (Halvaren::OutputLimiter* l : {&block, &frames})
-  {
-    l->threshold = 0.4;
-    l->smoothedThreshold = 0.9;
-  }
-  StereoBuffer b;
-  for (int round = 0; round < 6; ++round)
-  {
-    FillNoise(b, 2048, 1.2);
-    std::vector<double> left(b.left, b.left + 2048), right(b.right, b.right + 2048);
-    block.ProcessBlock(b.left, b.right, 2048);
-    for (int i = 0; i < 2048; ++i)
+  ForEachLaneWidth([&] {
+    Halvaren::OutputLimiter block, frames;
+    for (Halvaren::OutputLimiter* l : {&block, &frames})
     {
-      frames.UpdateKnee();
-      ASSERT_EQ(b.left[i], frames.ProcessSample(left[i])) << round << " " << i;
-      ASSERT_EQ(b.right[i], frames.ProcessSample(right[i])) << round << " " << i;
+      l->threshold = 0.4;
+      l->smoothedThreshold = 0.9;
     }
-  }
-  EXPECT_EQ(block.smoothedThreshold, frames.smoothedThreshold);
-  EXPECT_EQ(block.kneeLow, frames.kneeLow);
-  EXPECT_EQ(block.kneeHigh, frames.kneeHigh);
+    StereoBuffer b;
+    for (int round = 0; round < 6; ++round)
+    {
+      FillNoise(b, 2048, 1.2);
+      std::vector<double> left(b.left, b.left + 2048), right(b.right, b.right + 2048);
+      block.ProcessBlock(b.left, b.right, 2048);
+      for (int i = 0; i < 2048; ++i)
+      {
+        frames.UpdateKnee();
+        ASSERT_EQ(b.left[i], frames.ProcessSample(left[i])) << round << " " << i;
+        ASSERT_EQ(b.right[i], frames.ProcessSample(right[i])) << round << " " << i;
+      }
+    }
+    EXPECT_EQ(block.smoothedThreshold, frames.smoothedThreshold);
+    EXPECT_EQ(block.kneeLow, frames.kneeLow);
+    EXPECT_EQ(block.kneeHigh, frames.kneeHigh);
+  });
 }
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneWidths.h"
+
 #include "ChainTestSignals.h"
 
 namespace
@@ -188,46 +190,48 @@ namespace
 // boundaries and with feedback; and leaves the same state.
 TEST(Phaser, BlockEqualsFrameByFrame)
 {
-  auto make = [] {
-    Phaser p;
-    p.SetSampleRate(48000.0);
-    p.SetRate(0.3);
-    p.SetFeedback(0.7);
-    p.depth = 0.9;
-    p.SetBypass(true); // a fade in progress
-    p.SetBypass(false);
-    return p;
-  };
-  Phaser block = make();
-  Phaser frames = make();
-  StereoBuffer b;
-  FillNoise(b, 1000, 0.8);
-  std::vector<double> left(b.left, b.left + 1000), right(b.right, b.right + 1000);
-  for (int n : {1, 63, 64, 65, 300, 507})
-  {
-    ASSERT_LE(n, 1000);
-    block.ProcessBlock(b, n);
-    for (int i = 0; i < n; ++i)
-    {
-      const double in[2] = {left[i], right[i]};
-      double out[2];
-      frames.ProcessSample(in, out);
-      ASSERT_EQ(b.left[i], out[0]) << n << " " << i;
-      ASSERT_EQ(b.right[i], out[1]) << n << " " << i;
-    }
+  ForEachLaneWidth([&] {
+    auto make = [] {
+      Phaser p;
+      p.SetSampleRate(48000.0);
+      p.SetRate(0.3);
+      p.SetFeedback(0.7);
+      p.depth = 0.9;
+      p.SetBypass(true); // a fade in progress
+      p.SetBypass(false);
+      return p;
+    };
+    Phaser block = make();
+    Phaser frames = make();
+    StereoBuffer b;
     FillNoise(b, 1000, 0.8);
-    std::copy(b.left, b.left + 1000, left.begin());
-    std::copy(b.right, b.right + 1000, right.begin());
-  }
-  EXPECT_EQ(block.lfoPhase, frames.lfoPhase);
-  EXPECT_EQ(block.smoothedDepth, frames.smoothedDepth);
-  EXPECT_EQ(block.bypassRamp, frames.bypassRamp);
-  for (int c = 0; c < 2; ++c)
-    for (int s = 0; s < Phaser::kStages; ++s)
+    std::vector<double> left(b.left, b.left + 1000), right(b.right, b.right + 1000);
+    for (int n : {1, 63, 64, 65, 300, 507})
     {
-      EXPECT_EQ(block.stages[c][s].z, frames.stages[c][s].z);
-      EXPECT_EQ(block.stages[c][s].a, frames.stages[c][s].a);
+      ASSERT_LE(n, 1000);
+      block.ProcessBlock(b, n);
+      for (int i = 0; i < n; ++i)
+      {
+        const double in[2] = {left[i], right[i]};
+        double out[2];
+        frames.ProcessSample(in, out);
+        ASSERT_EQ(b.left[i], out[0]) << n << " " << i;
+        ASSERT_EQ(b.right[i], out[1]) << n << " " << i;
+      }
+      FillNoise(b, 1000, 0.8);
+      std::copy(b.left, b.left + 1000, left.begin());
+      std::copy(b.right, b.right + 1000, right.begin());
     }
+    EXPECT_EQ(block.lfoPhase, frames.lfoPhase);
+    EXPECT_EQ(block.smoothedDepth, frames.smoothedDepth);
+    EXPECT_EQ(block.bypassRamp, frames.bypassRamp);
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < Phaser::kStages; ++s)
+      {
+        EXPECT_EQ(block.stages[c][s].z, frames.stages[c][s].z);
+        EXPECT_EQ(block.stages[c][s].a, frames.stages[c][s].a);
+      }
+  });
 }
 } // namespace
 

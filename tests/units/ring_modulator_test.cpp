@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestSignals.h"
+#include "LaneWidths.h"
 
 namespace
 {
@@ -164,6 +165,38 @@ TEST(RingModulator, AmountSmoothingAndTheDrySignal)
     EXPECT_NEAR(b.left[n], s * 0.8 * o + (1.0 - s) * 0.8, 1e-15) << n;
     EXPECT_NEAR(b.right[n], s * -0.4 * o + (1.0 - s) * -0.4, 1e-15) << n;
   }
+}
+
+// A settled amount over blocks of several lengths: each frame is what the oscillators
+// give frame by frame, mixed at that amount, for the waveforms of one oscillator.
+TEST(RingModulator, SettledBlocksEqualFrameByFrame)
+{
+  ForEachLaneWidth([&] {
+    for (int waveform : {0, 1, 2})
+    {
+      Halvaren::RingModulator rm;
+      rm.SetSampleRate(48000.0);
+      rm.SetFrequency(0.37);
+      rm.SetWaveform(waveform);
+      rm.amount = rm.smoothedAmount = 0.6;
+      PolyBLEP osc = rm.osc1;
+      StereoBuffer b;
+      for (int n : {1, 3, 64, 65, 130, 507})
+      {
+        FillNoise(b, n, 0.9);
+        const std::vector<double> left(b.left, b.left + n), right(b.right, b.right + n);
+        rm.ProcessBlock(b, n);
+        for (int i = 0; i < n; ++i)
+        {
+          const double o = osc.GetSample();
+          osc.Advance();
+          ASSERT_EQ(b.left[i], 0.6 * left[i] * o + (1.0 - 0.6) * left[i]) << waveform << " " << n << " " << i;
+          ASSERT_EQ(b.right[i], (1.0 - 0.6) * right[i] + 0.6 * right[i] * o) << waveform << " " << n << " " << i;
+        }
+      }
+      EXPECT_EQ(rm.osc1.phase, osc.phase) << waveform;
+    }
+  });
 }
 
 TEST(RingModulator, ZeroFrequencyOrAmountFreezesEverything)

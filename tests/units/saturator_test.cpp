@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LaneWidths.h"
+
 #include "ChainTestSignals.h"
 #include "SaturatorTestCurve.h"
 #include "units/InputProcessor.h"
@@ -28,30 +30,32 @@ void SelectHalfCurveAndSettle(Sat& s, double amount)
 
 TEST(Saturator, SettledOutputCrossfadesBelowThresholdAndClipsAbove)
 {
-  // Settled a = amount, d = 5, curve x/2: wet = clip(2.5 a x). Below the threshold 0.5
-  // the output is (1 - 2a) dry + 2a wet.
-  struct Case
-  {
-    double amount, x, expected;
-  } cases[] = {
-    {0.25, 0.8, 0.5 * 0.8 + 0.5 * 0.5},
-    {0.25, -0.4, 0.5 * -0.4 + 0.5 * -0.25},
-    {0.1, 0.6, 0.8 * 0.6 + 0.2 * 0.15},
-    {0.6, 0.5, 0.75},
-    {0.6, 0.8, 1.0},
-    {0.6, -0.9, -1.0},
-    {1.0, 0.3, 0.75},
-  };
-  for (const Case& c : cases)
-  {
-    Sat s(0);
-    SelectHalfCurveAndSettle(s, c.amount);
-    StereoBuffer b;
-    FillBlock(b, 8, c.x, -c.x);
-    s.ProcessBlock(b, 8);
-    EXPECT_NEAR(b.left[7], c.expected, 1e-12) << c.amount << " " << c.x;
-    EXPECT_NEAR(b.right[7], -c.expected, 1e-12) << c.amount << " " << c.x;
-  }
+  ForEachLaneWidth([&] {
+    // Settled a = amount, d = 5, curve x/2: wet = clip(2.5 a x). Below the threshold 0.5
+    // the output is (1 - 2a) dry + 2a wet.
+    struct Case
+    {
+      double amount, x, expected;
+    } cases[] = {
+      {0.25, 0.8, 0.5 * 0.8 + 0.5 * 0.5},
+      {0.25, -0.4, 0.5 * -0.4 + 0.5 * -0.25},
+      {0.1, 0.6, 0.8 * 0.6 + 0.2 * 0.15},
+      {0.6, 0.5, 0.75},
+      {0.6, 0.8, 1.0},
+      {0.6, -0.9, -1.0},
+      {1.0, 0.3, 0.75},
+    };
+    for (const Case& c : cases)
+    {
+      Sat s(0);
+      SelectHalfCurveAndSettle(s, c.amount);
+      StereoBuffer b;
+      FillBlock(b, 8, c.x, -c.x);
+      s.ProcessBlock(b, 8);
+      EXPECT_NEAR(b.left[7], c.expected, 1e-12) << c.amount << " " << c.x;
+      EXPECT_NEAR(b.right[7], -c.expected, 1e-12) << c.amount << " " << c.x;
+    }
+  });
 }
 
 TEST(Saturator, FreshSaturatorFadesInFromZero)
