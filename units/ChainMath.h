@@ -62,6 +62,12 @@ public:
   BlockGlide(double& state, double keep, double input, double target)
     : state_(state), value_(state), keep_(keep), input_(input), target_(target)
   {
+    // A smoother that already sits still reads as settled from the first frame on, so a
+    // block after the control settled needs no frame stepped one by one (a short block
+    // would spend much of its time on that one frame).
+    double stepped = value_;
+    SmoothStep(stepped, keep_, input_, target_);
+    moving_ = stepped != value_; // a NaN keeps it stepping, as stepping would
   }
   ~BlockGlide() { state_ = value_; }
   BlockGlide(const BlockGlide&) = delete;
