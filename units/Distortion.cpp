@@ -131,8 +131,7 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
   if (count <= 0 || count > io.size || count > shaped.size || currentCurve == nullptr)
     return;
   DistortionCurve& curve = *currentCurve;
-  curve.UpdateOutputTable();
-  const double* table = curve.output.data;
+  const double* table = curve.BlockTable();
   curve.LookupBlock(io.left, shaped.left, count, table);
   curve.LookupBlock(io.right, shaped.right, count, table);
   if (mode == 2)

@@ -22,7 +22,8 @@ constexpr int kCurvePoints = 512;
 // Point i stands for x_i = 2i/(n-1) - 1: point 0 is -1, point n-1 is +1, and no point
 // lies at 0. The current table is what edits write; the output table is what lookups in
 // processing read, refreshed from current (and, when halfSource asks for it, one half
-// from the second table) at the start of every block. It owns its three tables.
+// from the second table) at the start of every block (BlockTable). It owns its three
+// tables.
 struct DistortionCurve
 {
   static constexpr int kNameSize = 64;
@@ -50,6 +51,17 @@ struct DistortionCurve
   // Scales current so that its largest magnitude is 1; leaves a (near) silent curve alone.
   void Normalize();
   void UpdateOutputTable();
+  // The table a block's lookups read, refreshed for the block. Without a half from the
+  // second table the refreshed output table would be an exact copy of the current one,
+  // so the current table serves directly and the block saves the copy (4 KB, which a
+  // short block would otherwise pay for every few frames).
+  const double* BlockTable()
+  {
+    if (halfSource == 0)
+      return current.data;
+    UpdateOutputTable();
+    return output.data;
+  }
   // The table's value at x under this curve's interpolation. x is clamped to [-1, 1]; a
   // NaN never becomes an index and reads as 0, as does a null table.
   double Lookup(double x, const double* table) const;

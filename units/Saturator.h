@@ -49,11 +49,9 @@ protected:
   void Mix(StereoBuffer& io, int count);
 };
 
-// The table a saturator's lookups read after the block's refresh of the output table.
-// A distortion curve that takes no half from its second table refreshes the output table
-// as an exact copy of the current one, so the current table serves directly and the
-// block saves the copy; the output table is brought up to date when the curve is
-// selected, the only place a saturator's curve changes.
+// The table a saturator's lookups read after the block's refresh of the output table:
+// the distortion curve's BlockTable; the output table is brought up to date when the
+// curve is selected, the only place a saturator's curve changes.
 template <class Curve>
 const double* RefreshedTable(Curve& curve)
 {
@@ -62,10 +60,7 @@ const double* RefreshedTable(Curve& curve)
 }
 inline const double* RefreshedTable(DistortionCurve& curve)
 {
-  if (curve.halfSource == 0)
-    return curve.current.data;
-  curve.UpdateOutputTable();
-  return curve.output.data;
+  return curve.BlockTable();
 }
 
 // Curve is the distortion curve record: SetValues(const double*) for a 512-point table,
