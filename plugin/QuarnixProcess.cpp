@@ -140,7 +140,10 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     std::memcpy(workBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
     std::memcpy(workBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));
 
-    const int32_t action = pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
+    // A plain read first: the exchange, a locked operation, only when there is a request.
+    const int32_t action = pendingCurveAction.load(std::memory_order_relaxed) == kCurveActionNone
+                             ? kCurveActionNone
+                             : pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
     if (action != kCurveActionNone)
     {
       ApplyCurveActionToBoth(previewStage.distortion, audioStage.distortion, action);
@@ -195,7 +198,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
       RunGlided(volume, n, frame, stretch);
     }
     bool peaksChanged = peaks[0] != peaksBefore[0] || peaks[1] != peaksBefore[1];
-    if (peakResetRequest.exchange(false, std::memory_order_relaxed))
+    if (peakResetRequest.load(std::memory_order_relaxed) && peakResetRequest.exchange(false, std::memory_order_relaxed))
     {
       peaks[0] = peaks[1] = 0.0;
       peaksChanged = true;

@@ -13,15 +13,10 @@ bool ProcessorHasAvx2()
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
+} // namespace
 
 const bool kProcessorHasAvx2 = ProcessorHasAvx2();
 std::atomic<bool> forcedTwoLanes{false};
-} // namespace
-
-bool WideLanes()
-{
-  return kProcessorHasAvx2 && !forcedTwoLanes.load(std::memory_order_relaxed);
-}
 
 void ForceTwoLanes(bool force)
 {

@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <atomic>
+
 #include "units/Pair.h"
 
 // The loops that use four lanes, only ever called when WideLanes() is true. Everything
@@ -21,9 +23,16 @@ namespace Halvaren
 {
 using Quad = __m256d;
 
-// Whether the four-lane loops run: the processor and the system support AVX2. Decided
-// once when the module loads.
-bool WideLanes();
+// Whether the processor and the system support AVX2, decided once when the module loads;
+// and the tests' switch that keeps every loop on two lanes.
+extern const bool kProcessorHasAvx2;
+extern std::atomic<bool> forcedTwoLanes;
+
+// Whether the four-lane loops run. Asked once or more per unit and block, so inline.
+inline bool WideLanes()
+{
+  return kProcessorHasAvx2 && !forcedTwoLanes.load(std::memory_order_relaxed);
+}
 // For tests: true keeps every loop on two lanes, false lets WideLanes() follow the
 // processor again.
 void ForceTwoLanes(bool force);
