@@ -200,7 +200,7 @@ struct DirectFormIIMemory
 
 // Two doubles in one SSE2 register: __m128d without its aliasing attribute, which a
 // template argument would drop anyway.
-using DoublePair = double [[gnu::vector_size(16)]];
+typedef double DoublePair __attribute__((vector_size(16)));
 
 // The memory of two channels' stages in the lanes of one: lane 0 the first channel's,
 // lane 1 the second's.

@@ -126,7 +126,7 @@ QX_SAMPLE_INLINE Pair Neighbours(Pair b, const double* table, Pair& lo, Pair& hi
   return _mm_cvtepi32_pd(index);
 }
 
-QX_AVX2_INLINE Quad Neighbours(Quad b, const double* table, Quad& lo, Quad& hi)
+[[maybe_unused]] QX_AVX2_INLINE Quad Neighbours(Quad b, const double* table, Quad& lo, Quad& hi)
 {
   const __m128i index = _mm256_cvttpd_epi32(b);
   const Pair p0 = Load(table + _mm_cvtsi128_si32(index));
@@ -176,8 +176,9 @@ void LookupEach(const double* in, double* out, int count, const double* table, i
   if constexpr (Mode != kInterpolationNone)
     if (n >= 2)
     {
-      if (WideLanes())
-        k = LookupQuads<Mode>(in, out, k, count, table, n, span);
+      if constexpr (kFourLaneLoops)
+        if (WideLanes())
+          k = LookupQuads<Mode>(in, out, k, count, table, n, span);
       for (; k + 2 <= count; k += 2)
         Store(out + k, LookupLanes<Mode>(Load(in + k), table, n - 2, span));
     }

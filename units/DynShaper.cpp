@@ -196,8 +196,9 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     for (double* x : {io.left, io.right})
     {
       int i = from;
-      if (WideLanes())
-        i = ShapeQuads<Waveform, Boost>(x, i, to, laneShape, preGain, g);
+      if constexpr (kFourLaneLoops)
+        if (WideLanes())
+          i = ShapeQuads<Waveform, Boost>(x, i, to, laneShape, preGain, g);
       for (; i + 2 <= to; i += 2)
       {
         Pair v = Load(x + i);

@@ -23,6 +23,15 @@ namespace Halvaren
 {
 using Quad = __m256d;
 
+// Whether this build has the four-lane loops. GCC builds them (both modules and the native
+// build); clang, which builds only the fuzzing targets here, refuses four-lane values in
+// the templates shared with two lanes, so its build keeps to two.
+#if defined(__clang__)
+inline constexpr bool kFourLaneLoops = false;
+#else
+inline constexpr bool kFourLaneLoops = true;
+#endif
+
 // Whether the processor and the system support AVX2, decided once when the module loads;
 // and the tests' switch that keeps every loop on two lanes.
 extern const bool kProcessorHasAvx2;
@@ -31,7 +40,7 @@ extern std::atomic<bool> forcedTwoLanes;
 // Whether the four-lane loops run. Asked once or more per unit and block, so inline.
 inline bool WideLanes()
 {
-  return kProcessorHasAvx2 && !forcedTwoLanes.load(std::memory_order_relaxed);
+  return kFourLaneLoops && kProcessorHasAvx2 && !forcedTwoLanes.load(std::memory_order_relaxed);
 }
 // For tests: true keeps every loop on two lanes, false lets WideLanes() follow the
 // processor again.
@@ -70,7 +79,10 @@ QX_AVX2 int InQuads(int i, int to, Body& body)
 template <class Body>
 void ForEachLane(int from, int to, Body body)
 {
-  int i = WideLanes() ? InQuads(from, to, body) : from;
+  int i = from;
+  if constexpr (kFourLaneLoops)
+    if (WideLanes())
+      i = InQuads(from, to, body);
   for (; i + 2 <= to; i += 2)
     body(Pair{}, i);
   for (; i < to; ++i)

@@ -91,7 +91,10 @@ QX_AVX2 int SinesOfUnitTurnsInQuads(double* values, int n, Use& use)
 template <class Use>
 void SinesOfTurns(double* values, int n, Use use)
 {
-  int k = WideLanes() ? SinesOfUnitTurnsInQuads(values, n, use) : 0;
+  int k = 0;
+  if constexpr (kFourLaneLoops)
+    if (WideLanes())
+      k = SinesOfUnitTurnsInQuads(values, n, use);
   k = SinesOfUnitTurns<Pair>(values, k, n, use);
   for (; k < n; ++k)
     values[k] = use(SinTurns(values[k]));
