@@ -56,12 +56,13 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
   {
     const double before = smoothedThreshold;
     UpdateKnee();
+    // A threshold that no longer moves leaves the knee as it is for the rest of the block,
+    // this frame included.
+    if (smoothedThreshold == before)
+      break;
     left[i] = LimitSample(*this, left[i]);
     right[i] = LimitSample(*this, right[i]);
     ++i;
-    // A threshold that no longer moves leaves the knee as it is for the rest of the block.
-    if (smoothedThreshold == before)
-      break;
   }
   // The knee is settled: several samples of a channel at a time, without branches.
   const OutputLimiter settled = *this; // a copy the samples cannot alias
