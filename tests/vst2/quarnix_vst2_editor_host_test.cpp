@@ -55,8 +55,12 @@ TEST(QuarnixVst2Editor, OpensTurnsAKnobPassesKeysAndReopens)
     EXPECT_GT(Host().Count(audioMasterAutomate), 0) << round;
     EXPECT_EQ(Host().Count(audioMasterEndEdit), 1) << round;
     for (const HostCall& c : Host().calls)
+    {
       if (c.opcode == audioMasterAutomate || c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit)
+      {
         EXPECT_EQ(c.index, 0) << "only the input volume moved";
+      }
+    }
 
     HostKeys().clear();
     PostMessageA(editor, WM_KEYDOWN, VK_F5, 0);
