@@ -121,7 +121,7 @@ template <class StateType>
 struct BiquadState;
 
 // What both direct forms offer on their channel states: one sample through a whole
-// cascade, or a block through a single section. Float samples are computed in double and
+// cascade. Float samples are computed in double and
 // rounded only on the way out; the filter memory stays double.
 template <class Form>
 struct DirectForm
@@ -135,17 +135,6 @@ struct DirectForm
   static float processCascade(CascadeState<Form, MaxStages>& state, float x, const BiquadCascade& cascade)
   {
     return static_cast<float>(state.process(x, cascade));
-  }
-  template <class Sample>
-  static void processBiquadBlock(int numSamples, Sample* samples, BiquadState<Form>& state, const BiquadStage& stage)
-  {
-    // Local copies: the samples might alias the state, which would keep the compiler from
-    // holding the filter memory in registers.
-    BiquadState<Form> local = state;
-    const BiquadStage coefficients = stage;
-    for (int i = 0; i < numSamples; ++i)
-      samples[i] = static_cast<Sample>(local.process(samples[i], coefficients));
-    state = local;
   }
 };
 

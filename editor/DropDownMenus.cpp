@@ -13,7 +13,7 @@ namespace Halvaren
 {
 namespace
 {
-constexpr int32_t kFilterTypeCount = 12;
+constexpr int32_t kFilterTypeCount = FilterUnit::kTypeCount;
 constexpr int32_t kCurveMenuY = 244;
 constexpr int32_t kUnitsWithExtraTypes = 8;
 
@@ -185,8 +185,15 @@ void IHvPresetMenu::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* mod
   }
   if (IGraphics* graphics = Graphics())
   {
-    const PresetRecord* current = plug_->GetPreset(plug_->GetCurrentPresetIdx());
-    graphics->CreateTextEntry(this, textStyle_, rect_, current ? current->presetName : "", nullptr);
+    // The name is copied under the plug-in's lock (hosts rename and load presets too);
+    // the entry opens without it.
+    char name[kMaxNameLength + 1] = {};
+    {
+      MutexLock lock(plug_->GetMutex());
+      if (const PresetRecord* current = plug_->GetPreset(plug_->GetCurrentPresetIdx()))
+        CopyText(name, sizeof name, current->presetName);
+    }
+    graphics->CreateTextEntry(this, textStyle_, rect_, name, nullptr);
   }
   redrawPending_ = true;
   SetDirty(true);
@@ -220,6 +227,7 @@ void IHvPresetMenu::BuildMenu()
 {
   if (!plug_)
     return;
+  MutexLock lock(plug_->GetMutex()); // hosts rename and load presets on their threads
   const int32_t n = plug_->NPresets();
   int32_t i = 0;
   for (; i < n && !IsGroupHeader(plug_->GetPreset(i)); ++i)
@@ -239,7 +247,10 @@ void IHvPresetMenu::MarkCurrentItem()
 {
   if (!plug_)
     return;
-  const int32_t current = plug_->GetCurrentPresetIdx();
+  const int32_t current = [&] {
+    MutexLock lock(plug_->GetMutex());
+    return plug_->GetCurrentPresetIdx();
+  }();
   const int32_t plainTopEntries = menu_.NEntries() - static_cast<int32_t>(sections_.size());
   if (current < plainTopEntries)
   {

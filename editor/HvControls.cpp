@@ -355,6 +355,8 @@ void IHvModeSwitch::OnMouseDown(int32_t, int32_t, const IMouseModifiers* modifie
     SetDirty(true);
     return;
   }
+  // The stored value is the plug-in's, which host and audio threads write under its lock.
+  MutexLock lock(plug_ ? &plug_->GetMutex() : nullptr);
   const double v = Step(*valueSource_, stateCount_, wrap_, direction_ == 1, RightButton(modifiers));
   *valueSource_ = v;
   SetDirty(true);

@@ -580,6 +580,8 @@ bool IEffectBase::MakePresetFromChunk(const char* name, const StateChunk& chunk)
 
 bool IEffectBase::RestorePreset(int index)
 {
+  // The editor's preset controls call this on the window thread, the host on its own.
+  MutexLock lock(mutex_);
   PresetRecord* p = GetPreset(index);
   if (!p)
     return false;
@@ -610,6 +612,7 @@ bool IEffectBase::RestorePreset(int index)
 
 void IEffectBase::ModifyCurrentPreset(const char* name)
 {
+  MutexLock lock(mutex_);
   PresetRecord* p = GetPreset(currentPreset_);
   if (!p)
     return;

@@ -280,15 +280,11 @@ void Quarnix::ProcessChain(int n, double** out)
     };
     BlockGlide pan = panSmoother.Glide(currentProgram.outputPan);
     BlockGlide dryWet = dryWetSmoother.Glide(currentProgram.dryWet);
-    int i = 0;
-    for (; i < n && (pan.Moving() || dryWet.Moving()); ++i)
-    {
-      const double p = pan.Next();
-      frames(i, 0.0, p, dryWet.Next());
-    }
-    const double p = pan.Value();
-    const double m = dryWet.Value();
-    ForEachLane(i, n, [&](auto lane, int j) { frames(j, lane, p, m); });
+    RunGlided(
+      pan, dryWet, n, [&](int i, double p, double m) { frames(i, 0.0, p, m); },
+      [&](int from, int to, double p, double m) {
+        ForEachLane(from, to, [&](auto lane, int j) { frames(j, lane, p, m); });
+      });
   }
 
   if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)

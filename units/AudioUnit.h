@@ -64,17 +64,8 @@ public:
   }
   // frame(i, g) for the frames 0 .. count-1, g the smoothed amount (one smoother step a
   // frame) times the bypass ramp, which advances `advances` times a frame. Without a fade
-  // in progress the ramp is 1 and only the amount glides.
-  // With stretch, the settled rest of a block without a fade goes to stretch(from, to, g).
-  template <class Frame>
-  void RunRampedAmount(double& smoothed, double keep, double input, double target, int count, int advances,
-                       Frame frame)
-  {
-    RunRampedAmount(smoothed, keep, input, target, count, advances, frame, [&](int from, int to, double g) {
-      for (int i = from; i < to; ++i)
-        frame(i, g);
-    });
-  }
+  // in progress the ramp is 1 and only the amount glides, and the settled rest of the
+  // block goes to stretch(from, to, g).
   template <class Frame, class Stretch>
   void RunRampedAmount(double& smoothed, double keep, double input, double target, int count, int advances,
                        Frame frame, Stretch stretch)

@@ -119,9 +119,10 @@ inline void RunGlided(BlockGlide& glide, int count, Frame frame)
   });
 }
 
-// The same for two glides: frame(i, a, b).
-template <class Frame>
-inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame)
+// The same for two glides: frame(i, a, b) while either moves, then stretch(from, count,
+// a, b) for the settled rest.
+template <class Frame, class Stretch>
+inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame, Stretch stretch)
 {
   int i = 0;
   for (; i < count && (a.Moving() || b.Moving()); ++i)
@@ -129,10 +130,18 @@ inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame)
     const double av = a.Next();
     frame(i, av, b.Next());
   }
-  const double av = a.Value();
-  const double bv = b.Value();
-  for (; i < count; ++i)
-    frame(i, av, bv);
+  if (i < count)
+    stretch(i, count, a.Value(), b.Value());
+}
+
+// The same with the settled rest frame by frame.
+template <class Frame>
+inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame)
+{
+  RunGlided(a, b, count, frame, [&](int from, int to, double av, double bv) {
+    for (int i = from; i < to; ++i)
+      frame(i, av, bv);
+  });
 }
 
 // A smoother that keeps its weights and its value together.

@@ -164,11 +164,7 @@ void Distortion::MixShaped(StereoBuffer& io, int count)
     });
   };
   BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
-  int i = 0;
-  for (; i < count && glide.Moving(); ++i)
-    frames(i, i + 1, glide.Next());
-  if (i < count)
-    frames(i, count, glide.Value()); // settled: several frames at a time
+  RunGlided(glide, count, [&](int i, double s) { frames(i, i + 1, s); }, frames);
 }
 
 int32_t Distortion::CurveTypeFromName(const char* name)

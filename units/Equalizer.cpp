@@ -86,7 +86,7 @@ void Equalizer::ResizeBuffers(int n)
 
 void Equalizer::ProcessBlock(StereoBuffer& io, int count)
 {
-  FilterBlock(io, wet, count, {lowShelf.get(), bandShelf.get(), highShelf.get()});
+  FilterBlock<DF1>(io, wet, count, {lowShelf.get(), bandShelf.get(), highShelf.get()});
 }
 
 DumpExpand::DumpExpand()
@@ -172,6 +172,6 @@ void DumpExpand::ResizeBuffers(int n)
 
 void DumpExpand::ProcessBlock(StereoBuffer& io, int count)
 {
-  FilterBlock(io, work, count, {lowPass.get(), highPass.get()});
+  FilterBlock<DF1>(io, work, count, {lowPass.get(), highPass.get()});
 }
 } // namespace Halvaren

@@ -249,19 +249,23 @@ void FilterUnit::ResizeBuffers(int n)
   ClearFrames(saturator.buffer);
 }
 
-template <class Form>
 bool FilterUnit::RunSlotsAlongside(int count)
 {
-  // Both slots settled library filters of that form: independent, so in one loop.
-  if (typeA == kFilterSvLowPass || typeA == kFilterSvHighPass || typeB == kFilterSvLowPass ||
-      typeB == kFilterSvHighPass)
+  // Both slots settled library filters (all of the bank's are DF2): independent, so in
+  // one loop.
+  if (IsStateVariable(typeA) || IsStateVariable(typeB))
     return false;
-  Dsp::StereoStages<Form> a;
-  Dsp::StereoStages<Form> b;
+  Dsp::StereoStages<DF2> a;
+  Dsp::StereoStages<DF2> b;
   if (!currentA->addStereoStages(a) || !currentB->addStereoStages(b))
     return false;
   a.processAlongside(b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
   return true;
+}
+
+bool FilterUnit::IsStateVariable(int32_t type)
+{
+  return type == kFilterSvLowPass || type == kFilterSvHighPass;
 }
 
 void FilterUnit::RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count)
@@ -282,7 +286,7 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
   saturator.ProcessBlock(io, count);
   CopyFrames(io, bufferA, count);
   CopyFrames(io, bufferB, count);
-  if (!RunSlotsAlongside<Dsp::DirectFormII>(count) && !RunSlotsAlongside<Dsp::DirectFormI>(count))
+  if (!RunSlotsAlongside(count))
   {
     RunSlot(bankA, typeA, currentA, bufferA, count);
     RunSlot(bankB, typeB, currentB, bufferB, count);

@@ -137,10 +137,10 @@ private:
   static void CreateFilterBank(FilterBank& bank);
   // Makes the type's filter current and gives it the unit's settings.
   void SelectSlot(FilterBank& bank, int32_t& type, Dsp::Filter*& current, int32_t newType);
-  // Both slots in one pass when they are settled library filters of that direct form;
-  // false (nothing run) otherwise.
-  template <class Form>
+  // Both slots in one pass when they are settled library filters; false (nothing run)
+  // otherwise.
   bool RunSlotsAlongside(int count);
+  static bool IsStateVariable(int32_t type);
   static void RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count);
   template <class Visit>
   static void ForEachStateVariable(FilterBank& bank, Visit visit);

@@ -107,10 +107,10 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
   // The modulator runs a stretch of frames ahead of the audio (it does not depend on it),
   // so its phase steps do not wait on the frames.
   double modulator[kStretch];
-  // Frame j (or the lane's frames from j on) at amount h, with the modulator value of
-  // frame j at o[j].
+  // Frame j (or the lane's frames from j on) at amount h, with the modulator value (or
+  // values) at o.
   auto ring = [&](auto lane, int j, const double* o, double h) {
-    const auto m = LoadLike(lane, o + j);
+    const auto m = LoadLike(lane, o);
     const auto wet = Constant(lane, h);
     const auto dry = Constant(lane, 1.0 - h);
     const auto l = LoadLike(lane, io.left + j);
@@ -120,8 +120,8 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
   };
   // Frames i .. end-1 of one stretch (which starts at frame i - k) at amount h.
   auto frames = [&](int i, int end, int k, double h) {
-    const double* o = modulator + k - i;
-    ForEachLane(i, end, [&](auto lane, int j) { ring(lane, j, o, h); });
+    const int start = i - k;
+    ForEachLane(i, end, [&](auto lane, int j) { ring(lane, j, modulator + (j - start), h); });
   };
   // The modulator of the stretch that starts at frame i.
   auto fill = [&](int i) { FillModulator(modulator, count - i < kStretch ? count - i : kStretch); };
@@ -129,7 +129,7 @@ void RingModulator::ProcessBlock(StereoBuffer& io, int count)
     const int k = i % kStretch;
     if (k == 0)
       fill(i);
-    ring(0.0, i, modulator + k - i, h);
+    ring(0.0, i, modulator + k, h);
   };
   // A settled amount: the rest of the block a stretch at a time.
   auto stretch = [&](int from, int to, double h) {

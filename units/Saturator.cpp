@@ -51,26 +51,20 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
   };
   BlockGlide a(smoothedAmount, amountCoeff, amountInput, amount);
   BlockGlide d(smoothedDrive, driveCoeff, driveInput, drive);
-  int i = 0;
-  for (; i < count && (a.Moving() || d.Moving()); ++i)
-  {
-    const double av = a.Next();
-    frame(i, av, d.Next());
-  }
-  if (i == count)
-    return;
   // Both settled: one gain for the rest of the block, the blend decided once, and
   // several frames at a time.
-  const double gain = a.Value() * d.Value();
-  const bool blend = a.Value() < threshold;
-  const double k = a.Value() * factor;
-  ForEachLane(i, count, [&](auto lane, int j) {
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      const auto y = HoldUnit(Constant(lane, gain) * LoadLike(lane, shaped[ch] + j));
-      StoreLike(out[ch] + j,
-                blend ? Constant(lane, 1.0 - k) * LoadLike(lane, out[ch] + j) + Constant(lane, k) * y : y);
-    }
+  RunGlided(a, d, count, frame, [&](int from, int to, double av, double dv) {
+    const double gain = av * dv;
+    const bool blend = av < threshold;
+    const double k = av * factor;
+    ForEachLane(from, to, [&](auto lane, int j) {
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        const auto y = HoldUnit(Constant(lane, gain) * LoadLike(lane, shaped[ch] + j));
+        StoreLike(out[ch] + j,
+                  blend ? Constant(lane, 1.0 - k) * LoadLike(lane, out[ch] + j) + Constant(lane, k) * y : y);
+      }
+    });
   });
 }
 } // namespace Halvaren

@@ -112,16 +112,17 @@ bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filt
   return true;
 }
 
-// Runs the filters in order over count frames of io, in place. The unit's working buffer
+// Runs the filters (all of one direct form) in order over count frames of io, in place,
+// as one cascade when they are all settled. The unit's working buffer
 // is sized for the host's longest block; a block longer than io or than it is skipped, so
 // a unit never filters more than it was prepared for. (Filtering a copy and copying it
 // back, which the working buffer was made for, gives the same samples.)
-inline void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count,
-                        std::initializer_list<Dsp::Filter*> filters)
+template <class Form>
+void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, std::initializer_list<Dsp::Filter*> filters)
 {
   if (count <= 0 || count > io.size || count > work.size)
     return;
-  if (!RunAsOneCascade<Dsp::DirectFormI>(io, count, filters) && !RunAsOneCascade<Dsp::DirectFormII>(io, count, filters))
+  if (!RunAsOneCascade<Form>(io, count, filters))
     for (Dsp::Filter* f : filters)
       RunFilter(*f, io, count);
 }

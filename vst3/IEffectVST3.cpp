@@ -454,7 +454,10 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
   try
   {
     if (data.processContext)
+    {
       processContext_ = *data.processContext;
+      tempo_.store(processContext_.tempo, std::memory_order_relaxed);
+    }
     ApplyParameterChanges(data.inputParameterChanges);
     ProcessAudio(data);
   }
@@ -723,7 +726,7 @@ int32_t IEffectVST3::GetSamplePosition()
 
 double IEffectVST3::GetTempo()
 {
-  return processContext_.tempo;
+  return tempo_.load(std::memory_order_relaxed);
 }
 
 void IEffectVST3::GetTimeSignature(int* numerator, int* denominator)

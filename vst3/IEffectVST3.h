@@ -133,6 +133,8 @@ private:
   tresult ReadState(Steinberg::IBStream* stream);
 
   Steinberg::Vst::ProcessContext processContext_;
+  // The last block's tempo, which the editor's host text reads on its own thread.
+  std::atomic<double> tempo_{0.0};
   std::vector<IEffectVST3View*> views_;
   // The bypass parameter's normalised value as the controller reports it: what the host
   // last set, or what the processor last applied.
