@@ -59,6 +59,9 @@ endfunction()
 # libpng (read side) and zlib: Debian's packages natively; for mingw, the static libpng
 # that tools/build-libpng-mingw.sh builds, and Debian's static zlib for mingw.
 set(QX_DEPS_DIR ${PROJECT_SOURCE_DIR}/build/deps CACHE PATH "Where tools/build-libpng-mingw.sh installs libpng")
+# The VST 3 SDK as tools/fetch-vst3sdk.sh unpacks it (a plain variable, so no path an
+# older build folder kept in its cache can stand in for it).
+set(QX_VST3_SDK ${QX_DEPS_DIR}/vst3sdk)
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(qx_triple x86_64-w64-mingw32)

@@ -93,6 +93,14 @@ void Quarnix::OnActivate(bool active)
     MutexLock lock(GetMutex());
   }
   audioActive.store(active, std::memory_order_relaxed);
+  if (!active)
+  {
+    // A request handed to the audio block just before it stopped would wait for the next
+    // activation: it is carried out now instead.
+    const int32_t action = pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
+    if (action != kCurveActionNone)
+      ApplyCurveAction(action);
+  }
   if (active)
   {
     UpdateTempoSync();
@@ -126,11 +134,13 @@ int Quarnix::VisibleTab() const
 
 void Quarnix::SetVisibleTab(double tab)
 {
+  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
   std::atomic_ref<double>(config.VisibleTab).store(tab, std::memory_order_relaxed);
 }
 
 void Quarnix::SetScopeZoom(double zoom)
 {
+  MutexLock lock(GetMutex());
   std::atomic_ref<double>(config.ScopeZoom).store(zoom, std::memory_order_relaxed);
 }
 

@@ -26,8 +26,12 @@ double LoadConfig(const double& field)
   return std::atomic_ref<const double>(field).load(std::memory_order_relaxed);
 }
 
-void StoreConfig(double& field, double value)
+// Writes a configuration field the audio block reads. The writers hold the plug mutex, as
+// the state reads that rewrite the configuration do; the store is atomic for the block's
+// reads.
+void StoreConfig(Mutex& mutex, double& field, double value)
 {
+  MutexLock lock(mutex);
   std::atomic_ref<double>(field).store(value, std::memory_order_relaxed);
 }
 
@@ -250,9 +254,12 @@ void Quarnix::Zoom(bool up, double amount)
 {
   if (!std::isfinite(amount))
     return;
-  // From the zoom in use, so that a loaded zoom outside 10..500 steps from what shows.
-  const double zoom = ScopeZoom() + (up ? 10.0 : -10.0) * amount;
-  SetScopeZoom(std::clamp(zoom, 10.0, 500.0));
+  {
+    MutexLock lock(GetMutex()); // one step, not overtaken by a state read
+    // From the zoom in use, so that a loaded zoom outside 10..500 steps from what shows.
+    const double zoom = ScopeZoom() + (up ? 10.0 : -10.0) * amount;
+    SetScopeZoom(std::clamp(zoom, 10.0, 500.0));
+  }
   UpdateZoomText();
 }
 
@@ -261,7 +268,10 @@ void Quarnix::UpdateZoomText()
   if (!zoomText)
     return;
   char text[32];
-  std::snprintf(text, sizeof(text), "%3.0f %%", ScopeZoom());
+  {
+    MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
+    std::snprintf(text, sizeof(text), "%3.0f %%", ScopeZoom());
+  }
   if (std::strcmp(text, zoomText->GetText()) != 0)
   {
     zoomText->SetText(text);
@@ -278,7 +288,7 @@ int32_t Quarnix::GetDrawMode()
 
 void Quarnix::SetDrawMode(int32_t mode)
 {
-  StoreConfig(config.ScopeDrawMode, double(mode));
+  StoreConfig(GetMutex(), config.ScopeDrawMode, double(mode));
 }
 
 bool Quarnix::IsInputShown()
@@ -295,10 +305,10 @@ bool Quarnix::IsOutputShown()
 
 void Quarnix::SetInputShown(double value)
 {
-  StoreConfig(config.ScopeDrawInput, value);
+  StoreConfig(GetMutex(), config.ScopeDrawInput, value);
 }
 
 void Quarnix::SetOutputShown(double value)
 {
-  StoreConfig(config.ScopeDrawOutput, value);
+  StoreConfig(GetMutex(), config.ScopeDrawOutput, value);
 }

@@ -25,10 +25,14 @@ raw=(-t raw -e floating-point -b 32 -r 48000 -c 2)
 # Two partials and some noise per channel, well below full scale.
 sox -n "${raw[@]}" "$work/in.f32" synth "$seconds" sine 110 sine 1375 synth "$seconds" pinknoise mix vol 0.6
 
-timed() { # prints the wall time of the command in seconds
+timed() { # prints the wall time of the command in seconds; fails when the command does
   local start end
   start=$(date +%s.%N)
-  taskset -c "$core" "$@" >/dev/null 2>&1
+  if ! taskset -c "$core" "$@" >/dev/null 2>"$work/err"; then
+    echo "bench-vs-sox: $1 failed:" >&2
+    cat "$work/err" >&2
+    return 1
+  fi
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN {print b - a}' 
 }

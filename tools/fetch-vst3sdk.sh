@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Fetches the VST 3 SDK from Debian's source package vst3sdk (trixie, pinned version)
-# through a private apt configuration, so the system's apt set-up stays untouched, and
+# Fetches the VST 3 SDK from Debian's source package vst3sdk (trixie, pinned upstream
+# version, whichever Debian revision of it trixie carries) through a private apt
+# configuration, so the system's apt set-up stays untouched, and
 # unpacks its orig tarballs into build/deps/vst3sdk (base, pluginterfaces, public.sdk,
 # cmake). apt checks the tarballs' sums against the signed Sources index.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps=${QX_DEPS_DIR:-$root/build/deps}
-version=3.7.10.14+~4.13.3-4
-upstream=${version%-*}
+# The SDK's own version: the tarballs do not change with a Debian revision.
+upstream=3.7.10.14+~4.13.3
 sdk=$deps/vst3sdk
-stamp=$version
 
-if [ -f "$sdk/.stamp" ] && [ "$(cat "$sdk/.stamp")" = "$stamp" ]; then
-  echo "vst3sdk: $version already unpacked"
+if [ -f "$sdk/.stamp" ] && [ "$(cat "$sdk/.stamp")" = "$upstream" ]; then
+  echo "vst3sdk: $upstream already unpacked"
   exit 0
 fi
 
@@ -32,14 +32,21 @@ SRC
 apt-get "${apt_opts[@]}" update >/dev/null
 
 cd "$apt_dir/download"
-# The .dsc and the Debian tarball may be missing from the archive: the orig tarballs are
-# what counts, so a failed fetch is judged by what arrived.
-apt-get "${apt_opts[@]}" source --download-only "vst3sdk=$version" > fetch.log 2>&1 || true
+# The revisions of that version in the index, newest first. The .dsc and the Debian
+# tarball may be missing from the archive: the orig tarballs are what counts, so a fetch
+# is judged by what arrived.
+revisions=$(apt-cache "${apt_opts[@]}" showsrc vst3sdk 2>/dev/null | awk '/^Version:/ {print $2}' |
+  grep -F -- "$upstream-" | sort -Vr | uniq || true)
+: > fetch.log
+for v in $revisions; do
+  apt-get "${apt_opts[@]}" source --download-only "vst3sdk=$v" >> fetch.log 2>&1 || true
+  [ -s "vst3sdk_${upstream}.orig.tar.gz" ] && break
+done
 components=(base pluginterfaces public-sdk cmake)
 for c in "" "${components[@]/#/-}"; do
   f=vst3sdk_${upstream}.orig${c}.tar.gz
   if [ ! -s "$f" ]; then
-    echo "fetch-vst3sdk: $f was not fetched" >&2
+    echo "fetch-vst3sdk: $f was not fetched (revisions in the index: ${revisions:-none})" >&2
     tail -n 20 fetch.log >&2
     exit 1
   fi
@@ -52,8 +59,8 @@ for c in "${components[@]}"; do
   rm -rf "$sdk.new/$dir" && mkdir -p "$sdk.new/$dir"
   tar -xzf "vst3sdk_${upstream}.orig-$c.tar.gz" -C "$sdk.new/$dir" --strip-components=1
 done
-echo "$stamp" > "$sdk.new/.stamp"
+echo "$upstream" > "$sdk.new/.stamp"
 # The editor library's tarball comes with the package; nothing here uses it.
 rm -f vst3sdk_*.orig-vstgui4.tar.gz
 rm -rf "$sdk" && mv "$sdk.new" "$sdk"
-echo "vst3sdk: $version unpacked into $sdk"
+echo "vst3sdk: $upstream unpacked into $sdk"

@@ -9,8 +9,13 @@ start_virtual_display() {
     [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
     sleep 1
+    # A display that did not come up (a leftover socket, say) is no display: try the next.
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      xvfb_pid=""
+      continue
+    fi
+    export DISPLAY=":$n"
     return 0
   done
 }

@@ -489,7 +489,10 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return 0;
-  MutexLock lock(plug->GetMutex());
+  // Opening and closing the editor makes and destroys windows: not while the audio
+  // callbacks wait (the editor takes the lock itself where it reads the plug-in).
+  const bool editorWindow = opcode == effEditOpen || opcode == effEditClose;
+  MutexLock lock(editorWindow ? nullptr : &plug->GetMutex());
   if (opcode == effClose)
   {
     // The mutex lives inside the object: leave it before the object goes.

@@ -570,14 +570,15 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
 {
   if (id == kBypassId)
     return bypassValue_.load(std::memory_order_relaxed);
-  if (IsPluginParam(id, NParams()))
-    return GetParam(static_cast<int>(id))->GetNormalized();
-  return 0.0;
+  if (!IsPluginParam(id, NParams()))
+    return 0.0;
+  MutexLock lock(GetMutex()); // process writes the records under it
+  return GetParam(static_cast<int>(id))->GetNormalized();
 }
 
 tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normalized)
 {
-  // Only a mirror of what process applies: no lock, no notification.
+  // Only a mirror of what process applies: no notification.
   if (!HostValue(normalized))
     return kResultFalse;
   if (id == kBypassId)
@@ -587,6 +588,7 @@ tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normal
   }
   if (!IsPluginParam(id, NParams()))
     return kResultFalse;
+  MutexLock lock(GetMutex()); // process reads and writes the records under it
   GetParam(static_cast<int>(id))->SetNormalized(normalized);
   return kResultOk;
 }
