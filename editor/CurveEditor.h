@@ -106,7 +106,6 @@ private:
 
   IVrennCurveEditor* editor_;
   IRectangle plotRect_;
-  bool frameFlag_ = false;
   bool clampValues_ = true;
   double plotWidth_;
   double halfHeight_;

@@ -108,7 +108,7 @@ void Quarnix::BuildScopeTab()
       control = waveDisplay = new IHvWaveDrawer(this, row.x, row.y, strip, scope, &scopeRing);
       break;
     case ScopeControl::kFreeze:
-      control = freezeButton = new IHvFreezeButton(this, row.x, row.y, strip, scope);
+      control = new IHvFreezeButton(this, row.x, row.y, strip, scope);
       break;
     case ScopeControl::kZoomOut:
     case ScopeControl::kZoomIn:

@@ -5,7 +5,6 @@
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/IEffectBase.h"
-#include "plugin/ParamRecord.h"
 #include "core/TextIO.h"
 
 #include <commctrl.h>

@@ -2,10 +2,6 @@
 // the clipboard and message boxes.
 #include "graphics/IGraphicsWinInternal.h"
 
-#include "graphics/IControl.h"
-#include "graphics/pix/PIX_Png.h"
-#include "plugin/IEffectBase.h"
-#include "plugin/ParamRecord.h"
 #include "core/TextIO.h"
 
 #include <commdlg.h>

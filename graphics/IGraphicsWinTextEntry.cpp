@@ -2,13 +2,8 @@
 #include "graphics/IGraphicsWinInternal.h"
 
 #include "graphics/IControl.h"
-#include "graphics/pix/PIX_Png.h"
-#include "plugin/IEffectBase.h"
 #include "plugin/ParamRecord.h"
-#include "core/TextIO.h"
 
-#include <cstring>
-#include <string>
 
 using namespace winlayer;
 

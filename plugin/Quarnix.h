@@ -46,15 +46,12 @@ using QuarnixBinding = TestBinding;
 // graphics object owns them.
 class IGraphics;
 class IControl;
-class IBitmapControl;
 class ISwitchControl;
 class IKnobMultiControl;
 class ITextControl;
-class IHvCaptionControl;
 class IHvHostInfoText;
 class IHvMaxLevelText;
 class IHvVuEyeDrawer;
-class IHvFreezeButton;
 class IZoomTextControl;
 namespace Halvaren
 {
@@ -372,6 +369,5 @@ public:
   Halvaren::IHvDrawModeButton* drawModeButton = nullptr;
   Halvaren::IHvScopeWaveSwitch* inputWaveSwitch = nullptr;
   Halvaren::IHvScopeWaveSwitch* outputWaveSwitch = nullptr;
-  IHvFreezeButton* freezeButton = nullptr;
   IZoomTextControl* zoomText = nullptr;
 };

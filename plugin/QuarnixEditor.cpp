@@ -176,9 +176,8 @@ void Quarnix::ShowParamReadout(int index)
   {
     double hz = 0.0;
     if (const Dsp::Filter* filter = filterUnit.currentA)
-      for (int i = 0; i < filter->paramCount() && i < int(filter->params().size()); ++i)
-        if (filter->paramInfo(i).kind == Dsp::Frequency)
-          hz = filter->params()[size_t(i)];
+      if (const int i = filter->findParamIndex(Dsp::Frequency); i >= 0)
+        hz = filter->params()[size_t(i)];
     std::snprintf(text, sizeof(text), "%.1lfHz", hz);
     ShowText(cutoffText, text);
     break;
