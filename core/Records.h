@@ -67,6 +67,7 @@ public:
   int GetCount() const { return buffer_.Size() / static_cast<int32_t>(sizeof(void*)); }
   void* Get(int index) const;
   // Returns null when stored; when growth fails the item comes back unstored.
+  // The item rather than a flag: the caller still owns it and can free it at once (if (list.Add(p)) delete p;).
   void* Add(void* item);
   void* Insert(int index, void* item);
   void Set(int index, void* item);

@@ -143,6 +143,7 @@ struct DirectForm
 // keeps the memory out of denormal numbers: the bindings run every audio call with
 // flush-to-zero and denormals-are-zero, so a tail that decays ends in exact zero and
 // silence in gives silence out.
+// Direct form I (e.g. Oppenheim & Schafer, Discrete-Time Signal Processing, structures for IIR systems).
 template <class T>
 struct DirectFormIMemory
 {
@@ -168,6 +169,7 @@ struct DirectFormIMemory
                                                        &DirectFormIMemory::x1, &DirectFormIMemory::y1};
 };
 
+// Direct form II: one delay line for feedback and feed-forward (the same text as direct form I).
 template <class T>
 struct DirectFormIIMemory
 {

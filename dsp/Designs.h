@@ -150,7 +150,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   Complex response(double normalizedFrequency) const { return cascade.response(normalizedFrequency); }
 };
 
-// One section with its raw a0 kept in the stage.
+// One section from the formulas of Robert Bristow-Johnson's Audio EQ Cookbook, its raw a0 kept in the stage.
 template <class Derived>
 struct RbjDesign : DesignParams<Derived, 0>
 {

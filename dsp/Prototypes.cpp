@@ -6,6 +6,7 @@
 
 namespace Dsp
 {
+// Laguerre's method with fractional steps against limit cycles: Numerical Recipes (Press et al.), laguer.
 int laguerreRoot(int degree, const Complex* a, Complex& x)
 {
   // Every tenth step moves by a fraction of the step instead, to break limit cycles.
@@ -50,6 +51,7 @@ int laguerreRoot(int degree, const Complex* a, Complex& x)
   throw std::logic_error("laguerre failed");
 }
 
+// Deflation, then every root polished on the full polynomial: Numerical Recipes (Press et al.), zroots.
 int findPolynomialRoots(const Complex* coefficients, Complex* working, Complex* roots, int degree)
 {
   int worst = 0;
@@ -91,6 +93,7 @@ void sortRootsByImaginary(Complex* roots, int degree)
 
 namespace Butterworth
 {
+// Poles evenly spaced on the left half unit circle (S. Butterworth, "On the Theory of Filter Amplifiers", 1930).
 void LowPassPrototype::design(int order)
 {
   if (order == cachedOrder)
@@ -130,6 +133,7 @@ void LowShelfPrototype::design(int order, double gainDb)
 
 namespace ChebyshevI
 {
+// Chebyshev type I poles on an ellipse (standard texts, e.g. Oppenheim & Schafer, Discrete-Time Signal Processing).
 void LowPassPrototype::design(int order, double rippleDb)
 {
   if (order == cachedOrder && rippleDb == cachedRippleDb)
@@ -173,6 +177,7 @@ double reverseBesselCoefficient(int k, int n)
   return factorial(2 * n - k) / (std::pow(2.0, n - k) * factorial(k) * factorial(n - k));
 }
 
+// Poles at the reverse Bessel polynomial's roots: Thomson's maximally flat delay (W. E. Thomson, Proc. IEE, 1949).
 void LowPassPrototype::build(int order, Complex* coefficients, Complex* working, Complex* roots)
 {
   for (int k = 0; k <= order; ++k)

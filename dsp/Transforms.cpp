@@ -80,6 +80,7 @@ void mapBandPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map
 }
 } // namespace
 
+// The bilinear transform, its cutoff pre-warped by tan (e.g. Oppenheim & Schafer, Discrete-Time Signal Processing).
 void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
 {
   const double f = std::tan(kPi * fc);
@@ -91,6 +92,7 @@ void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& a
   digital.setNormal(analog.normalW, analog.normalGain);
 }
 
+// The same with s replaced by 1/s, the analog low-pass to high-pass transform.
 void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
 {
   const double f = 1 / std::tan(kPi * fc);
@@ -102,6 +104,7 @@ void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& 
   digital.setNormal(kPi - analog.normalW, analog.normalGain);
 }
 
+// Bilinear to a quarter of the sample rate, then Constantinides' low-pass to band-pass transform (Proc. IEE, 1970).
 void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
 {
   const BandEdges edges(fc, fw);
@@ -127,6 +130,7 @@ void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZ
                     analog.normalGain);
 }
 
+// As the band-pass, with Constantinides' low-pass to band-stop transform.
 void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
 {
   const BandEdges edges(fc, fw);

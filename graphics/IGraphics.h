@@ -58,6 +58,7 @@ public:
   virtual void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) = 0;
   virtual bool AskForColour(IArgbColor& colour, const char* title) = 0;
   virtual bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) = 0;
+  // Reserved, like the three hooks below: nothing calls them; the operations after them keep their slots.
   virtual void* ReservedQuery() { return nullptr; }
   virtual void* OpenWindow(void* parent) = 0;
   virtual void ReservedHook1() {}
@@ -70,6 +71,7 @@ public:
   virtual ~IGraphics() = 0;
   virtual void HideMouseCursor() {}
   virtual void ShowMouseCursor() {}
+  // Reserved too, but abstract: each window layer gives it a body, which does nothing.
   virtual void ReservedHook3() = 0;
   // Decodes the module's embedded image; null when it cannot be loaded.
   virtual PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) = 0;

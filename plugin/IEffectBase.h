@@ -109,6 +109,7 @@ public:
   virtual int UnserializeState(const StateChunk& chunk, int position) { return UnserializeParams(chunk, position); }
   virtual bool CompareState(const double* data, int position);
   virtual void OnEditorResized() {}
+  // A reserved place in the interface: nothing calls it; the operations after it keep their slots.
   virtual bool ReservedQuery() { return false; }
   virtual void OnHostKnown() {}
   virtual void ShowHostParamMenu(int, int, int) {}
@@ -131,6 +132,7 @@ public:
   virtual bool SendMidiToHost(const MidiMessage& message) = 0;
   virtual bool SendSysExToHost(const SysExMessage&) { return false; }
   virtual void RefreshControls();
+  // Reserved like ReservedQuery: nothing calls it.
   virtual void ReservedHook() {}
   virtual void OnPresetChanged() {}
   virtual void SetBlockSize(int frames);

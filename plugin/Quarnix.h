@@ -67,6 +67,7 @@ class IHvScopeWaveSwitch;
 
 namespace Halvaren
 {
+// An empty placeholder the plug-in holds as a member; nothing reads it (the version hosts see is not kept here).
 struct VersionInfo
 {
   virtual ~VersionInfo() = default;
@@ -88,6 +89,7 @@ public:
   // The break that unfreezing the scope leaves in the trace.
   static constexpr int kScopeUnfreezeGaps = 20;
   static constexpr double kClipLevel = 3.1622777; // +10 dB
+  // Where the bypass fade ends: past it the chain's share of the output (under 2.3e-8, -153 dB) is not computed.
   static constexpr double kBypassMixThreshold = 0.9999999777;
   static constexpr int32_t kEditorWidth = 580;
   static constexpr int32_t kEditorHeight = 750;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The plug-in's full chain against a sox chain of similar work (overdrive, three
 # equalisers, a phaser, a low-pass and a high-pass), both reading the same 60 s of 48 kHz
-# stereo 32-bit float and writing the same format in 64 KiB pieces, run alternately on one
-# core.
+# stereo 32-bit float in 64 KiB pieces and writing the same format, run alternately on one
+# core. The plug-in writes in 64 KiB pieces too; sox's stdio buffer splits each of its
+# 64 KiB writes into one of 4 KiB and one of 60 KiB.
 # Prints each run, then the median real-time factors and the median paired ratio
 # (plug-in time / sox time: below 1 means the plug-in is faster).
 #   tools/bench-vs-sox.sh [RUNS] [CORE]
@@ -34,15 +35,18 @@ timed() { # prints the wall time of the command in seconds; fails when the comma
     return 1
   fi
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}' 
+  awk -v a="$start" -v b="$end" 'BEGIN {print b - a}'
 }
 
+# sox's --buffer counts samples of 4 bytes (its manual says bytes): 16384 of them are the
+# 64 KiB that quarnix_file reads at a time.
+sox_buffer=16384
 plugin_times=()
 sox_times=()
 ratios=()
 for ((r = 1; r <= runs; r++)); do
   p=$(timed "$plugin" "$work/in.f32" "$work/plugin.f32")
-  s=$(timed sox --buffer 65536 "${raw[@]}" "$work/in.f32" "${raw[@]}" "$work/sox.f32" \
+  s=$(timed sox --buffer "$sox_buffer" "${raw[@]}" "$work/in.f32" "${raw[@]}" "$work/sox.f32" \
     overdrive 12 20 equalizer 150 1q 6 equalizer 800 1q -3 equalizer 4000 1q 4 \
     phaser 0.8 0.74 3 0.4 0.5 -s lowpass 8000 highpass 40)
   ratio=$(awk -v a="$p" -v b="$s" 'BEGIN {print a / b}')

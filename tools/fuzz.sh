@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a fixed time,
 # all at once. Seconds per target: QX_FUZZ_SECONDS (default 60). Exit 0 when no target
 # found anything.
+# No -e: every target runs to its end and each finding is counted.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,7 +26,7 @@ for exe in build/fuzz/tests/fuzz/fuzz_*; do
   "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 -close_fd_mask=2 \
     -artifact_prefix="build/fuzz/logs/$name-" "build/fuzz/corpus/$name" "${seeds[@]}" \
     > "build/fuzz/logs/$name.log" 2>&1 &
-  pids+=($!)
+  pids+=("$!")
   names+=("$name")
 done
 status=0

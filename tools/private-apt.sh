@@ -2,6 +2,7 @@
 # apt configuration of their own under DIR (lists, cache, and the source entries that the
 # caller writes into DIR/parts), so that the system's apt set-up stays untouched, and
 # sets the array apt_opts that apt-get and apt-cache take to use it.
+# Sets no shell options of its own: it runs under its caller's, set -euo pipefail included.
 private_apt() {
   local dir=$1
   mkdir -p "$dir/lists/partial" "$dir/parts" "$dir/cache/archives/partial"

@@ -3,7 +3,7 @@
 # a signal running: OUTDIR/editor-plugin.png, editor-scope.png and editor-about.png.
 # Needs the win64 build (tools/build.sh or tools/test.sh). Uses the display in DISPLAY, or
 # starts a virtual one.
-set -uo pipefail
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/screenshot-editor.sh OUTDIR}
 host=$root/build/win64/tests/vst3/test_quarnix_editor_host.exe
@@ -23,14 +23,14 @@ xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 
+status=0
 QX_SCREENSHOT_DIR="Z:$out" QX_NOTHING_SKIPS=1 wine "$host" --gtest_filter='EditorHost.EachTabShowsWithASignalRunning' \
-  > "$out/screenshot.log" 2>&1
-status=$?
+  > "$out/screenshot.log" 2>&1 || status=$?
 for tab in plugin scope about; do
   if [ ! -s "$out/editor-$tab.png" ]; then
     echo "screenshot-editor: no picture of the $tab tab (see $out/screenshot.log)" >&2
     status=1
   fi
 done
-[ $status = 0 ] && echo "screenshot-editor: $out/editor-{plugin,scope,about}.png"
-exit $status
+[ "$status" = 0 ] && echo "screenshot-editor: $out/editor-{plugin,scope,about}.png"
+exit "$status"

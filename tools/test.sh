@@ -5,6 +5,7 @@
 # Ends with one line "N passed, N failed, N skipped" over all runners. This command sets
 # the machine up completely, so nothing may skip here (QX_NOTHING_SKIPS): a test that would
 # skip for want of a display, a locale or a reference fails instead.
+# No -e: a runner that fails is counted and the next one still runs.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,9 +33,9 @@ build() {
 }
 
 run_ctest() {
-  local preset=$1 par=$2 extra=${3:-}
+  local preset=$1 par=$2 extra=("${@:3}")
   local log=build/$preset.ctest.log
-  (cd "build/$preset" && ctest -j "$par" --output-on-failure --timeout 900 $extra) > "$log" 2>&1
+  (cd "build/$preset" && ctest -j "$par" --output-on-failure --timeout 900 "${extra[@]}") > "$log" 2>&1
   local total fails
   total=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
   fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
@@ -89,7 +90,7 @@ if [ -x tools/fuzz.sh ]; then
   if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 fi
 
-wait $winbuild
+wait "$winbuild"
 cat build/windows.build.log
 grep -q 'FAILED' build/windows.build.log && broken=1
 
@@ -110,15 +111,15 @@ setsid wineserver -p >/dev/null 2>&1 < /dev/null &
 setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
 # A Wine process now and then fails to start under load (its server socket); a test that
 # fails for real fails twice.
-[ -d build/win64 ] && run_ctest win64 4 "--repeat until-pass:2"
-[ -d build/win32 ] && run_ctest win32 4 "--repeat until-pass:2"
+[ -d build/win64 ] && run_ctest win64 4 --repeat until-pass:2
+[ -d build/win32 ] && run_ctest win32 4 --repeat until-pass:2
 # The editor's tabs as a host shows them, so that the screenshot command keeps working.
 if [ -d build/win64 ]; then
   if bash tools/screenshot-editor.sh build/screenshots; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 fi
 stop_wine
 
-if [ $broken != 0 ]; then
+if [ "$broken" != 0 ]; then
   failed=$((failed + 1))
 fi
 echo "$passed passed, $failed failed, $skipped skipped"

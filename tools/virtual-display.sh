@@ -1,6 +1,7 @@
 # Sourced by the scripts that open Windows windows under Wine: starts a virtual X display
 # (Xvfb) on the first free number from 90 on, exports DISPLAY and leaves its process id in
 # xvfb_pid (empty when none was started). Editors are 580 x 750, hosts' windows a little more.
+# Sets no shell options of its own: it runs under its caller's, set -euo pipefail included.
 start_virtual_display() {
   xvfb_pid=""
   command -v Xvfb >/dev/null 2>&1 || return 0

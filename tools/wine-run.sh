@@ -2,7 +2,7 @@
 # Runs one Windows program under Wine in the project's own prefix (ctest's emulator).
 # tools/test.sh starts a persistent wineserver on the same prefix first, so each test
 # process does not pay for a Wine start.
-set -u
+set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}

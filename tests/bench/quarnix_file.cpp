@@ -17,18 +17,21 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: %s INPUT.f32 OUTPUT.f32\n", argv[0]);
     return 2;
   }
+  // Large stream buffers, as sox is given in tools/bench-vs-sox.sh: both sides read and
+  // write in the same 64 KiB pieces, so the file traffic costs them alike. The buffers are
+  // our own (given none, glibc ignores the size and buffers one file system block), and
+  // static, so that they outlive the streams even on an early return.
+  constexpr size_t kStreamBuffer = 1 << 16;
+  static char inBuffer[kStreamBuffer];
+  static char outBuffer[kStreamBuffer];
   std::FILE* in = std::fopen(argv[1], "rb");
   std::FILE* out = std::fopen(argv[2], "wb");
-  if (in == nullptr || out == nullptr)
+  if (in == nullptr || out == nullptr || std::setvbuf(in, inBuffer, _IOFBF, kStreamBuffer) != 0 ||
+      std::setvbuf(out, outBuffer, _IOFBF, kStreamBuffer) != 0)
   {
     std::perror("quarnix_file");
     return 1;
   }
-  // Large stream buffers, as sox is given in tools/bench-vs-sox.sh: both sides read and
-  // write in the same 64 KiB pieces, so the file traffic costs them alike.
-  constexpr size_t kStreamBuffer = 1 << 16;
-  std::setvbuf(in, nullptr, _IOFBF, kStreamBuffer);
-  std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
   constexpr int kFrames = 512;
   auto q = std::make_unique<Quarnix>();
   qxtest::Prepare(*q, 48000.0, kFrames);
@@ -58,7 +61,10 @@ int main(int argc, char** argv)
     std::fwrite(io.data(), sizeof(float) * 2, got, out);
   }
   std::fprintf(stderr, "processing loop: %.3f s\n", busy.count());
-  const bool ok = std::ferror(in) == 0 && std::fclose(out) == 0;
+  const bool readAll = std::ferror(in) == 0;
+  const bool wroteAll = std::ferror(out) == 0;
+  const bool closed = std::fclose(out) == 0;
   std::fclose(in);
+  const bool ok = readAll && wroteAll && closed;
   return ok ? 0 : 1;
 }
