@@ -44,7 +44,7 @@ enum class RowKind : int32_t
   kUrlButton,     // IHvUrlButton
 };
 
-enum class RowStyle : int32_t { kLabel, kRightLabel, kBassFreq, kMidFreq, kHighFreq };
+enum class RowStyle : int32_t { kLabel, kLeftLabel, kRightLabel, kBassFreq, kMidFreq, kHighFreq };
 
 struct PanelRow;
 using KeepFn = void (*)(Quarnix&, IControl*);
@@ -268,6 +268,7 @@ inline const ITextStyle& RowTextStyle(const Quarnix& plug, RowStyle style)
 {
   switch (style)
   {
+  case RowStyle::kLeftLabel: return plug.LeftLabelStyle;
   case RowStyle::kRightLabel: return plug.RightLabelStyle;
   case RowStyle::kBassFreq: return plug.BassFreqStyle;
   case RowStyle::kMidFreq: return plug.MidFreqStyle;

@@ -70,12 +70,16 @@ void Quarnix::BuildDistortionPanel()
           .Kept(Keep<&Quarnix::curveMenu>),
       Label(174, 355, 60, 16, "Amount"),
       Caption(174, 410, kParamDistortionAmount),
-      Label(34, 366, 60, 16, "BitCrash"),
-      Label(34, 410, 60, 16, "64 bit").Kept(Keep<&Quarnix::bitText>),
-      Label(78, 366, 60, 16, "SmpRate"),
+      // The bit, sample-rate and gate knobs stand 44 pixels apart, closer than their texts
+      // are wide. The bit column's texts start at its left edge, the gate read-out ends at
+      // its right edge, and the sample-rate and gate labels stand a little right of their
+      // knobs' centres, so that no two texts run together.
+      Label(34, 366, 60, 16, "BitCrash").Styled(RowStyle::kLeftLabel),
+      Label(34, 410, 60, 16, "64 bit").Styled(RowStyle::kLeftLabel).Kept(Keep<&Quarnix::bitText>),
+      Label(82, 366, 60, 16, "SmpRate"),
       Label(78, 410, 60, 16, "44100 Hz").Kept(Keep<&Quarnix::sampleRateText>),
-      Label(122, 366, 60, 16, "Gate"),
-      Label(122, 410, 60, 16, "-oo dB").Kept(Keep<&Quarnix::gateText>),
+      Label(128, 366, 60, 16, "Gate"),
+      Label(122, 410, 60, 16, "-oo dB").Styled(RowStyle::kRightLabel).Kept(Keep<&Quarnix::gateText>),
       Switch(47, 228, 1032, kParamDistortionOnOff),
       Knob(184, 370, 3006, kParamDistortionAmount),
       StepSwitch(207, 244, 1019, kParamDistortionType, 43, false, 0),

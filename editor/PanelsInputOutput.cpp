@@ -59,12 +59,14 @@ void Quarnix::BuildOutputPanel()
       Label(307, 549, 60, 16, "Out-Sat"),
       HvCaption(307, 598, kParamOutputSaturation, IHvCaptionControl::kPercent),
       Knob(370, 563, 3008, kParamDryWet),
-      Label(357, 549, 60, 16, "Dry/Wet"),
+      // Dry/Wet and the limiter's two-line label sit a little apart from their knobs'
+      // centres, so that "Dry/Wet" and "Threshold" stand clear of each other.
+      Label(355, 549, 60, 16, "Dry/Wet"),
       HvCaption(357, 598, kParamDryWet, IHvCaptionControl::kPercent),
       // Greyed while the limiter is off.
       Knob(420, 563, 3022, kParamLimiterLevel).Kept(Keep<&Quarnix::limiterKnob>),
-      Label(407, 533, 60, 16, "Limiter"),
-      Label(407, 549, 60, 16, "Threshold"),
+      Label(411, 533, 60, 16, "Limiter"),
+      Label(411, 549, 60, 16, "Threshold"),
       HvCaption(407, 598, kParamLimiterLevel, IHvCaptionControl::kDecibels),
       // Oversampling drives nothing; the editor greys its switch for good.
       Switch(471, 615, 1016, kParamOversampling),

@@ -314,6 +314,7 @@ public:
   ITextStyle LabelStyle;
   ITextStyle ZoomStyle;
   ITextStyle RightLabelStyle;
+  ITextStyle LeftLabelStyle;
   ITextStyle MaxLevelStyle;
   ITextStyle HostInfoStyle;
   ITextStyle BassFreqStyle;

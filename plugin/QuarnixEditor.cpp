@@ -63,6 +63,7 @@ void Quarnix::BuildEditor()
   LabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignCenter);
   ZoomStyle = EditorStyle(14, kWhite, ITextStyle::kAlignCenter);
   RightLabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignRight);
+  LeftLabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignLeft);
   MaxLevelStyle = EditorStyle(13, IArgbColor(255, 127, 255, 255), ITextStyle::kAlignLeft);
   HostInfoStyle = EditorStyle(13, kWhite, ITextStyle::kAlignLeft);
   BassFreqStyle = EditorStyle(13, IArgbColor(255, 255, 0, 0), ITextStyle::kAlignCenter);
