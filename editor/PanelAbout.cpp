@@ -24,9 +24,9 @@ const char* ShownAddress(const char* address)
 }
 
 #if defined(QX_BINDING_VST2)
-constexpr int32_t kFormatLogo = 10009;
+constexpr const EditorImage& kFormatLogo = Images::kVstLogo;
 #else
-constexpr int32_t kFormatLogo = 10010;
+constexpr const EditorImage& kFormatLogo = Images::kVst3Logo;
 #endif
 constexpr int32_t kEditorCentreX = Quarnix::kEditorWidth / 2;
 } // namespace
@@ -35,11 +35,11 @@ void Quarnix::BuildAboutTab()
 {
   if (!editorGraphics)
     return;
-  const PanelStrips strips(*editorGraphics, {{10004, 1}, {10002, 1}, {10003, 1}, {kFormatLogo, 1}});
-  const IBitmapStrip& icon = strips.Get(10003);
+  const PanelStrips strips(*editorGraphics, {Images::kLogo, Images::kTeamText, Images::kLinkIcon, kFormatLogo});
+  const IBitmapStrip& icon = strips.Get(Images::kLinkIcon);
   // The images are centred on the editor's middle, each by its own width.
-  const auto centred = [&](int32_t id) { return kEditorCentreX - strips.Get(id).FrameWidth() / 2; };
-  PanelRow link = Special(RowKind::kUrlButton, 445, 575, 10003);
+  const auto centred = [&](const EditorImage& image) { return kEditorCentreX - strips.Get(image).FrameWidth() / 2; };
+  PanelRow link = Special(RowKind::kUrlButton, 445, 575, Images::kLinkIcon);
   link.text = kProjectAddress;
   PanelRow address = Label(445, 570 + icon.FrameHeight(), icon.FrameWidth(), 16, ShownAddress(kProjectAddress));
   // The eyes lie under the logo, which leaves their areas clear.
@@ -51,8 +51,8 @@ void Quarnix::BuildAboutTab()
       address,
       leftEye,
       rightEye,
-      Image(centred(10004), 50, 10004),
-      Image(centred(10002), 420, 10002),
+      Image(centred(Images::kLogo), 50, Images::kLogo),
+      Image(centred(Images::kTeamText), 420, Images::kTeamText),
       Image(centred(kFormatLogo), 590, kFormatLogo),
   };
   BuildPanelRows(*this, AboutTabList, strips, rows);

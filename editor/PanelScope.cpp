@@ -3,6 +3,7 @@
 // configuration and reach the controls through IScopeController.
 #include "plugin/Quarnix.h"
 
+#include "editor/EditorImages.h"
 #include "editor/ScopeControls.h"
 #include "graphics/IGraphics.h"
 
@@ -39,24 +40,11 @@ enum ScopeImage
   kNoImage = kScopeImages,
 };
 
-struct ImageRow
-{
-  int32_t id;
-  const char* name;
-  int32_t frames;
-};
-
 // In the order the tab loads them.
-constexpr std::array<ImageRow, kScopeImages> kImages = {{
-    {5001, "resources/img/switches/minus_25px.png", 2},
-    {5003, "resources/img/switches/plus_25px.png", 2},
-    {2012, "resources/img/displays/zoom_display.png", 1},
-    {1004, "resources/img/buttons/freeze_scope_button.png", 2},
-    {2011, "resources/img/displays/wave_display.png", 1},
-    {1005, "resources/img/buttons/hollow_half_filled_scope_button.png", 3},
-    {1007, "resources/img/buttons/input_on_off.png", 2},
-    {1015, "resources/img/buttons/output_on_off.png", 2},
-}};
+constexpr std::array<const EditorImage*, kScopeImages> kImages = {
+    &Images::kMinusSwitch,   &Images::kPlusSwitch,     &Images::kZoomDisplay,     &Images::kFreezeButton,
+    &Images::kWaveDisplay,   &Images::kDrawModeButton, &Images::kInputWaveButton, &Images::kOutputWaveButton,
+};
 
 // The wave display (531 x 210) is centred at x 290 with its top at y 85; its right edge
 // R is 556 and the button row sits 5 pixels below it, at y 300.
@@ -92,8 +80,7 @@ void Quarnix::BuildScopeTab()
     return;
   std::array<IBitmapStrip, kScopeImages> strips;
   for (int i = 0; i < kScopeImages; ++i)
-    strips[size_t(i)] = graphics->LoadBitmapStrip(kImages[size_t(i)].id, kImages[size_t(i)].name,
-                                                  kImages[size_t(i)].frames);
+    strips[size_t(i)] = LoadEditorImage(*graphics, *kImages[size_t(i)]);
   IScopeController* scope = this;
   for (const ControlRow& row : kControls)
   {

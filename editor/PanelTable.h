@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/DropDownMenus.h"
+#include "editor/EditorImages.h"
 #include "editor/HvControls.h"
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
@@ -44,7 +45,7 @@ enum class RowKind : int32_t
   kUrlButton,     // IHvUrlButton
 };
 
-enum class RowStyle : int32_t { kLabel, kRightLabel, kBassFreq, kMidFreq, kHighFreq };
+enum class RowStyle : int32_t { kLabel, kLeftLabel, kRightLabel, kBassFreq, kMidFreq, kHighFreq };
 
 struct PanelRow;
 using KeepFn = void (*)(Quarnix&, IControl*);
@@ -72,7 +73,7 @@ struct PanelRow
   RowKind kind;
   int32_t x, y;
   int32_t w = 0, h = 0;    // the rectangle of controls without an image of their size
-  int32_t image = 0;       // resource id of the strip, 0 for none
+  const EditorImage* image = nullptr; // the strip's image, if it has one
   int32_t param = -1;      // bound (or stepped) parameter
   const char* text = "";   // label, placeholder text, caption unit
   int32_t option = 0;      // caption mode, state count, action, unit, role
@@ -108,156 +109,84 @@ struct PanelRow
 
 constexpr PanelRow Label(int32_t x, int32_t y, int32_t w, int32_t h, const char* text)
 {
-  return {RowKind::kText, x, y, w, h, 0, -1, text};
+  return {RowKind::kText, x, y, w, h, nullptr, -1, text};
 }
-constexpr PanelRow Knob(int32_t x, int32_t y, int32_t image, int32_t param)
+constexpr PanelRow Knob(int32_t x, int32_t y, const EditorImage& image, int32_t param)
 {
-  return {RowKind::kKnob, x, y, 0, 0, image, param};
+  return {RowKind::kKnob, x, y, 0, 0, &image, param};
 }
 constexpr PanelRow Caption(int32_t x, int32_t y, int32_t param)
 {
-  return {RowKind::kCaption, x, y, 60, 16, 0, param};
+  return {RowKind::kCaption, x, y, 60, 16, nullptr, param};
 }
 constexpr PanelRow HvCaption(int32_t x, int32_t y, int32_t param, int32_t mode, double scale = 1.0,
                              const char* unit = "")
 {
-  PanelRow r{RowKind::kHvCaption, x, y, 60, 16, 0, param, unit, mode};
+  PanelRow r{RowKind::kHvCaption, x, y, 60, 16, nullptr, param, unit, mode};
   r.scale = scale;
   return r;
 }
-constexpr PanelRow Switch(int32_t x, int32_t y, int32_t image, int32_t param)
+constexpr PanelRow Switch(int32_t x, int32_t y, const EditorImage& image, int32_t param)
 {
-  return {RowKind::kSwitch, x, y, 0, 0, image, param};
+  return {RowKind::kSwitch, x, y, 0, 0, &image, param};
 }
-constexpr PanelRow Image(int32_t x, int32_t y, int32_t image)
+constexpr PanelRow Image(int32_t x, int32_t y, const EditorImage& image)
 {
-  return {RowKind::kBitmap, x, y, 0, 0, image};
+  return {RowKind::kBitmap, x, y, 0, 0, &image};
 }
-constexpr PanelRow Fader(int32_t x, int32_t y, int32_t length, int32_t handleImage, int32_t param)
+constexpr PanelRow Fader(int32_t x, int32_t y, int32_t length, const EditorImage& handle, int32_t param)
 {
-  return {RowKind::kFader, x, y, length, 0, handleImage, param};
+  return {RowKind::kFader, x, y, length, 0, &handle, param};
 }
-constexpr PanelRow StepSwitch(int32_t x, int32_t y, int32_t image, int32_t param, int32_t states, bool wrap,
-                              int32_t direction)
+constexpr PanelRow StepSwitch(int32_t x, int32_t y, const EditorImage& image, int32_t param, int32_t states,
+                              bool wrap, int32_t direction)
 {
-  PanelRow r{RowKind::kModeSwitch, x, y, 0, 0, image, param, "", states, wrap};
+  PanelRow r{RowKind::kModeSwitch, x, y, 0, 0, &image, param, "", states, wrap};
   r.direction = direction;
   return r;
 }
 // The editor's own controls that hold the plug-in rather than a parameter.
-constexpr PanelRow Special(RowKind kind, int32_t x, int32_t y, int32_t image = 0, int32_t option = 0)
+constexpr PanelRow Special(RowKind kind, int32_t x, int32_t y, const EditorImage& image, int32_t option = 0)
 {
-  return {kind, x, y, 0, 0, image, -1, "", option};
+  return {kind, x, y, 0, 0, &image, -1, "", option};
 }
-constexpr PanelRow SpecialRect(RowKind kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t image = 0,
-                               int32_t option = 0)
+constexpr PanelRow SpecialRect(RowKind kind, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-  return {kind, x, y, w, h, image, -1, "", option};
+  return {kind, x, y, w, h};
 }
-
-// The names under which the panels load their images. The loader only checks that a
-// name ends in ".png"; the id selects the image (3013 shares the name of 3009).
-struct ImageNameRow
+constexpr PanelRow SpecialRect(RowKind kind, int32_t x, int32_t y, int32_t w, int32_t h, const EditorImage& image,
+                               int32_t option)
 {
-  int32_t id;
-  const char* name;
-};
-inline constexpr ImageNameRow kPanelImageNames[] = {
-    {1000, "resources/img/buttons/bypass_fx_button_84x60.png"},
-    {1001, "resources/img/buttons/channel_mode_button.png"},
-    {1008, "resources/img/buttons/interp_mode_button.png"},
-    {1009, "resources/img/buttons/invert_button_48x40.png"},
-    {1010, "resources/img/buttons/limiter_mode_button.png"},
-    {1012, "resources/img/buttons/load_on_off_48x40.png"},
-    {1013, "resources/img/buttons/mode_button.png"},
-    {1014, "resources/img/buttons/next_button.png"},
-    {1016, "resources/img/buttons/oversampling_button.png"},
-    {1018, "resources/img/buttons/signal_pos_neg_both_48x60.png"},
-    {1019, "resources/img/buttons/prev_button.png"},
-    {1021, "resources/img/buttons/reset_on_off_48x40.png"},
-    {1022, "resources/img/buttons/restore_on_off_48x40.png"},
-    {1024, "resources/img/buttons/save_on_off_48x40.png"},
-    {1032, "resources/img/switches/HV_on_off_20px.png"},
-    {2001, "resources/img/displays/vrenn_curve_display.png"},
-    {2002, "resources/img/displays/vrenn_preview_display.png"},
-    {2003, "resources/img/displays/vrenn_name_display.png"},
-    {2005, "resources/img/displays/eq_freq_display.png"},
-    {2006, "resources/img/displays/filter_type_display.png"},
-    {2007, "resources/img/displays/info_display.png"},
-    {2008, "resources/img/displays/preset_display_free.png"},
-    {3001, "resources/img/knobs/HV_Filter_Knob_40px.png"},
-    {3002, "resources/img/knobs/HV_Offset_Knob_35px.png"},
-    {3003, "resources/img/knobs/HV_Vrenn_BitCrash_30px.png"},
-    {3004, "resources/img/knobs/HV_Vrenn_Gate_30px.png"},
-    {3006, "resources/img/knobs/HV_Vrenn_Knob_40px.png"},
-    {3007, "resources/img/knobs/HV_Vrenn_SmpRate_30px.png"},
-    {3008, "resources/img/knobs/HV_Dry_Wet_Knob_35px.png"},
-    {3009, "resources/img/knobs/HV_DumpExp_Knob_30px.png"},
-    {3010, "resources/img/knobs/HV_DynShaper_Type_3_states_40px.png"},
-    {3013, "resources/img/knobs/HV_DumpExp_Knob_30px.png"},
-    {3014, "resources/img/knobs/HV_EQ_Low_Knob_30px.png"},
-    {3015, "resources/img/knobs/HV_EQ_Mid_Knob_30px.png"},
-    {3016, "resources/img/knobs/HV_Filter_InputDrive_Knob_30px.png"},
-    {3017, "resources/img/knobs/HV_Filter_Transition_Knob_30px.png"},
-    {3022, "resources/img/knobs/HV_Limiter_Knob_35px.png"},
-    {3023, "resources/img/knobs/HV_ModFx_10_states_30px.png"},
-    {3024, "resources/img/knobs/HV_ModFx_Amt_Knob_30px.png"},
-    {3025, "resources/img/knobs/HV_ModFx_Knob_30px.png"},
-    {3026, "resources/img/knobs/HV_ModFx_Waveform_Knob_30px.png"},
-    {3030, "resources/img/knobs/HV_Pan_Knob_35px.png"},
-    {3031, "resources/img/knobs/HV_Resonance_Knob_40px.png"},
-    {3032, "resources/img/knobs/HV_Saturation_Knob_35px.png"},
-    {3033, "resources/img/knobs/HV_Volume_Knob_50px.png"},
-    {4000, "resources/img/slider_background.png"},
-    {4001, "resources/img/slider_handle.png"},
-    {5000, "resources/img/buttons/vrenn_mode_button_3_states.png"},
-    {5002, "resources/img/switches/mode_on_off_48px_40px.png"},
-    {10002, "resources/img/HV_Team_Text_FREE.png"},
-    {10003, "resources/img/HV_URL_icon.png"},
-    {10004, "resources/img/Halvaren_logo_txt_570x380.png"},
-    {10009, "resources/img/VST_Logo.png"},
-    {10010, "resources/img/vst3_logo.png"},
-};
-
-inline const char* PanelImageName(int32_t id)
-{
-  for (const auto& [known, name] : kPanelImageNames)
-    if (known == id)
-      return name;
-  return "unknown.png";
+  return {kind, x, y, w, h, &image, -1, "", option};
 }
 
 // A control that one panel alone has, made by a function of that panel.
-constexpr PanelRow Made(MakeFn make, int32_t x, int32_t y, int32_t image, int32_t option = 0)
+constexpr PanelRow Made(MakeFn make, int32_t x, int32_t y, const EditorImage& image, int32_t option = 0)
 {
-  PanelRow r{RowKind::kMade, x, y, 0, 0, image, -1, "", option};
+  PanelRow r{RowKind::kMade, x, y, 0, 0, &image, -1, "", option};
   r.make = make;
   return r;
 }
 
-// A panel's strips: the images it loads, each by id with its frame count.
-struct StripLoad
-{
-  int32_t id;
-  int32_t frames;
-};
-
+// A panel's strips: the images it loads, in that order.
 class PanelStrips
 {
 public:
-  PanelStrips(IGraphics& graphics, std::initializer_list<StripLoad> loads)
+  PanelStrips(IGraphics& graphics, std::initializer_list<EditorImage> images)
   {
-    for (const StripLoad& load : loads)
-      strips_.emplace_back(load.id, graphics.LoadBitmapStrip(load.id, PanelImageName(load.id), load.frames));
+    for (const EditorImage& image : images)
+      strips_.emplace_back(image.id, LoadEditorImage(graphics, image));
   }
-  // The strip loaded for id; an empty strip when the panel did not load it.
-  const IBitmapStrip& Get(int32_t id) const
+  // The strip loaded for image; an empty strip for none, or one the panel did not load.
+  const IBitmapStrip& Get(const EditorImage* image) const
   {
-    for (const auto& [loaded, strip] : strips_)
-      if (loaded == id)
-        return strip;
+    if (image)
+      for (const auto& [loaded, strip] : strips_)
+        if (loaded == image->id)
+          return strip;
     return none_;
   }
+  const IBitmapStrip& Get(const EditorImage& image) const { return Get(&image); }
 
 private:
   std::vector<std::pair<int32_t, IBitmapStrip>> strips_;
@@ -268,6 +197,7 @@ inline const ITextStyle& RowTextStyle(const Quarnix& plug, RowStyle style)
 {
   switch (style)
   {
+  case RowStyle::kLeftLabel: return plug.LeftLabelStyle;
   case RowStyle::kRightLabel: return plug.RightLabelStyle;
   case RowStyle::kBassFreq: return plug.BassFreqStyle;
   case RowStyle::kMidFreq: return plug.MidFreqStyle;

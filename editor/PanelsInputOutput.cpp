@@ -10,19 +10,20 @@ void Quarnix::BuildInputPanel()
   InitPanelParams(*this, {kParamInputVolume, kParamInputDCOffset, kParamInputSaturation, kParamInputMode});
   if (!editorGraphics)
     return;
-  const PanelStrips strips(*editorGraphics, {{3033, 128}, {3032, 128}, {3002, 128}, {1001, 5}});
+  const PanelStrips strips(*editorGraphics, {Images::kVolumeKnob, Images::kSaturationKnob, Images::kOffsetKnob,
+                                             Images::kChannelModeButton});
   static constexpr PanelRow rows[] = {
       Label(55, 533, 60, 16, "In-Vol"),
-      Knob(60, 548, 3033, kParamInputVolume),
+      Knob(60, 548, Images::kVolumeKnob, kParamInputVolume),
       HvCaption(55, 598, kParamInputVolume, IHvCaptionControl::kDecibels),
       Label(112, 549, 60, 16, "DC-Offset"),
-      Knob(125, 563, 3002, kParamInputDCOffset),
+      Knob(125, 563, Images::kOffsetKnob, kParamInputDCOffset),
       HvCaption(112, 598, kParamInputDCOffset, IHvCaptionControl::kOffset),
       Label(162, 549, 60, 16, "In-Sat"),
-      Knob(175, 563, 3032, kParamInputSaturation),
+      Knob(175, 563, Images::kSaturationKnob, kParamInputSaturation),
       HvCaption(162, 598, kParamInputSaturation, IHvCaptionControl::kPercent),
       // Its tooltip names the channel mode (rewritten with the parameter).
-      Switch(61, 615, 1001, kParamInputMode).Kept(Keep<&Quarnix::channelModeSwitch>),
+      Switch(61, 615, Images::kChannelModeButton, kParamInputMode).Kept(Keep<&Quarnix::channelModeSwitch>),
   };
   BuildPanelRows(*this, PlugInTabList, strips, rows);
 }
@@ -31,12 +32,12 @@ void Quarnix::BuildInfoPanel()
 {
   if (!editorGraphics)
     return;
-  const PanelStrips strips(*editorGraphics, {{2007, 1}, {1021, 2}});
+  const PanelStrips strips(*editorGraphics, {Images::kInfoDisplay, Images::kResetButton});
   static constexpr PanelRow rows[] = {
-      Image(35, 635, 2007),
+      Image(35, 635, Images::kInfoDisplay),
       SpecialRect(RowKind::kHostInfo, 50, 650, 260, 16).Kept(Keep<&Quarnix::hostInfoText>),
       SpecialRect(RowKind::kMaxLevel, 410, 650, 150, 16).Kept(Keep<&Quarnix::maxLevelText>),
-      Special(RowKind::kResetPeak, 355, 647, 1021).Tip("Reset Max Signal Level"),
+      Special(RowKind::kResetPeak, 355, 647, Images::kResetButton).Tip("Reset Max Signal Level"),
   };
   BuildPanelRows(*this, PlugInTabList, strips, rows);
   // The host's values replace these once the text is first drawn.
@@ -49,27 +50,30 @@ void Quarnix::BuildOutputPanel()
                           kParamLimiterMode, kParamOutputVolume, kParamOversampling});
   if (!editorGraphics)
     return;
-  const PanelStrips strips(*editorGraphics,
-                           {{3033, 128}, {3030, 128}, {3032, 128}, {3008, 128}, {3022, 128}, {1010, 2}, {1016, 2}});
+  const PanelStrips strips(*editorGraphics, {Images::kVolumeKnob, Images::kPanKnob, Images::kSaturationKnob,
+                                             Images::kDryWetKnob, Images::kLimiterKnob, Images::kLimiterModeButton,
+                                             Images::kOversamplingButton});
   static constexpr PanelRow rows[] = {
-      Knob(270, 563, 3030, kParamOutputPan),
+      Knob(270, 563, Images::kPanKnob, kParamOutputPan),
       Label(257, 549, 60, 16, "Pan"),
       HvCaption(257, 598, kParamOutputPan, IHvCaptionControl::kCentred),
-      Knob(320, 563, 3032, kParamOutputSaturation),
+      Knob(320, 563, Images::kSaturationKnob, kParamOutputSaturation),
       Label(307, 549, 60, 16, "Out-Sat"),
       HvCaption(307, 598, kParamOutputSaturation, IHvCaptionControl::kPercent),
-      Knob(370, 563, 3008, kParamDryWet),
-      Label(357, 549, 60, 16, "Dry/Wet"),
+      Knob(370, 563, Images::kDryWetKnob, kParamDryWet),
+      // Dry/Wet and the limiter's two-line label sit a little apart from their knobs'
+      // centres, so that "Dry/Wet" and "Threshold" stand clear of each other.
+      Label(355, 549, 60, 16, "Dry/Wet"),
       HvCaption(357, 598, kParamDryWet, IHvCaptionControl::kPercent),
       // Greyed while the limiter is off.
-      Knob(420, 563, 3022, kParamLimiterLevel).Kept(Keep<&Quarnix::limiterKnob>),
-      Label(407, 533, 60, 16, "Limiter"),
-      Label(407, 549, 60, 16, "Threshold"),
+      Knob(420, 563, Images::kLimiterKnob, kParamLimiterLevel).Kept(Keep<&Quarnix::limiterKnob>),
+      Label(411, 533, 60, 16, "Limiter"),
+      Label(411, 549, 60, 16, "Threshold"),
       HvCaption(407, 598, kParamLimiterLevel, IHvCaptionControl::kDecibels),
       // Oversampling drives nothing; the editor greys its switch for good.
-      Switch(471, 615, 1016, kParamOversampling),
-      Switch(414, 615, 1010, kParamLimiterMode),
-      Knob(470, 548, 3033, kParamOutputVolume),
+      Switch(471, 615, Images::kOversamplingButton, kParamOversampling),
+      Switch(414, 615, Images::kLimiterModeButton, kParamLimiterMode),
+      Knob(470, 548, Images::kVolumeKnob, kParamOutputVolume),
       Label(465, 533, 60, 16, "Out-Vol"),
       HvCaption(465, 598, kParamOutputVolume, IHvCaptionControl::kDecibels),
   };
@@ -81,16 +85,17 @@ void Quarnix::BuildPresetPanel()
   InitPanelParams(*this, {kParamBypassAll});
   if (!editorGraphics)
     return;
-  const PanelStrips strips(*editorGraphics, {{2008, 1}, {1019, 2}, {1014, 2}, {1012, 2}, {1024, 2}, {1000, 2}});
+  const PanelStrips strips(*editorGraphics, {Images::kPresetDisplay, Images::kPrevButton, Images::kNextButton,
+                                             Images::kLoadButton, Images::kSaveButton, Images::kBypassButton});
   static constexpr PanelRow rows[] = {
-      Special(RowKind::kPresetSwitch, 41, 436, 1019, 0),
-      Special(RowKind::kPresetSwitch, 275, 436, 1014, 1),
-      Switch(219, 459, 1000, kParamBypassAll),
-      SpecialRect(RowKind::kFileSelector, 41, 464, 48, 20, 1012, IFileSelectorControl::kOpen)
+      Special(RowKind::kPresetSwitch, 41, 436, Images::kPrevButton, 0),
+      Special(RowKind::kPresetSwitch, 275, 436, Images::kNextButton, 1),
+      Switch(219, 459, Images::kBypassButton, kParamBypassAll),
+      SpecialRect(RowKind::kFileSelector, 41, 464, 48, 20, Images::kLoadButton, IFileSelectorControl::kOpen)
           .Tip("Program Load Button"),
-      SpecialRect(RowKind::kFileSelector, 91, 464, 48, 20, 1024, IFileSelectorControl::kSave)
+      SpecialRect(RowKind::kFileSelector, 91, 464, 48, 20, Images::kSaveButton, IFileSelectorControl::kSave)
           .Tip("Program Save Button"),
-      Special(RowKind::kPresetMenu, 61, 436, 2008)
+      Special(RowKind::kPresetMenu, 61, 436, Images::kPresetDisplay)
           .Tip("Drop-Down Factory Preset Selection")
           .Kept(Keep<&Quarnix::presetMenu>),
   };

@@ -316,6 +316,7 @@ public:
   ITextStyle LabelStyle;
   ITextStyle ZoomStyle;
   ITextStyle RightLabelStyle;
+  ITextStyle LeftLabelStyle;
   ITextStyle MaxLevelStyle;
   ITextStyle HostInfoStyle;
   ITextStyle BassFreqStyle;

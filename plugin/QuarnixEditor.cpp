@@ -9,6 +9,7 @@
 // controls.
 #include "editor/CurveEditor.h"
 #include "editor/DropDownMenus.h"
+#include "editor/EditorImages.h"
 #include "editor/HvControls.h"
 #include "editor/ScopeControls.h"
 #include "graphics/IControls.h"
@@ -53,9 +54,9 @@ void Quarnix::BuildEditor()
     return;
   IGraphics& gui = *editorGraphics;
 
-  const IBitmapStrip background = gui.LoadBitmapStrip(10005, "resources/img/GUI_background_FREE.png", 1);
+  const IBitmapStrip background = LoadEditorImage(gui, Images::kEditorBackground);
   gui.AttachBackground(new IBitmapControl(this, 0, 0, -1, background, IDrawBlend::kBlendClobber));
-  const IBitmapStrip controls = gui.LoadBitmapStrip(10006, "resources/img/Controls_Background_FREE.png", 1);
+  const IBitmapStrip controls = LoadEditorImage(gui, Images::kControlsBackground);
   AttachToTab(PlugInTabList,
               new IBitmapControl(this, (kEditorWidth - controls.FrameWidth()) / 2, 43, -1, controls,
                                  IDrawBlend::kBlendNone));
@@ -63,6 +64,7 @@ void Quarnix::BuildEditor()
   LabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignCenter);
   ZoomStyle = EditorStyle(14, kWhite, ITextStyle::kAlignCenter);
   RightLabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignRight);
+  LeftLabelStyle = EditorStyle(13, kWhite, ITextStyle::kAlignLeft);
   MaxLevelStyle = EditorStyle(13, IArgbColor(255, 127, 255, 255), ITextStyle::kAlignLeft);
   HostInfoStyle = EditorStyle(13, kWhite, ITextStyle::kAlignLeft);
   BassFreqStyle = EditorStyle(13, IArgbColor(255, 255, 0, 0), ITextStyle::kAlignCenter);
@@ -89,7 +91,7 @@ void Quarnix::BuildEditor()
       control->GrayOut(control->ParamIdx() == kParamOversampling);
 
 #if defined(QX_BINDING_VST3)
-  const IBitmapStrip badge = gui.LoadBitmapStrip(10011, "resources/img/x64.png", 1);
+  const IBitmapStrip badge = LoadEditorImage(gui, Images::kX64Badge);
   gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
 #endif
 
@@ -283,10 +285,10 @@ void Quarnix::ShowParamReadout(int index)
 void Quarnix::BuildTabButtons()
 {
   IGraphics& gui = *editorGraphics;
-  const IBitmapStrip plugIn = gui.LoadBitmapStrip(1026, "resources/img/buttons/tab_plug_in_button.png", 2);
-  const IBitmapStrip about = gui.LoadBitmapStrip(1025, "resources/img/buttons/tab_about_button.png", 2);
-  const IBitmapStrip scope = gui.LoadBitmapStrip(1027, "resources/img/buttons/tab_scope_button.png", 2);
-  gui.LoadBitmapStrip(1028, "resources/img/buttons/tab_test.png", 2);
+  const IBitmapStrip plugIn = LoadEditorImage(gui, Images::kPlugInTabButton);
+  const IBitmapStrip about = LoadEditorImage(gui, Images::kAboutTabButton);
+  const IBitmapStrip scope = LoadEditorImage(gui, Images::kScopeTabButton);
+  LoadEditorImage(gui, Images::kTestTabButton);
   aboutTabButton = new IHvTabButton(this, 330, 705, about, this, IHvTabButton::kAboutTab);
   plugInTabButton = new IHvTabButton(this, 170, 705, plugIn, this, IHvTabButton::kPlugInTab);
   plugInTabButton->SetValue(1.0);

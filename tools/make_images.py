@@ -1,96 +1,56 @@
 #!/usr/bin/env python3
-"""Draws the editor's PNG images (our own artwork) to the sizes and frame counts the
-editor loads them with, and writes the resource script that embeds them by id.
+"""Draws the editor's PNG images (our own artwork) to the sizes and frame counts of the
+editor's image table (editor/EditorImages.h), and writes the resource script that embeds
+them by id (resources/images.rc).
 
 Pure Python (zlib and struct only), deterministic: running it again gives the same bytes.
-Usage: python3 tools/make_images.py   (from the repository root)
+Usage: python3 tools/make_images.py [--check]
+  --check  writes nothing; lists every image or script that differs from what this run
+           would write, and fails if there is one.
 """
 import math
 import os
+import re
 import struct
+import sys
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-# id, name, frames, width, total height
-IMAGES = [
-    (1000, "resources/img/buttons/bypass_fx_button_84x60.png", 2, 84, 60),
-    (1001, "resources/img/buttons/channel_mode_button.png", 5, 48, 100),
-    (1002, "resources/img/buttons/clipper_mode_button.png", 4, 48, 80),
-    (1004, "resources/img/buttons/freeze_scope_button.png", 2, 84, 70),
-    (1005, "resources/img/buttons/hollow_half_filled_scope_button.png", 3, 64, 75),
-    (1007, "resources/img/buttons/input_on_off.png", 2, 64, 50),
-    (1008, "resources/img/buttons/interp_mode_button.png", 2, 48, 40),
-    (1009, "resources/img/buttons/invert_button_48x40.png", 2, 48, 40),
-    (1010, "resources/img/buttons/limiter_mode_button.png", 2, 48, 40),
-    (1012, "resources/img/buttons/load_on_off_48x40.png", 2, 48, 40),
-    (1013, "resources/img/buttons/mode_button.png", 2, 48, 40),
-    (1014, "resources/img/buttons/next_button.png", 2, 20, 40),
-    (1015, "resources/img/buttons/output_on_off.png", 2, 64, 50),
-    (1016, "resources/img/buttons/oversampling_button.png", 2, 48, 40),
-    (1017, "resources/img/buttons/post_on_off.png", 3, 48, 60),
-    (1018, "resources/img/buttons/signal_pos_neg_both_48x60.png", 3, 48, 60),
-    (1019, "resources/img/buttons/prev_button.png", 2, 20, 40),
-    (1020, "resources/img/buttons/pre_on_off.png", 3, 48, 60),
-    (1021, "resources/img/buttons/reset_on_off_48x40.png", 2, 48, 40),
-    (1022, "resources/img/buttons/restore_on_off_48x40.png", 2, 48, 40),
-    (1023, "resources/img/buttons/sat_mode_button.png", 3, 48, 60),
-    (1024, "resources/img/buttons/save_on_off_48x40.png", 2, 48, 40),
-    (1025, "resources/img/buttons/tab_about_button.png", 2, 80, 50),
-    (1026, "resources/img/buttons/tab_plug_in_button.png", 2, 80, 50),
-    (1027, "resources/img/buttons/tab_scope_button.png", 2, 80, 50),
-    (1028, "resources/img/buttons/tab_test.png", 2, 80, 50),
-    (1032, "resources/img/switches/HV_on_off_20px.png", 2, 20, 40),
-    (2001, "resources/img/displays/vrenn_curve_display.png", 1, 140, 140),
-    (2002, "resources/img/displays/vrenn_preview_display.png", 1, 131, 47),
-    (2003, "resources/img/displays/vrenn_name_display.png", 1, 140, 20),
-    (2004, "resources/img/displays/Dump-Expand_Display_31x20.png", 1, 50, 40),
-    (2005, "resources/img/displays/eq_freq_display.png", 1, 226, 20),
-    (2006, "resources/img/displays/filter_type_display.png", 1, 62, 20),
-    (2007, "resources/img/displays/info_display.png", 1, 510, 40),
-    (2008, "resources/img/displays/preset_display_free.png", 1, 214, 20),
-    (2011, "resources/img/displays/wave_display.png", 1, 531, 210),
-    (2012, "resources/img/displays/zoom_display.png", 1, 110, 30),
-    (3001, "resources/img/knobs/HV_Filter_Knob_40px.png", 128, 40, 5120),
-    (3002, "resources/img/knobs/HV_Offset_Knob_35px.png", 128, 35, 4480),
-    (3003, "resources/img/knobs/HV_Vrenn_BitCrash_30px.png", 128, 30, 3840),
-    (3004, "resources/img/knobs/HV_Vrenn_Gate_30px.png", 128, 30, 3840),
-    (3006, "resources/img/knobs/HV_Vrenn_Knob_40px.png", 128, 40, 5120),
-    (3007, "resources/img/knobs/HV_Vrenn_SmpRate_30px.png", 128, 30, 3840),
-    (3008, "resources/img/knobs/HV_Dry_Wet_Knob_35px.png", 128, 35, 4480),
-    (3009, "resources/img/knobs/HV_DumpExp_Knob_30px.png", 128, 30, 3840),
-    (3010, "resources/img/knobs/HV_DynShaper_Type_3_states_40px.png", 3, 40, 120),
-    (3012, "resources/img/knobs/HV_DynShaper_Width_35px.png", 128, 35, 4480),
-    (3013, "resources/img/knobs/HV_DumpExp_High_Knob_30px.png", 128, 30, 3840),
-    (3014, "resources/img/knobs/HV_EQ_Low_Knob_30px.png", 128, 30, 3840),
-    (3015, "resources/img/knobs/HV_EQ_Mid_Knob_30px.png", 128, 30, 3840),
-    (3016, "resources/img/knobs/HV_Filter_InputDrive_Knob_30px.png", 128, 30, 3840),
-    (3017, "resources/img/knobs/HV_Filter_Transition_Knob_30px.png", 3, 30, 90),
-    (3022, "resources/img/knobs/HV_Limiter_Knob_35px.png", 128, 35, 4480),
-    (3023, "resources/img/knobs/HV_ModFx_10_states_30px.png", 10, 30, 300),
-    (3024, "resources/img/knobs/HV_ModFx_Amt_Knob_30px.png", 128, 30, 3840),
-    (3025, "resources/img/knobs/HV_ModFx_Knob_30px.png", 128, 30, 3840),
-    (3026, "resources/img/knobs/HV_ModFx_Waveform_Knob_30px.png", 5, 30, 150),
-    (3030, "resources/img/knobs/HV_Pan_Knob_35px.png", 128, 35, 4480),
-    (3031, "resources/img/knobs/HV_Resonance_Knob_40px.png", 128, 40, 5120),
-    (3032, "resources/img/knobs/HV_Saturation_Knob_35px.png", 128, 35, 4480),
-    (3033, "resources/img/knobs/HV_Volume_Knob_50px.png", 128, 50, 6400),
-    (4000, "resources/img/slider_background.png", 1, 104, 10),
-    (4001, "resources/img/slider_handle.png", 1, 17, 13),
-    (5000, "resources/img/buttons/vrenn_mode_button_3_states.png", 3, 48, 60),
-    (5001, "resources/img/switches/minus_25px.png", 2, 25, 50),
-    (5002, "resources/img/switches/mode_on_off_48px_40px.png", 2, 48, 40),
-    (5003, "resources/img/switches/plus_25px.png", 2, 25, 50),
-    (10002, "resources/img/HV_Team_Text_FREE.png", 1, 408, 143),
-    (10003, "resources/img/HV_URL_icon.png", 1, 100, 100),
-    (10004, "resources/img/Halvaren_logo_txt_570x380.png", 1, 570, 380),
-    (10005, "resources/img/GUI_background_FREE.png", 1, 580, 750),
-    (10006, "resources/img/Controls_Background_FREE.png", 1, 580, 670),
-    (10009, "resources/img/VST_Logo.png", 1, 125, 77),
-    (10010, "resources/img/vst3_logo.png", 1, 100, 64),
-    (10011, "resources/img/x64.png", 1, 110, 30),
-]
-# 3013 is loaded under the name of 3009 but is another image; it gets its own file here.
+# The image table the editor itself loads by: one record per line, as
+# `inline constexpr EditorImage kName{id, frames, width, height, "file under resources/"};`,
+# and the list of all records, `&Images::kName,`, in the same order.
+TABLE = os.path.join(ROOT, "editor", "EditorImages.h")
+RECORD = re.compile(r'inline constexpr EditorImage (k\w+)\s*\{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+),\s*"([^"]+)"\};')
+LISTED = re.compile(r"&Images::(k\w+),")
+
+
+def read_images(path=TABLE):
+    """The table's images as (id, file from the root, frames, width, total height), in the
+    table's order.
+    A record this reader cannot parse, or a list that differs from the records, is an error."""
+    images, names, listed = [], [], []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if line.startswith("inline constexpr EditorImage "):
+                m = RECORD.fullmatch(line)
+                if not m:
+                    raise ValueError("%s:%d: not a record of the form the generator reads" % (path, number))
+                names.append(m.group(1))
+                images.append((int(m.group(2)), "resources/" + m.group(6), int(m.group(3)), int(m.group(4)),
+                               int(m.group(5))))
+            else:
+                listed += LISTED.findall(line)
+    if listed != names:
+        raise ValueError("%s: kEditorImages does not list the records in their order" % path)
+    ids = [image[0] for image in images]
+    if len(set(ids)) != len(ids) or len(set(image[1] for image in images)) != len(images):
+        raise ValueError("%s: an id or a file appears twice" % path)
+    return images
+
+
+IMAGES = read_images()
 
 # ---------------------------------------------------------------------------- drawing
 
@@ -537,22 +497,48 @@ def make(image):
     raise ValueError(name)
 
 
-def main():
-    rc_lines = ["// The editor's images, embedded as resources of type PNG by numeric id.",
-                "// Written by tools/make_images.py."]
+def resource_script():
+    lines = ["// The editor's images, embedded as resources of type PNG by numeric id.",
+             "// Written by tools/make_images.py from editor/EditorImages.h."]
+    for ident, name, frames, w, h in IMAGES:
+        lines.append('%d PNG "%s"' % (ident, name[len("resources/"):]))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def outputs():
+    """Every file this generator writes, as (path from the root, bytes)."""
     for image in IMAGES:
         ident, name, frames, w, h = image
-        assert h % frames == 0, name
+        assert name.startswith("resources/") and h % frames == 0, name
+        yield name, make(image).png()
+    yield "resources/images.rc", resource_script()
+
+
+def main(argv):
+    check = argv[1:] == ["--check"]
+    if argv[1:] and not check:
+        print(__doc__)
+        return 2
+    stale = []
+    for name, data in outputs():
         path = os.path.join(ROOT, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+            continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        data = make(image).png()
         with open(path, "wb") as f:
             f.write(data)
-        rc_lines.append('%d PNG "%s"' % (ident, name[len("resources/"):]))
-        print("%5d %-60s %3d frames %dx%d" % (ident, name, frames, w, h))
-    with open(os.path.join(ROOT, "resources", "images.rc"), "w", newline="\n") as f:
-        f.write("\n".join(rc_lines) + "\n")
+        print(name)
+    for name in stale:
+        print("make_images: %s differs from what the table and the drawing code give" % name)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))

@@ -66,6 +66,7 @@ TEST_F(EditorTest, TextStylesAreArialWithoutAntialiasing)
   const Row rows[] = {
       {&Quarnix::LabelStyle, 13, {255, 255, 255, 255}, 1},    {&Quarnix::ZoomStyle, 14, {255, 255, 255, 255}, 1},
       {&Quarnix::RightLabelStyle, 13, {255, 255, 255, 255}, 2}, {&Quarnix::MaxLevelStyle, 13, {255, 127, 255, 255}, 0},
+      {&Quarnix::LeftLabelStyle, 13, {255, 255, 255, 255}, 0},
       {&Quarnix::HostInfoStyle, 13, {255, 255, 255, 255}, 0}, {&Quarnix::BassFreqStyle, 13, {255, 255, 0, 0}, 1},
       {&Quarnix::MidFreqStyle, 13, {255, 255, 127, 0}, 1},    {&Quarnix::HighFreqStyle, 13, {255, 255, 255, 0}, 1},
   };

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -107,11 +109,11 @@ const Expected kPlugInTab[] = {
     {Is::Text, 307, 549, 367, 565, -1, "Out-Sat"},
     {Is::HvCaption, 307, 598, 367, 614, 39},
     {Is::Knob, 370, 563, 405, 598, 40},
-    {Is::Text, 357, 549, 417, 565, -1, "Dry/Wet"},
+    {Is::Text, 355, 549, 415, 565, -1, "Dry/Wet"},
     {Is::HvCaption, 357, 598, 417, 614, 40},
     {Is::Knob, 420, 563, 455, 598, 41},
-    {Is::Text, 407, 533, 467, 549, -1, "Limiter"},
-    {Is::Text, 407, 549, 467, 565, -1, "Threshold"},
+    {Is::Text, 411, 533, 471, 549, -1, "Limiter"},
+    {Is::Text, 411, 549, 471, 565, -1, "Threshold"},
     {Is::HvCaption, 407, 598, 467, 614, 41},
     {Is::Switch, 471, 615, 519, 635, 44},
     {Is::Switch, 414, 615, 462, 635, 42},
@@ -180,9 +182,9 @@ const Expected kPlugInTab[] = {
     {Is::Caption, 174, 410, 234, 426, 23},
     {Is::Text, 34, 366, 94, 382, -1, "BitCrash"},
     {Is::Text, 34, 410, 94, 426},
-    {Is::Text, 78, 366, 138, 382, -1, "SmpRate"},
+    {Is::Text, 82, 366, 142, 382, -1, "SmpRate"},
     {Is::Text, 78, 410, 138, 426},
-    {Is::Text, 122, 366, 182, 382, -1, "Gate"},
+    {Is::Text, 128, 366, 188, 382, -1, "Gate"},
     {Is::Text, 122, 410, 182, 426},
     {Is::Switch, 47, 228, 67, 248, 27},
     {Is::Knob, 184, 370, 224, 410, 23},
@@ -283,3 +285,67 @@ TEST(PanelLayout, AboutTabHoldsItsImagesEyesAndLinkHidden)
   for (const int32_t index : editor.plug->AboutTabList)
     EXPECT_TRUE(editor.Graphics().GetControl(index)->IsHidden());
 }
+
+#if defined(_WIN32)
+// Texts on one line of the plug-in tab keep clear of each other as the system font sets
+// them (natively no font measures text), so that no two run together: every label as
+// built, and each read-out with the widest texts its parameter gives it.
+TEST(PanelLayout, TextsOnOneLineStandClear)
+{
+  paneltest::Panels editor;
+  Quarnix& plug = *editor.plug;
+  IGraphics& graphics = editor.Graphics();
+  struct Readout
+  {
+    ITextControl* Quarnix::*display;
+    std::vector<const char*> texts;
+  };
+  const Readout readouts[] = {
+      {&Quarnix::bitText, {"1.0bit", "64.0bit"}},
+      {&Quarnix::sampleRateText, {"86Hz", "44100Hz", "48000Hz", "96000Hz", "192000Hz"}},
+      {&Quarnix::gateText, {"-oodB", "-24.1dB", "-80.0dB"}},
+  };
+  struct Shown
+  {
+    std::string text;
+    IRectangle box;
+  };
+  std::vector<Shown> shown;
+  for (const int32_t index : plug.PlugInTabList)
+  {
+    IControl* c = graphics.GetControl(index);
+    if (typeid(*c) != typeid(ITextControl))
+      continue;
+    auto* label = static_cast<ITextControl*>(c);
+    std::vector<const char*> texts{label->GetText()};
+    for (const Readout& readout : readouts)
+      if (plug.*readout.display == label)
+        texts = readout.texts;
+    Shown widest{texts.back(), {}};
+    for (const char* text : texts)
+    {
+      if (!*text)
+        continue;
+      IRectangle box = c->GetRect();
+      ASSERT_TRUE(graphics.MeasureText(&c->TextStyle(), text, &box)) << text;
+      widest.box.Unite(box);
+    }
+    if (!widest.box.Empty())
+      shown.push_back(widest);
+  }
+  ASSERT_GT(shown.size(), 40u);
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j)
+    {
+      const IRectangle& a = shown[i].box;
+      const IRectangle& b = shown[j].box;
+      // On one line: the two share at least half a line's height.
+      const int32_t shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (shared < 8)
+        continue;
+      const int32_t gap = std::max(b.left - a.right, a.left - b.right);
+      EXPECT_GE(gap, 2) << "\"" << shown[i].text << "\" " << a.left << ".." << a.right << " and \"" << shown[j].text
+                        << "\" " << b.left << ".." << b.right;
+    }
+}
+#endif

@@ -3,6 +3,7 @@
 // (frame 1 at 0, the last frame at 1 for the controls bound to a parameter), so a wrong
 // image, frame count or position shows in the render. Natively, on the headless graphics
 // object, which draws no text, so labels never cover an image here.
+#include "editor/EditorImages.h"
 #include "editor/PanelsTestSupport.h"
 #include "plugin/ParamTable.h"
 
@@ -12,11 +13,12 @@
 
 namespace
 {
+namespace Images = Halvaren::Images;
+
 struct Image
 {
   int32_t left, top; // the control's top-left corner
-  int32_t id;
-  int32_t frames;
+  const Halvaren::EditorImage* image;
   bool bound; // shows the last frame when its parameter is 1
 };
 
@@ -24,41 +26,50 @@ struct Image
 // drop-downs draw over their images and are left out).
 const Image kPlugInTab[] = {
     // input, info, output
-    {60, 548, 3033, 128, true}, {125, 563, 3002, 128, true}, {175, 563, 3032, 128, true},
-    {61, 615, 1001, 5, true}, {35, 635, 2007, 1, false}, {355, 647, 1021, 2, false},
-    {270, 563, 3030, 128, true}, {320, 563, 3032, 128, true}, {370, 563, 3008, 128, true},
-    {420, 563, 3022, 128, true}, {414, 615, 1010, 2, true}, {470, 548, 3033, 128, true},
+    {60, 548, &Images::kVolumeKnob, true}, {125, 563, &Images::kOffsetKnob, true},
+    {175, 563, &Images::kSaturationKnob, true}, {61, 615, &Images::kChannelModeButton, true},
+    {35, 635, &Images::kInfoDisplay, false}, {355, 647, &Images::kResetButton, false},
+    {270, 563, &Images::kPanKnob, true}, {320, 563, &Images::kSaturationKnob, true},
+    {370, 563, &Images::kDryWetKnob, true}, {420, 563, &Images::kLimiterKnob, true},
+    {414, 615, &Images::kLimiterModeButton, true}, {470, 548, &Images::kVolumeKnob, true},
     // preset
-    {41, 436, 1019, 2, false}, {275, 436, 1014, 2, false}, {219, 459, 1000, 2, true},
-    {41, 464, 1012, 2, false}, {91, 464, 1024, 2, false},
+    {41, 436, &Images::kPrevButton, false}, {275, 436, &Images::kNextButton, false},
+    {219, 459, &Images::kBypassButton, true}, {41, 464, &Images::kLoadButton, false},
+    {91, 464, &Images::kSaveButton, false},
     // filter FX
-    {60, 124, 3016, 128, true}, {115, 114, 3001, 128, true}, {170, 114, 3031, 128, true},
-    {235, 124, 3017, 3, true}, {47, 82, 1032, 2, true}, {51, 170, 5002, 2, false},
-    {225, 170, 5002, 2, false},
+    {60, 124, &Images::kInputDriveKnob, true}, {115, 114, &Images::kFilterKnob, true},
+    {170, 114, &Images::kResonanceKnob, true}, {235, 124, &Images::kTransitionKnob, true},
+    {47, 82, &Images::kOnOffSwitch, true}, {51, 170, &Images::kTypeSwitch, false},
+    {225, 170, &Images::kTypeSwitch, false},
     // modulation FX
-    {303, 82, 1032, 2, true}, {336, 172, 3024, 128, true}, {312, 114, 3025, 128, true},
-    {370, 114, 3026, 5, true}, {440, 114, 3025, 128, true}, {500, 114, 3025, 128, true},
-    {440, 172, 3023, 10, true}, {500, 172, 3024, 128, true},
+    {303, 82, &Images::kOnOffSwitch, true}, {336, 172, &Images::kModAmountKnob, true},
+    {312, 114, &Images::kModKnob, true}, {370, 114, &Images::kModWaveformKnob, true},
+    {440, 114, &Images::kModKnob, true}, {500, 114, &Images::kModKnob, true}, {440, 172, &Images::kTenStepKnob, true},
+    {500, 172, &Images::kModAmountKnob, true},
     // distortion
-    {47, 228, 1032, 2, true}, {184, 370, 3006, 128, true}, {207, 244, 1019, 2, false},
-    {367, 244, 1014, 2, false}, {177, 289, 1008, 2, false}, {177, 268, 5000, 3, true},
-    {177, 310, 1022, 2, false}, {49, 380, 3003, 128, true}, {93, 380, 3007, 128, true},
-    {137, 380, 3004, 128, true}, {370, 370, 3006, 128, true}, {369, 289, 1009, 2, true},
-    {369, 268, 1013, 2, false}, {369, 310, 1018, 3, true}, {429, 370, 3010, 3, true},
+    {47, 228, &Images::kOnOffSwitch, true}, {184, 370, &Images::kDistortionKnob, true},
+    {207, 244, &Images::kPrevButton, false}, {367, 244, &Images::kNextButton, false},
+    {177, 289, &Images::kInterpolationButton, false}, {177, 268, &Images::kCurveModeButton, true},
+    {177, 310, &Images::kRestoreButton, false}, {49, 380, &Images::kBitCrashKnob, true},
+    {93, 380, &Images::kSampleRateKnob, true}, {137, 380, &Images::kGateKnob, true},
+    {370, 370, &Images::kDistortionKnob, true}, {369, 289, &Images::kInvertButton, true},
+    {369, 268, &Images::kModeButton, false}, {369, 310, &Images::kPolarityButton, true},
+    {429, 370, &Images::kShaperTypeKnob, true},
     // equaliser
-    {312, 502, 2005, 1, false}, {322, 455, 3014, 128, true}, {372, 455, 3015, 128, true},
-    {422, 455, 3013, 128, true}, {475, 455, 3009, 128, true},
+    {312, 502, &Images::kEqFrequencyDisplay, false}, {322, 455, &Images::kEqLowKnob, true},
+    {372, 455, &Images::kEqMidKnob, true}, {422, 455, &Images::kEqHighKnob, true},
+    {475, 455, &Images::kDumpExpandKnob, true},
 };
 
 const Image kAboutTab[] = {
-    {445, 575, 10003, 1, false}, {5, 50, 10004, 1, false}, {86, 420, 10002, 1, false},
-    {240, 590, 10010, 1, false},
+    {445, 575, &Images::kLinkIcon, false}, {5, 50, &Images::kLogo, false}, {86, 420, &Images::kTeamText, false},
+    {240, 590, &Images::kVst3Logo, false},
 };
 
 // The pixel at (x, y) inside frame (1-based) of the image.
-uint32_t ImagePixel(IGraphics& graphics, int32_t id, int32_t frames, int32_t frame, int32_t x, int32_t y)
+uint32_t ImagePixel(IGraphics& graphics, const Halvaren::EditorImage& image, int32_t frame, int32_t x, int32_t y)
 {
-  const IBitmapStrip strip = graphics.LoadBitmapStrip(id, "probe.png", frames);
+  const IBitmapStrip strip = Halvaren::LoadEditorImage(graphics, image);
   if (!strip.bitmap)
     return 0;
   const int32_t row = strip.FrameOffset(frame) + y;
@@ -74,9 +85,9 @@ int CheckImages(paneltest::Panels& editor, const Image* images, size_t count, bo
   for (size_t i = 0; i < count; ++i)
   {
     const Image& image = images[i];
-    SCOPED_TRACE("image " + std::to_string(image.id) + " at " + std::to_string(image.left) + "," +
+    SCOPED_TRACE(std::string(image.image->file) + " at " + std::to_string(image.left) + "," +
                  std::to_string(image.top));
-    const IBitmapStrip strip = editor.Graphics().LoadBitmapStrip(image.id, "probe.png", image.frames);
+    const IBitmapStrip strip = Halvaren::LoadEditorImage(editor.Graphics(), *image.image);
     if (!strip.bitmap)
     {
       ADD_FAILURE() << "no image";
@@ -90,11 +101,11 @@ int CheckImages(paneltest::Panels& editor, const Image* images, size_t count, bo
         greyed = editor.Control(c)->IsGreyed();
     if (greyed)
       continue;
-    const int32_t frame = atOne && image.bound ? image.frames : 1;
+    const int32_t frame = atOne && image.bound ? image.image->frames : 1;
     int32_t wrong = -1;
     for (int32_t y = 0; y < h && wrong < 0; ++y)
     {
-      const uint32_t expected = ImagePixel(editor.Graphics(), image.id, image.frames, frame, w / 2, y);
+      const uint32_t expected = ImagePixel(editor.Graphics(), *image.image, frame, w / 2, y);
       if ((expected >> 24) == 0xFF && editor.gui->Pixel(rect.left + w / 2, rect.top + y) != expected)
         wrong = y;
     }
