@@ -172,8 +172,8 @@ public:
   // mutex throughout; program loading and the curve file actions access their files
   // without it. A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
   // ".h"/".H"/".c"/".C" for source text) or nothing happens. Each returns whether the
-  // file was written or taken; a failure leaves the program and the curves as they were,
-  // and a refused program load also the last program file.
+  // file was written or taken; a refused load or import changes nothing, the last file
+  // recorded included.
   bool SaveProgram(const char* path) override;
   bool LoadProgram(const char* path) override;
   bool ImportCurveCsv(const GrowString& path) override;

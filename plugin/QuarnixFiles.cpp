@@ -88,8 +88,9 @@ namespace
 using CurveReader = bool (*)(const char*, std::vector<double>&);
 using CurveWriter = bool (*)(const DistortionCurve&, const char*);
 
-// Also after a failed import or export: the file dialog starts from it next time. Called
-// under the plug mutex, since a state being saved on another thread copies the field.
+// The file dialog starts from it next time. Also after a failed export (the user chose
+// where to write), but not after a refused import, which changes nothing. Called under
+// the plug mutex, since a state being saved on another thread copies the field.
 void RememberCurveFile(Quarnix& plug, const std::string& file)
 {
   PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
@@ -113,8 +114,8 @@ bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extension
     {
       curve->AssignValues(points);
       plug.audioStage.distortion.CopyCurveFrom(plug.previewStage.distortion);
+      RememberCurveFile(plug, file);
     }
-    RememberCurveFile(plug, file);
   }
   if (imported)
     plug.UpdateCurveDisplay();

@@ -309,7 +309,7 @@ TEST(QuarnixCurveFiles, ImportsKeepBothStagesEqual)
   // The curve's name and settings went along with the points.
   EXPECT_STREQ(r.audioStage.distortion.GetCurrentCurve()->name, r.previewStage.distortion.GetCurrentCurve()->name);
 
-  // Rejected files: both curves stay, the path is still remembered.
+  // Rejected files: both curves stay, and so does the last curve file.
   const struct
   {
     const char* file;
@@ -327,7 +327,7 @@ TEST(QuarnixCurveFiles, ImportsKeepBothStagesEqual)
     EXPECT_FALSE((r.*c.action)(path)) << c.file;
     EXPECT_EQ(Points(r.previewStage), imported) << c.file;
     EXPECT_EQ(Points(r.audioStage), imported) << c.file;
-    EXPECT_EQ(std::string(r.config.LastSelectedVrennCurveFile), file) << c.file;
+    EXPECT_EQ(std::string(r.config.LastSelectedVrennCurveFile), wav.Get()) << c.file;
   }
 }
 } // namespace
