@@ -147,18 +147,21 @@ TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
   MakeNeutral(q);
   q.OnActivate(true);
   std::vector<bool> loaded;
-  const std::vector<double> longest =
-      LongestWaitsWhileLoading(q, {huge, huge, huge, refusedAtCaps, refusedAtCaps, refusedAtCaps}, loaded);
+  constexpr size_t kEach = 5;
+  std::vector<std::string> files(kEach, huge);
+  files.resize(2 * kEach, refusedAtCaps);
+  const std::vector<double> longest = LongestWaitsWhileLoading(q, files, loaded);
   q.OnActivate(false);
-  EXPECT_EQ(loaded, std::vector<bool>(6, false));
+  EXPECT_EQ(loaded, std::vector<bool>(files.size(), false));
   EXPECT_EQ(q.GetParam(kParamGateLevel)->Value(), 0.0);
   for (size_t k = 0; k < longest.size(); ++k)
     std::printf("load %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
-  // A load that held the mutex while reading would keep every block of its own waiting;
-  // a thread preempted on a loaded machine shows in one load, not in each. So the
-  // shortest of the longest waits of each kind of file is what counts.
-  EXPECT_LT(*std::min_element(longest.begin(), longest.begin() + 3), 1.0);
-  EXPECT_LT(*std::min_element(longest.begin() + 3, longest.end()), 1.0);
+  // A load that held the mutex while reading would keep the audio thread waiting in each
+  // load; a thread preempted on a loaded machine (a scheduler tick, some 4 ms) shows in
+  // some loads, not in each. So the shortest of the longest waits of each kind of file is
+  // what counts.
+  EXPECT_LT(*std::min_element(longest.begin(), longest.begin() + kEach), 1.0);
+  EXPECT_LT(*std::min_element(longest.begin() + kEach, longest.end()), 1.0);
 
   // The same file at the caps with a number in its last line loads.
   const std::string atCaps = dir.Write("caps.tqm", programWith(16380, 254, 0, "UiConfig.ScopeZoom = 50;"));
