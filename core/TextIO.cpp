@@ -147,25 +147,27 @@ bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes)
   FILE* f = OpenUtf8File(utf8Path, "rb");
   if (!f)
     return false;
+  const bool ok = ReadTextStream(f, text, maxBytes);
+  std::fclose(f);
+  return ok;
+}
+
+bool ReadTextStream(FILE* file, std::string& text, size_t maxBytes)
+{
+  if (!file)
+    return false;
   std::string raw;
   char buf[65536];
-  bool ok = true;
   for (;;)
   {
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    const size_t n = std::fread(buf, 1, sizeof buf, file);
     if (n == 0)
       break;
     if (raw.size() + n > maxBytes)
-    {
-      ok = false;
-      break;
-    }
+      return false;
     raw.append(buf, n);
   }
-  if (std::ferror(f))
-    ok = false;
-  std::fclose(f);
-  if (!ok)
+  if (std::ferror(file))
     return false;
   std::string out;
   out.reserve(raw.size());

@@ -24,9 +24,11 @@ inline double Atof(const char* text) { return ParseDouble(text, nullptr); }
 
 // Writes the text with every "\n" as "\r\n". Returns false when any byte was not written.
 bool WriteTextFile(const char* utf8Path, const std::string& text);
-// Reads a whole text file, turning "\r\n" into "\n". Returns false when it cannot be read
-// or is larger than maxBytes.
+// Reads a whole text file, turning "\r\n" into "\n". Returns false, text untouched, when it
+// cannot be read or is larger than maxBytes; reading stops as soon as it is.
 bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes = 64u << 20);
+// The same from an open stream, read from where it stands to its end.
+bool ReadTextStream(FILE* file, std::string& text, size_t maxBytes);
 } // namespace TextIO
 
 // Bounded copy that always terminates (size is the destination's whole size).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace Halvaren
 {
@@ -65,13 +66,8 @@ bool FileIsReadable(const std::string& path)
   return true;
 }
 
-// A path from a file is taken only when it names a file that can be read.
-void TakePath(char (&field)[PlugConfig::kTextSize], const std::string& line)
-{
-  const std::string value = ParseConfigString(line);
-  if (!value.empty() && FileIsReadable(value))
-    PlugConfig::StoreText(field, value.c_str());
-}
+constexpr const char* kPathKeyNames[ConfigSection::kPathKeys] = {kProgramFileKey, kCurveFileKey};
+static_assert(std::size(kNumberKeys) == ConfigSection::kNumbers);
 } // namespace
 
 void PlugConfig::Reset()
@@ -144,36 +140,66 @@ bool PlugConfig::AppendSection(const char* path) const
   return ok;
 }
 
-bool PlugConfig::ReadSection(const char* path)
+bool ConfigSection::Read(std::string_view text)
 {
-  std::string text;
-  if (!TextIO::ReadTextFile(path, text))
-    return false;
-  // Every line of the file counts, the program part too: the keys are looked for
-  // anywhere in a line.
   size_t start = 0;
   while (start < text.size())
   {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos)
+    if (end == std::string_view::npos)
       end = text.size();
-    const std::string line = text.substr(start, end - start);
+    const std::string line(text.substr(start, end - start));
     start = end + 1;
-    if (line.find(kProgramFileKey) != std::string::npos)
-      TakePath(LastSelectedProgramFile, line);
-    if (line.find(kCurveFileKey) != std::string::npos)
-      TakePath(LastSelectedVrennCurveFile, line);
+    for (int key = 0; key < kPathKeys; ++key)
+    {
+      if (line.find(kPathKeyNames[key]) == std::string::npos)
+        continue;
+      std::string value = ParseConfigString(line);
+      if (!value.empty())
+        paths[key].push_back(std::move(value));
+    }
     // A line cut before its separator or terminator is left alone; an empty value
     // reads as 0 (and is then held to its range).
     const bool complete = line.find(kSeparator) != std::string::npos && line.find(';') != std::string::npos;
-    for (const NumberKey& number : kNumberKeys)
+    for (int key = 0; key < kNumbers; ++key)
     {
-      if (complete && line.find(number.key) != std::string::npos)
-        this->*number.field = ParseConfigNumber(line);
+      if (!complete || line.find(kNumberKeys[key].key) == std::string::npos)
+        continue;
+      numbers[key] = ParseConfigNumber(line);
+      found[key] = true;
+      if (!std::isfinite(numbers[key]))
+        return false;
     }
   }
-  HoldToValidValues();
   return true;
+}
+
+void ConfigSection::CheckPaths()
+{
+  // Every value that names a readable file replaces the one before it, so the last such
+  // value is all that counts: looked for from the end, usually with a single open.
+  for (int key = 0; key < kPathKeys; ++key)
+  {
+    readablePath[key].clear();
+    for (auto value = paths[key].rbegin(); value != paths[key].rend(); ++value)
+      if (FileIsReadable(*value))
+      {
+        readablePath[key] = *value;
+        break;
+      }
+  }
+}
+
+void PlugConfig::TakeSection(const ConfigSection& section)
+{
+  char(*const fields[ConfigSection::kPathKeys])[kTextSize] = {&LastSelectedProgramFile, &LastSelectedVrennCurveFile};
+  for (int key = 0; key < ConfigSection::kPathKeys; ++key)
+    if (!section.readablePath[key].empty())
+      StoreText(*fields[key], section.readablePath[key].c_str());
+  for (int key = 0; key < ConfigSection::kNumbers; ++key)
+    if (section.found[key])
+      this->*kNumberKeys[key].field = section.numbers[key];
+  HoldToValidValues();
 }
 
 bool PlugConfig::AppendToState(StateChunk& chunk) const

@@ -6,11 +6,15 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class StateChunk;
 
 namespace Halvaren
 {
+struct ConfigSection;
+
 struct PlugConfig
 {
   static constexpr size_t kTextSize = 1024;
@@ -33,8 +37,9 @@ struct PlugConfig
 
   // Appends the "[Quarnix_Config]" section to a text file (created when missing).
   bool AppendSection(const char* path) const;
-  // Reads every configuration line of a text file; false only when it cannot be read.
-  bool ReadSection(const char* path);
+  // Takes what a section read from a file sets (its readable paths, its numbers), then
+  // holds every value to its set.
+  void TakeSection(const ConfigSection& section);
 
   // The configuration part of a state chunk: its size, the version numbers, the editor
   // values and the five texts, in the order the chunk stores them.
@@ -63,6 +68,35 @@ static_assert(offsetof(PlugConfig, ReservedText4) == 4096);
 static_assert(offsetof(PlugConfig, VersionNumbers) == 5120);
 static_assert(offsetof(PlugConfig, VisibleTab) == 5152);
 static_assert(offsetof(PlugConfig, ScopeZoom) == 5184);
+
+// The configuration lines of a file, read and checked without touching any record, so
+// that a program file can be read without the plug mutex and taken whole under it.
+struct ConfigSection
+{
+  static constexpr int kNumbers = 5;
+  enum PathKey
+  {
+    kProgramFile,
+    kCurveFile,
+    kPathKeys
+  };
+
+  // Reads every line of text ("\n" ends a line; the program part of a program file
+  // counts too: the keys are looked for anywhere in a line). False when a number key's
+  // value is not a finite number.
+  bool Read(std::string_view text);
+  // Picks for each path key the last of its values that names a file that can be read;
+  // opens files, so it runs without the plug mutex.
+  void CheckPaths();
+
+  // Each path key's values in file order, empty ones left out.
+  std::vector<std::string> paths[kPathKeys];
+  // After CheckPaths: the value each path key sets; empty when none names a readable file.
+  std::string readablePath[kPathKeys];
+  // The last value of each number key (in the order the section lists them), where found.
+  double numbers[kNumbers] = {};
+  bool found[kNumbers] = {};
+};
 
 // The value of one "key = value;" line: the text after the first " = " up to the line's
 // last character, which is dropped; empty (or 0) when the line lacks " = " or ";", or

@@ -5,10 +5,11 @@
 
 #include "core/TextIO.h"
 #include "units/CurveCatalogue.h"
+#include "units/CurveFiles.h"
 #include "units/Distortion.h"
 #include "units/FilterUnit.h"
-#include "core/FileOpen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -24,9 +25,23 @@ constexpr int kUnknownKey = 63;
 constexpr size_t kNameChars = 32;
 // A line is read in pieces of at most this many characters.
 constexpr size_t kMaxPiece = 262143;
-// A program file is about 10 KB; anything much larger is not one and is refused before
-// it can keep the plug-in busy.
-constexpr size_t kMaxProgramFileBytes = 4u << 20;
+
+// A program file is about 10 KB: some 66 lines and a configuration section of 8 lines, two
+// of them paths of at most 1023 characters. Files far beyond that are no program files
+// and are refused before they can keep the plug-in busy: the program part may hold 4 MiB
+// in 16384 lines, the configuration section 64 KiB in 256 lines.
+constexpr size_t kMaxProgramPartBytes = 4u << 20;
+constexpr size_t kMaxProgramPartLines = 16384;
+constexpr size_t kMaxConfigPartBytes = 64u << 10;
+constexpr size_t kMaxConfigPartLines = 256;
+
+// The text of the file at path ("\r\n" read as "\n"); false when the path is empty, the
+// file cannot be read or is larger than both parts of a program file may be.
+constexpr size_t kMaxProgramFileBytes = kMaxProgramPartBytes + kMaxConfigPartBytes;
+bool ReadProgramText(const char* path, std::string& text)
+{
+  return path != nullptr && path[0] != 0 && TextIO::ReadTextFile(path, text, kMaxProgramFileBytes);
+}
 
 // floor(v * steps + 0.5), or -1 when that is no whole number an int holds.
 int RoundedIndex(double v, int steps)
@@ -35,61 +50,41 @@ int RoundedIndex(double v, int steps)
   return x >= -1.0 && x <= 1.0e6 ? static_cast<int>(x) : -1;
 }
 
-// Hands each line of the file to onLine as text mode reads it ("\r\n" becomes "\n"),
-// with its line break, in pieces of at most kMaxPiece characters. onLine returns false
-// to stop. Returns false when the file is larger than kMaxProgramFileBytes before
-// onLine stopped, or cannot be read.
+// Hands each line of text to onLine with its line break, in pieces of at most kMaxPiece
+// characters. onLine returns false to stop. Returns where the piece that stopped it
+// starts, or the text's size.
 template <class OnLine>
-bool ForEachLine(FILE* file, OnLine onLine)
+size_t ForEachPiece(std::string_view text, OnLine onLine)
 {
-  std::string line;
-  line.reserve(1024);
-  bool stopped = false;
-  auto emit = [&](char c) {
-    line += c;
-    if (c == '\n' || line.size() >= kMaxPiece)
-    {
-      stopped = !onLine(std::string_view(line));
-      line.clear();
-    }
-  };
-  bool pendingReturn = false;
-  size_t total = 0;
-  char buf[65536];
-  while (!stopped)
+  size_t start = 0;
+  while (start < text.size())
   {
-    const size_t n = std::fread(buf, 1, sizeof buf, file);
-    if (n == 0)
-      break;
-    total += n;
-    if (total > kMaxProgramFileBytes)
-      return false;
-    for (size_t i = 0; i < n && !stopped; ++i)
-    {
-      const char c = buf[i];
-      if (pendingReturn)
-      {
-        pendingReturn = false;
-        if (c != '\n')
-          emit('\r');
-        if (stopped)
-          break;
-      }
-      if (c == '\r')
-        pendingReturn = true;
-      else
-        emit(c);
-    }
+    const size_t lineEnd = text.find('\n', start);
+    const size_t end = std::min(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1, start + kMaxPiece);
+    if (!onLine(text.substr(start, end - start)))
+      return start;
+    start = end;
   }
-  if (stopped)
-    return true;
-  if (std::ferror(file))
+  return text.size();
+}
+
+bool WithinCaps(std::string_view part, size_t maxBytes, size_t maxLines)
+{
+  if (part.size() > maxBytes)
     return false;
-  if (pendingReturn)
-    emit('\r');
-  if (!stopped && !line.empty())
-    onLine(std::string_view(line));
-  return true;
+  size_t lines = static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
+  if (!part.empty() && part.back() != '\n')
+    ++lines;
+  return lines <= maxLines;
+}
+
+// True when every value a curve text holds (as far as a curve takes them) is a number.
+bool CurveTextIsFinite(std::string_view text)
+{
+  CurveTextReader reader(kCurvePoints);
+  reader.Feed(text.data(), text.size());
+  reader.Finish();
+  return std::all_of(reader.Values().begin(), reader.Values().end(), [](double v) { return std::isfinite(v); });
 }
 
 // What a program's key lines and the curve line set, line by line.
@@ -98,7 +93,8 @@ class ProgramLineParser
 public:
   ProgramLineParser(QuarnixProgram& target, std::string& curve) : program(target), curveText(curve) {}
 
-  // False once the configuration section starts: nothing after it belongs to the program.
+  // False once the configuration section starts (nothing after it belongs to the
+  // program) or a value is refused.
   bool Line(std::string_view line)
   {
     if (line.find(kProgramHeader) != std::string_view::npos)
@@ -117,8 +113,11 @@ public:
     if (hasValue && e >= 3)
       KeyLine(std::string(line.substr(0, e - 1)), std::string(line.substr(e + 2, s - e - 2)));
     ++counter;
-    return true;
+    return !refused;
   }
+
+  // A parameter's value was not a finite number ("nan", "inf", or too large for a double).
+  bool Refused() const { return refused; }
 
 private:
   void KeyLine(const std::string& key, const std::string& value)
@@ -139,14 +138,15 @@ private:
     else if (id >= 0 && id <= kParamOversampling)
     {
       const double v = TextIO::Atof(value.c_str());
-      // "nan" is no value: it reads as 0, like a text without a number.
-      program.SetValue(id, std::isnan(v) ? 0.0 : (v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v)));
+      refused = !std::isfinite(v);
+      program.SetValue(id, v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v));
     }
   }
 
   QuarnixProgram& program;
   std::string& curveText;
   int counter = -1;
+  bool refused = false;
 };
 
 std::string SingleLine(const std::string& text)
@@ -162,28 +162,41 @@ std::string SingleLine(const std::string& text)
 
 bool QuarnixProgram::ParseText(const char* path, std::string& curveText)
 {
-  if (path == nullptr || path[0] == 0)
-    return false;
-  FILE* file = OpenUtf8File(path, "rb");
-  if (file == nullptr)
-    return false;
-  const bool ok = ParseStream(file, curveText);
-  std::fclose(file);
-  return ok;
+  std::string text;
+  return ReadProgramText(path, text) && ParseFileText(text, curveText);
 }
 
 bool QuarnixProgram::ParseStream(FILE* file, std::string& curveText)
 {
-  if (file == nullptr)
-    return false;
+  std::string text;
+  return TextIO::ReadTextStream(file, text, kMaxProgramFileBytes) && ParseFileText(text, curveText);
+}
+
+bool QuarnixProgram::ParseFileText(std::string_view text, std::string& curveText)
+{
   // Read into a copy, so that a file refused half-way changes nothing.
   QuarnixProgram parsed(*this);
   std::string curve;
   ProgramLineParser parser(parsed, curve);
-  if (!ForEachLine(file, [&](std::string_view line) { return parser.Line(line); }))
+  const size_t programEnd = ForEachPiece(text, [&](std::string_view line) { return parser.Line(line); });
+  if (parser.Refused() || !WithinCaps(text.substr(0, programEnd), kMaxProgramPartBytes, kMaxProgramPartLines) ||
+      !WithinCaps(text.substr(programEnd), kMaxConfigPartBytes, kMaxConfigPartLines) || !CurveTextIsFinite(curve))
     return false;
   *this = std::move(parsed);
   curveText = std::move(curve);
+  return true;
+}
+
+bool ReadProgramFile(const char* path, ProgramFileContent& content)
+{
+  std::string text;
+  std::string curveText;
+  if (!ReadProgramText(path, text) || !content.program.ParseFileText(text, curveText) || !content.config.Read(text))
+    return false;
+  // A curve line that holds too few values changes no curve.
+  if (!ParseCurveText(curveText, content.curve))
+    content.curve.clear();
+  content.config.CheckPaths();
   return true;
 }
 

@@ -170,11 +170,12 @@ public:
   void RestoreUiState();
   void UpdateZoomText();
 
-  // Program text files and curve files (QuarnixFiles.cpp). Program saving and loading
-  // hold the plug mutex throughout; the curve file actions access their files without it.
-  // A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
+  // Program text files and curve files (QuarnixFiles.cpp). Program saving holds the plug
+  // mutex throughout; program loading and the curve file actions access their files
+  // without it. A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
   // ".h"/".H"/".c"/".C" for source text) or nothing happens. Each returns whether the
-  // file was written or taken; a failure leaves the program and the curves as they were.
+  // file was written or taken; a refused load or import changes nothing, the last file
+  // recorded included.
   bool SaveProgram(const char* path) override;
   bool LoadProgram(const char* path) override;
   bool ImportCurveCsv(const GrowString& path) override;

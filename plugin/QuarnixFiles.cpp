@@ -1,5 +1,5 @@
-// The plug-in's files: program text files (saved and loaded under the plug mutex) and
-// the curve editor's CSV, WAV and source files.
+// The plug-in's files: program text files (saved under the plug mutex, loaded without it
+// and applied under it) and the curve editor's CSV, WAV and source files.
 #include "plugin/Quarnix.h"
 
 #include "plugin/ParamTable.h"
@@ -49,40 +49,38 @@ bool Quarnix::SaveProgram(const char* path)
 
 bool Quarnix::LoadProgram(const char* path)
 {
-  MutexLock lock(GetMutex());
   const std::string source = path != nullptr ? path : "";
-  QuarnixProgram program;
-  std::string curveText;
-  const bool parsed = program.ParseText(source.c_str(), curveText);
-  if (parsed)
+  // The file is read and checked whole, the paths its section names included, without the
+  // plug mutex: an audio block never waits for a file. A refused file changes nothing, not
+  // even the last program file.
+  ProgramFileContent file;
+  if (!ReadProgramFile(source.c_str(), file))
+    return false;
+  MutexLock lock(GetMutex());
+  currentProgram = file.program.params;
+  for (int id = 0; id < kNumParamsTotal; ++id)
   {
-    currentProgram = program.params;
-    for (int id = 0; id < kNumParamsTotal; ++id)
-    {
-      const double v = program.GetValue(id);
-      if (ParamRecord* param = GetParam(id))
-        param->SetNormalized(v);
-      ApplyParameter(id);
-    }
-    // Both stages take the same points, so they stay identical; a curve line that
-    // holds too few values changes neither.
-    std::vector<double> points;
-    if (!curveText.empty() && ParseCurveText(curveText, points))
-    {
-      for (DistortionStage* stage : {&previewStage, &audioStage})
-        if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
-          curve->AssignValues(points);
-      UpdateCurveDisplay();
-    }
-    // The preset takes the program's name and its state once the values and the curve
-    // are in place, so that recalling it gives the loaded program.
-    ModifyCurrentPreset(program.name.c_str());
-    OnPresetChanged();
+    const double v = file.program.GetValue(id);
+    if (ParamRecord* param = GetParam(id))
+      param->SetNormalized(v);
+    ApplyParameter(id);
   }
+  // Both stages take the same points, so they stay identical.
+  if (!file.curve.empty())
+  {
+    for (DistortionStage* stage : {&previewStage, &audioStage})
+      if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
+        curve->AssignValues(file.curve);
+    UpdateCurveDisplay();
+  }
+  // The preset takes the program's name and its state once the values and the curve
+  // are in place, so that recalling it gives the loaded program.
+  ModifyCurrentPreset(file.program.name.c_str());
+  OnPresetChanged();
   PlugConfig::StoreText(config.LastSelectedProgramFile, source.c_str());
-  if (parsed && config.ReadSection(source.c_str()))
-    MarkEditorStale(kStaleUiState);
-  return parsed;
+  config.TakeSection(file.config);
+  MarkEditorStale(kStaleUiState);
+  return true;
 }
 
 namespace
@@ -90,8 +88,9 @@ namespace
 using CurveReader = bool (*)(const char*, std::vector<double>&);
 using CurveWriter = bool (*)(const DistortionCurve&, const char*);
 
-// Also after a failed import or export: the file dialog starts from it next time. Called
-// under the plug mutex, since a state being saved on another thread copies the field.
+// The file dialog starts from it next time. Also after a failed export (the user chose
+// where to write), but not after a refused import, which changes nothing. Called under
+// the plug mutex, since a state being saved on another thread copies the field.
 void RememberCurveFile(Quarnix& plug, const std::string& file)
 {
   PlugConfig::StoreText(plug.config.LastSelectedVrennCurveFile, file.c_str());
@@ -115,8 +114,8 @@ bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extension
     {
       curve->AssignValues(points);
       plug.audioStage.distortion.CopyCurveFrom(plug.previewStage.distortion);
+      RememberCurveFile(plug, file);
     }
-    RememberCurveFile(plug, file);
   }
   if (imported)
     plug.UpdateCurveDisplay();

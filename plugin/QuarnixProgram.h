@@ -4,10 +4,12 @@
 #pragma once
 
 #include "plugin/ParamTable.h"
+#include "plugin/PlugConfig.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Halvaren
@@ -137,12 +139,15 @@ public:
   }
 
   // Program text files. ParseText reads the file at path into this program and its curve
-  // line into curveText (left empty without one); false when the path is empty, the file
-  // cannot be read or is larger than any program file. ParseStream does the reading from
-  // an open file. MakeText is the program part of a file: the name line, one line per
-  // parameter and the curve line.
+  // line into curveText (left empty without one); false, and nothing changed, when the
+  // path is empty, the file cannot be read, is larger than any program file, or holds a
+  // value that is not a finite number where a number belongs (a parameter, a curve point).
+  // ParseStream does the reading from an open file, ParseFileText from a file's whole
+  // text ("\r\n" read as "\n"). MakeText is the program part of a file: the name line,
+  // one line per parameter and the curve line.
   bool ParseText(const char* path, std::string& curveText);
   bool ParseStream(FILE* file, std::string& curveText);
+  bool ParseFileText(std::string_view text, std::string& curveText);
   std::string MakeText(const std::string& curveText) const;
 
   ProgramParams params;
@@ -150,6 +155,22 @@ public:
   std::string name;
   std::vector<ProgramKey> keys;
 };
+
+// A program file read and checked whole, its configuration section included, before
+// anything of the plug-in changes: program loading reads it without the plug mutex and
+// takes the mutex only to apply it.
+struct ProgramFileContent
+{
+  QuarnixProgram program;
+  // The curve line's points as read, when it holds a whole curve; empty otherwise.
+  std::vector<double> curve;
+  // The section's values, its paths checked.
+  ConfigSection config;
+};
+
+// False when ParseText would refuse the file, or when a configuration number in it is
+// not a finite number.
+bool ReadProgramFile(const char* path, ProgramFileContent& content);
 
 // The 101 factory programs in menu order; entries named "### ... ###" head a group.
 std::vector<QuarnixProgram> MakeFactoryProgramList();

@@ -1,5 +1,6 @@
 #include "plugin/PlugConfig.h"
 #include "core/Records.h"
+#include "core/TextIO.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,18 @@ std::string ReadBytes(const std::string& path)
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A file's section taken as program loading takes it: read, paths checked, then applied.
+bool ReadSection(PlugConfig& config, const std::string& path)
+{
+  std::string text;
+  Halvaren::ConfigSection section;
+  if (!TextIO::ReadTextFile(path.c_str(), text) || !section.Read(text))
+    return false;
+  section.CheckPaths();
+  config.TakeSection(section);
+  return true;
 }
 
 PlugConfig FreshConfig()
@@ -129,7 +142,7 @@ TEST(PlugConfig, SectionReadBack)
   ASSERT_TRUE(written.AppendSection(file.c_str()));
 
   PlugConfig read = FreshConfig();
-  ASSERT_TRUE(read.ReadSection(file.c_str()));
+  ASSERT_TRUE(ReadSection(read, file));
   EXPECT_STREQ(read.LastSelectedProgramFile, program.c_str());
   EXPECT_STREQ(read.LastSelectedVrennCurveFile, curve.c_str());
   EXPECT_EQ(read.VisibleTab, 2.0);
@@ -142,12 +155,20 @@ TEST(PlugConfig, SectionReadBack)
   fs::remove(program);
   PlugConfig keeps = FreshConfig();
   ASSERT_TRUE(PlugConfig::StoreText(keeps.LastSelectedProgramFile, "old.txt"));
-  ASSERT_TRUE(keeps.ReadSection(file.c_str()));
+  ASSERT_TRUE(ReadSection(keeps, file));
   EXPECT_STREQ(keeps.LastSelectedProgramFile, "old.txt");
   EXPECT_STREQ(keeps.LastSelectedVrennCurveFile, curve.c_str());
 
+  // Of several lines of a key, the last that names a readable file counts.
+  const std::string other = dir.Write("other.txt", "y");
+  const std::string lines = "Config.LastSelectedProgramFile = " + curve + ";\nConfig.LastSelectedProgramFile = " +
+                            other + ";\nConfig.LastSelectedProgramFile = " + program + ";\n";
+  PlugConfig last = FreshConfig();
+  ASSERT_TRUE(ReadSection(last, dir.Write("several.txt", lines)));
+  EXPECT_EQ(std::string(last.LastSelectedProgramFile), other);
+
   PlugConfig none = FreshConfig();
-  EXPECT_FALSE(none.ReadSection(dir.Path("no such file.txt").c_str()));
+  EXPECT_FALSE(ReadSection(none, dir.Path("no such file.txt")));
   EXPECT_EQ(none.ScopeZoom, 100.0);
   EXPECT_STREQ(none.LastSelectedProgramFile, "");
 }
@@ -185,33 +206,35 @@ TEST(PlugConfig, ReadingFindsKeysAnywhereAndHoldsValuesToTheirSets)
   struct Case
   {
     const char* lines;
+    bool taken;
     double tab, mode, input, output, zoom;
   };
   const Case cases[] = {
       // Keys in the program part count like keys in the section; LF-only files read too.
-      {"[Quarnix_Program]\nInputVolume = 1;\nUiConfig.ScopeZoom = 250;\n", 0, 1, 1, 1, 250},
-      {"UiConfig.VisibleTab = 1;\r\nUiConfig.ScopeDrawMode = 2;\r\n", 1, 2, 1, 1, 100},
-      {"UiConfig.ScopeZoom = 250\n", 0, 1, 1, 1, 100},   // no terminator: unchanged
-      {"uiconfig.scopezoom = 250;\n", 0, 1, 1, 1, 100},  // other letter case: not a key
-      {"UiConfig.ScopeZoom = 250; \n", 0, 1, 1, 1, 250}, // the number stops at the ";"
+      {"[Quarnix_Program]\nInputVolume = 1;\nUiConfig.ScopeZoom = 250;\n", true, 0, 1, 1, 1, 250},
+      {"UiConfig.VisibleTab = 1;\r\nUiConfig.ScopeDrawMode = 2;\r\n", true, 1, 2, 1, 1, 100},
+      {"UiConfig.ScopeZoom = 250\n", true, 0, 1, 1, 1, 100},   // no terminator: unchanged
+      {"uiconfig.scopezoom = 250;\n", true, 0, 1, 1, 1, 100},  // other letter case: not a key
+      {"UiConfig.ScopeZoom = 250; \n", true, 0, 1, 1, 1, 250}, // the number stops at the ";"
       // Hostile values: a zoom of 0 would divide by zero on the audio thread.
-      {"UiConfig.ScopeZoom = ;\n", 0, 1, 1, 1, 10},
-      {"UiConfig.ScopeZoom = 0;\n", 0, 1, 1, 1, 10},
-      {"UiConfig.ScopeZoom = -1e300;\n", 0, 1, 1, 1, 10},
-      {"UiConfig.ScopeZoom = 1e400;\n", 0, 1, 1, 1, 500},
-      {"UiConfig.ScopeZoom = nan;\n", 0, 1, 1, 1, 100},
-      {"UiConfig.VisibleTab = 7;\nUiConfig.ScopeDrawMode = -3;\n", 2, 0, 1, 1, 100},
-      {"UiConfig.VisibleTab = 1.7;\nUiConfig.ScopeDrawMode = 2.5;\n", 1, 2, 1, 1, 100},
-      {"UiConfig.VisibleTab = nan;\nUiConfig.ScopeDrawMode = nan;\n", 0, 1, 1, 1, 100},
-      {"UiConfig.ScopeDrawInput = 0.5;\nUiConfig.ScopeDrawOutput = 2;\n", 0, 1, 0, 0, 100},
-      {"UiConfig.ScopeDrawInput = nan;\nUiConfig.ScopeDrawOutput = 0;\n", 0, 1, 1, 0, 100},
+      {"UiConfig.ScopeZoom = ;\n", true, 0, 1, 1, 1, 10},
+      {"UiConfig.ScopeZoom = 0;\n", true, 0, 1, 1, 1, 10},
+      {"UiConfig.ScopeZoom = -1e300;\n", true, 0, 1, 1, 1, 10},
+      {"UiConfig.VisibleTab = 7;\nUiConfig.ScopeDrawMode = -3;\n", true, 2, 0, 1, 1, 100},
+      {"UiConfig.VisibleTab = 1.7;\nUiConfig.ScopeDrawMode = 2.5;\n", true, 1, 2, 1, 1, 100},
+      {"UiConfig.ScopeDrawInput = 0.5;\nUiConfig.ScopeDrawOutput = 2;\n", true, 0, 1, 0, 0, 100},
+      // Values that are no finite numbers refuse the whole section, earlier lines too.
+      {"UiConfig.ScopeZoom = 250;\nUiConfig.ScopeZoom = nan;\n", false, 0, 1, 1, 1, 100},
+      {"UiConfig.ScopeZoom = 1e400;\n", false, 0, 1, 1, 1, 100},
+      {"UiConfig.VisibleTab = 1;\nUiConfig.ScopeDrawMode = -inf;\n", false, 0, 1, 1, 1, 100},
+      {"UiConfig.ScopeDrawInput = nan;\nUiConfig.ScopeDrawOutput = 0;\n", false, 0, 1, 1, 1, 100},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.lines);
     const std::string path = dir.Write("in.txt", c.lines);
     PlugConfig config = FreshConfig();
-    ASSERT_TRUE(config.ReadSection(path.c_str()));
+    EXPECT_EQ(ReadSection(config, path), c.taken);
     EXPECT_EQ(config.VisibleTab, c.tab);
     EXPECT_EQ(config.ScopeDrawMode, c.mode);
     EXPECT_EQ(config.ScopeDrawInput, c.input);
@@ -358,7 +381,7 @@ TEST(PlugConfig, TheProcessLocaleChangesNothing)
   const bool appended = c.AppendSection(path.c_str());
   PlugConfig r = FreshConfig();
   const std::string text = ReadBytes(path);
-  const bool read = r.ReadSection(path.c_str());
+  const bool read = ReadSection(r, path);
   const double parsed = Halvaren::ParseConfigNumber("UiConfig.ScopeZoom = 0.25;");
 
   std::setlocale(LC_ALL, previousC.c_str());

@@ -89,7 +89,8 @@ TEST(ProgramFileText, ReadingRules)
       {"no blanks: key read as InputVolum", "Name = n;\nInputVolume=0.5;\n", "n", kParamInputVolume, 1.0},
       {"held to 1", "Name = n;\nInputVolume = 7;\n", "n", kParamInputVolume, 1.0},
       {"held to 0", "Name = n;\nGate = -3;\n", "n", kParamGateLevel, 0.0},
-      {"nan reads as 0", "Name = n;\nGate = nan;\n", "n", kParamGateLevel, 0.0},
+      {"no number reads as 0", "Name = n;\nGate = none;\n", "n", kParamGateLevel, 0.0},
+      {"a non-finite reserved value is ignored", "Name = n;\nReserved_00 = nan;\n", "n", kParamGateLevel, 0.0},
       {"CRLF lines", "[Quarnix_Program]\r\nName = n;\r\nGate = 0.25;\r\n", "n", kParamGateLevel, 0.25},
       {"no header", "Name = n;\nGate = 0.25;\n", "n", kParamGateLevel, 0.25},
       {"config header ends the program", "Name = n;\n[Quarnix_Config]\nGate = 0.25;\n", "n", kParamGateLevel, 0.0},
@@ -145,6 +146,14 @@ TEST(ProgramFileText, CurveLine)
   }
 }
 
+std::string Lines(const std::string& line, size_t count)
+{
+  std::string text;
+  for (size_t i = 0; i < count; ++i)
+    text += line;
+  return text;
+}
+
 TEST(ProgramFileText, RefusedFilesChangeNothing)
 {
   ScratchDir dir;
@@ -154,14 +163,55 @@ TEST(ProgramFileText, RefusedFilesChangeNothing)
   EXPECT_FALSE(p.ParseText("", curve));
   EXPECT_FALSE(p.ParseText(nullptr, curve));
   EXPECT_FALSE(p.ParseText(dir.Path("missing.tqm").c_str(), curve));
-  // Far larger than any program file, and with no configuration section to stop at.
-  std::string huge = "Name = big;\n";
-  while (huge.size() < (5u << 20))
-    huge += "Gate = 0.5;\n";
-  EXPECT_FALSE(p.ParseText(dir.Write("huge.tqm", huge).c_str(), curve));
-  EXPECT_EQ(p.name, "kept");
-  EXPECT_EQ(p.GetValue(kParamGateLevel), 0.0);
-  EXPECT_EQ(curve, "kept");
+
+  const std::string head = "Name = n;\nGate = 0.5;\n";
+  const std::string section = "[Quarnix_Config]\n";
+  const std::string fullSection = section + Lines(std::string(1023, 'x') + "\n", 63);
+  const std::string sectionOf64KiB = fullSection + std::string((64u << 10) - fullSection.size(), 'x');
+  std::string longCurve = "DistortionCurveData = ";
+  for (int i = 0; i < 600; ++i)
+    longCurve += i == 550 ? "nan," : "0.5,";
+  const struct
+  {
+    const char* what;
+    std::string content;
+  } refused[] = {
+      {"nan", head + "InputVolume = nan;\n"},
+      {"-nan", head + "InputVolume = -nan;\n"},
+      {"inf", head + "Pan = inf;\n"},
+      {"-infinity", head + "Pan = -infinity;\n"},
+      {"too large for a double", head + "DryWet = 1e999;\n"},
+      {"nan in the curve", head + "DistortionCurveData = 0.5,nan,0.5;\n"},
+      {"inf as a whole curve's last point", head + "DistortionCurveData = " + Lines("0.5,", 511) + "inf;\n"},
+      // Far larger than any program file, and with no configuration section to stop at.
+      {"over 4 MiB", head + Lines("Gate = 0.5;\n", (5u << 20) / 12)},
+      {"program part over 16384 lines", head + Lines("\n", 16383)},
+      {"section over 256 lines", head + section + Lines("x\n", 256)},
+      {"section over 64 KiB", head + sectionOf64KiB + "x"},
+  };
+  for (const auto& c : refused)
+  {
+    EXPECT_FALSE(p.ParseText(dir.Write("refused.tqm", c.content).c_str(), curve)) << c.what;
+    EXPECT_EQ(p.name, "kept") << c.what;
+    EXPECT_EQ(p.GetValue(kParamGateLevel), 0.0) << c.what;
+    EXPECT_EQ(curve, "kept") << c.what;
+  }
+
+  // Right at the caps, and past a whole curve's points, files are still read.
+  const std::string taken[] = {
+      head + Lines("\n", 16382),
+      head + section + Lines("x\n", 255),
+      head + sectionOf64KiB,
+      head + longCurve + ";\n",
+      head + "Reserved_03 = inf;\nFilterMode1 = nan;\nUnknown = nan;\n" + section + "UiConfig.ScopeZoom = 50;\n",
+  };
+  for (const std::string& content : taken)
+  {
+    QuarnixProgram q;
+    std::string text;
+    EXPECT_TRUE(q.ParseText(dir.Write("taken.tqm", content).c_str(), text)) << content.substr(0, 60);
+    EXPECT_EQ(q.GetValue(kParamGateLevel), 0.5);
+  }
 }
 
 TEST(ProgramFileText, LongLinesAreReadInPieces)

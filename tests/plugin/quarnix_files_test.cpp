@@ -108,14 +108,16 @@ TEST(QuarnixProgramFiles, FailedLoadsAndSaves)
   const std::vector<double> curve = Points(q.audioStage);
   const std::string name = q.GetPreset(0)->presetName;
 
+  const std::string earlier = dir.Write("earlier.tqm", "Name = Earlier;\n");
+  ASSERT_TRUE(PlugConfig::StoreText(q.config.LastSelectedProgramFile, earlier.c_str()));
   for (const std::string& path : {dir.Path("missing.tqm"), std::string()})
   {
     EXPECT_FALSE(q.LoadProgram(path.c_str()));
     EXPECT_EQ(ParamValues(q), params);
     EXPECT_EQ(Points(q.audioStage), curve);
     EXPECT_EQ(q.GetPreset(0)->presetName, name);
-    // The chosen path is remembered for the file dialog all the same.
-    EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), path);
+    // A load that changed nothing records nothing.
+    EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), earlier);
   }
 
   const std::string unwritable = dir.Path("no/such/folder/p.tqm");
@@ -140,6 +142,100 @@ TEST(QuarnixProgramFiles, ShortCurveLineKeepsTheCurve)
   EXPECT_EQ(Points(q.previewStage)[7], Ramp(7));
   EXPECT_EQ(Points(q.audioStage)[7], Ramp(7));
   EXPECT_STREQ(q.GetPreset(q.GetCurrentPresetIdx())->presetName, "Short");
+}
+
+// Everything a refused load must leave alone: the whole state (parameters, curve and
+// configuration with its recorded paths), the current preset's index, name and state.
+struct Snapshot
+{
+  explicit Snapshot(Quarnix& q) : index(q.GetCurrentPresetIdx())
+  {
+    StateChunk chunk;
+    EXPECT_TRUE(q.SerializeState(chunk));
+    state.assign(chunk.GetData(), chunk.GetData() + chunk.Size());
+    const PresetRecord* preset = q.GetPreset(index);
+    name = preset->presetName;
+    presetState.assign(preset->chunk.GetData(), preset->chunk.GetData() + preset->chunk.Size());
+  }
+  bool operator==(const Snapshot&) const = default;
+
+  std::vector<uint8_t> state;
+  int index;
+  std::string name;
+  std::vector<uint8_t> presetState;
+};
+
+// The text with the value of the first "key = value;" line that starts a line replaced.
+std::string WithValue(std::string text, const std::string& key, const std::string& value)
+{
+  const size_t line = text.find("\n" + key + " = ");
+  EXPECT_NE(line, std::string::npos) << key;
+  const size_t start = line + 1 + key.size() + 3;
+  text.replace(start, text.find(';', start) - start, value);
+  return text;
+}
+
+TEST(QuarnixProgramFiles, ValuesThatAreNoNumbersRefuseTheWholeFile)
+{
+  ScratchDir dir;
+  // A program file that differs from the loading plug-in in every part: values, curve,
+  // name, the paths its section names and the scope settings.
+  Quarnix saver;
+  SetParam(saver, kParamInputVolume, 0.3);
+  SetParam(saver, kParamGateLevel, 0.6);
+  DrawCurve(saver, Wavy);
+  saver.SetScopeZoom(250.0);
+  const std::string named = dir.Write("named.tqm", "Name = Named;\n");
+  ASSERT_TRUE(PlugConfig::StoreText(saver.config.LastSelectedProgramFile, named.c_str()));
+  ASSERT_TRUE(PlugConfig::StoreText(saver.config.LastSelectedVrennCurveFile, named.c_str()));
+  const std::string goodPath = dir.Path("good.tqm");
+  ASSERT_TRUE(saver.SaveProgram(goodPath.c_str()));
+  const std::string good = ReadBytes(goodPath);
+
+  Quarnix q;
+  ASSERT_TRUE(q.RestorePreset(7));
+  DrawCurve(q, Ramp);
+  const std::string earlier = dir.Write("earlier.tqm", "Name = Earlier;\n");
+  ASSERT_TRUE(PlugConfig::StoreText(q.config.LastSelectedProgramFile, earlier.c_str()));
+  const Snapshot before(q);
+
+  std::string points;
+  for (int i = 0; i < kCurvePoints; ++i)
+    points += std::string(i > 0 ? "," : "") + (i == 100 ? "nan" : "0.25");
+  const struct
+  {
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"InputVolume", "nan"},
+      {"Gate", "inf"},
+      {"DryWet", "-inf"},
+      {"Pan", "1e999"},
+      {"FilterCutoff", " -nan"},
+      {"DistortionCurveData", points},
+      {"DistortionCurveData", "0.5,infinity,0.5"},
+      {"UiConfig.ScopeZoom", "nan"},
+      {"UiConfig.VisibleTab", "inf"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value.substr(0, 20));
+    const std::string path = dir.Write("refused.tqm", WithValue(good, c.key, c.value));
+    EXPECT_FALSE(q.LoadProgram(path.c_str()));
+    EXPECT_TRUE(Snapshot(q) == before);
+    EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), earlier);
+  }
+
+  // The same file with its own values loads, and changes all of that.
+  ASSERT_TRUE(q.LoadProgram(goodPath.c_str()));
+  const Snapshot after(q);
+  EXPECT_NE(after.state, before.state);
+  EXPECT_EQ(after.index, 7);
+  EXPECT_NE(after.name, before.name);
+  EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), named);
+  EXPECT_EQ(std::string(q.config.LastSelectedVrennCurveFile), named);
+  EXPECT_EQ(q.ScopeZoom(), 250.0);
+  EXPECT_NEAR(Points(q.audioStage)[100], Wavy(100), 0.5e-10);
 }
 
 std::string CsvOf(double (*shape)(int))
@@ -213,7 +309,7 @@ TEST(QuarnixCurveFiles, ImportsKeepBothStagesEqual)
   // The curve's name and settings went along with the points.
   EXPECT_STREQ(r.audioStage.distortion.GetCurrentCurve()->name, r.previewStage.distortion.GetCurrentCurve()->name);
 
-  // Rejected files: both curves stay, the path is still remembered.
+  // Rejected files: both curves stay, and so does the last curve file.
   const struct
   {
     const char* file;
@@ -231,7 +327,7 @@ TEST(QuarnixCurveFiles, ImportsKeepBothStagesEqual)
     EXPECT_FALSE((r.*c.action)(path)) << c.file;
     EXPECT_EQ(Points(r.previewStage), imported) << c.file;
     EXPECT_EQ(Points(r.audioStage), imported) << c.file;
-    EXPECT_EQ(std::string(r.config.LastSelectedVrennCurveFile), file) << c.file;
+    EXPECT_EQ(std::string(r.config.LastSelectedVrennCurveFile), wav.Get()) << c.file;
   }
 }
 } // namespace
