@@ -408,18 +408,20 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
       hostIn[connectedIn++] = buffer;
   }
 
+  // Buffers the host hands over are processed whether or not it activated their bus: some
+  // hosts (Steinberg's audiohost among them) never call activateBus, and would otherwise
+  // get their own stale buffers back. A bus without buffers keeps what it holds.
   ConnectOutputChannels(0, nOut, false);
   const int32 outBuses = data.outputs ? std::min<int32>(data.numOutputs, static_cast<int32>(audioOutputs.size())) : 0;
   int first = 0;
   for (int32 b = 0; b < outBuses; ++b)
   {
     AudioBusBuffers& bus = data.outputs[b];
-    const bool active = audioOutputs.at(b)->isActive();
     void** buffers = is32 ? reinterpret_cast<void**>(bus.channelBuffers32)
                           : reinterpret_cast<void**>(bus.channelBuffers64);
     for (int32 k = 0; k < bus.numChannels && first + k < nOut; ++k)
     {
-      void* buffer = active && buffers ? buffers[k] : nullptr;
+      void* buffer = buffers ? buffers[k] : nullptr;
       if (!buffer)
         continue;
       ConnectOutputChannels(first + k, 1, true);
