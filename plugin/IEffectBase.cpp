@@ -643,6 +643,18 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
   return true;
 }
 
+int IEffectBase::CheckNumbers(const StateChunk& chunk, int position, int count)
+{
+  for (int i = 0; i < count && position >= 0; ++i)
+  {
+    double v = 0.0;
+    position = chunk.GetDouble(&v, position);
+    if (!std::isfinite(v))
+      return -1;
+  }
+  return position;
+}
+
 int IEffectBase::UnserializeParams(const StateChunk& chunk, int position)
 {
   MutexLock lock(mutex_);

@@ -92,7 +92,7 @@ public:
 
   explicit IEffectBase(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
 
-  // The 40 virtual operations. The bindings, the plug-in and the graphics framework override
+  // The 41 virtual operations. The bindings, the plug-in and the graphics framework override
   // them in this order, grouped by who calls them: keep new ones at the end of their group.
   virtual ~IEffectBase();
   virtual void Reset();
@@ -106,7 +106,11 @@ public:
   virtual void OnSysEx(const SysExMessage&) {}
   virtual bool GetMidiNoteName(int note, char* text);
   virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
-  virtual int UnserializeState(const StateChunk& chunk, int position) { return UnserializeParams(chunk, position); }
+  // A state is taken only whole: one that CheckState refuses changes nothing and reads -1.
+  virtual int UnserializeState(const StateChunk& chunk, int position)
+  {
+    return CheckState(chunk, position) < 0 ? -1 : UnserializeParams(chunk, position);
+  }
   virtual bool CompareState(const double* data, int position);
   virtual void OnEditorResized() {}
   // A reserved place in the interface: nothing calls it; the operations after it keep their slots.
@@ -143,6 +147,13 @@ public:
   // One stale parameter's displays, from the tick: every control bound to it gets its
   // value. A plug-in adds its own read-outs.
   virtual void RefreshParamDisplay(int index);
+  // Whether UnserializeState takes the state at position, without taking it: the position
+  // after the state, or -1 when it is short, foreign or holds a value that is not a
+  // number. Banks check every slot with it first, so that one bad slot refuses them whole.
+  virtual int CheckState(const StateChunk& chunk, int position) const
+  {
+    return CheckNumbers(chunk, position, NParams());
+  }
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches
@@ -223,6 +234,9 @@ public:
   void SendAllParamsToHost();
   bool SerializeParams(StateChunk& chunk);
   int UnserializeParams(const StateChunk& chunk, int position);
+  // The position after count doubles from position when all of them are there and finite,
+  // else -1.
+  static int CheckNumbers(const StateChunk& chunk, int position, int count);
   void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_ = index; }
 
   // The bindings create the latency delay line when the plug-in has inputs.

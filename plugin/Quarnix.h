@@ -105,6 +105,7 @@ public:
   void OnActivate(bool active) override;
   bool SerializeState(StateChunk& chunk) override;
   int UnserializeState(const StateChunk& chunk, int position) override;
+  int CheckState(const StateChunk& chunk, int position) const override;
   bool CompareState(const double* data, int position) override;
   void OnHostKnown() override {}
   void OnPresetChanged() override;

@@ -11,6 +11,10 @@ using namespace Halvaren;
 
 namespace
 {
+// The configuration's numbers: four version numbers and five editor values, after the
+// record size.
+constexpr int kConfigNumbersOffset = 4;
+constexpr int kConfigNumbers = 4 + 5;
 constexpr int kCurveCountOffset = 4 + PlugConfig::kStateVersion; // 5196
 constexpr int kCurveOffset = kCurveCountOffset + 4;              // 5200
 constexpr int kParamsOffset = kCurveOffset + kCurvePoints * 8;   // 9296
@@ -33,11 +37,13 @@ bool Quarnix::SerializeState(StateChunk& chunk)
 }
 
 // A chunk is taken only whole: it must hold the 9800 bytes from position with the record
-// size and the value count where they belong. Anything else changes nothing and reads -1,
-// so a short or foreign chunk never leaves half a state applied.
-int Quarnix::UnserializeState(const StateChunk& chunk, int position)
+// size and the value count where they belong, and every number where the state keeps one
+// (the configuration's version numbers and editor values, the curve points, the
+// parameter values) must be finite. Finite numbers out of range are held to their ranges
+// when read; a value that is not a number has no sensible meaning, so it marks the chunk
+// as damaged.
+int Quarnix::CheckState(const StateChunk& chunk, int position) const
 {
-  MutexLock lock(GetMutex());
   if (position < 0 || int64_t(chunk.Size()) - position < kStateSize)
     return -1;
   int32_t recordSize = 0;
@@ -45,6 +51,20 @@ int Quarnix::UnserializeState(const StateChunk& chunk, int position)
   chunk.GetInt(&recordSize, position);
   chunk.GetInt(&valueCount, position + kCurveCountOffset);
   if (recordSize != PlugConfig::kStateVersion || valueCount != kValueCount)
+    return -1;
+  if (CheckNumbers(chunk, position + kConfigNumbersOffset, kConfigNumbers) < 0 ||
+      CheckNumbers(chunk, position + kCurveOffset, kCurvePoints) < 0 ||
+      CheckNumbers(chunk, position + kParamsOffset, kNumParamsTotal) < 0)
+    return -1;
+  return position + kStateSize;
+}
+
+// A chunk CheckState refuses changes nothing and reads -1, so a short, foreign or damaged
+// chunk never leaves half a state applied.
+int Quarnix::UnserializeState(const StateChunk& chunk, int position)
+{
+  MutexLock lock(GetMutex());
+  if (CheckState(chunk, position) < 0)
     return -1;
 
   double points[kCurvePoints];

@@ -41,51 +41,23 @@ VstIntPtr CopyProgramName(void* ptr, const char* name, VstIntPtr answer)
   return answer;
 }
 
-// Every preset slot and the current state, so that a bank that turns out bad part-way
-// through can be taken back whole.
-struct PresetSnapshot
+// The bank layout, slot after slot: the name, the initialised flag and, for an initialised
+// slot, its state. visit (slot index, name, initialised, position of the state) answers
+// the position after the slot, or -1; so does the walk.
+template <class Visit>
+int WalkBank(const StateChunk& chunk, int position, int slots, Visit visit)
 {
-  struct Slot
+  GrowString name;
+  for (int i = 0; i < slots && position >= 0; ++i)
   {
-    bool initialised;
-    char name[256];
-    std::vector<uint8_t> state;
-  };
-  std::vector<Slot> slots;
-  StateChunk current;
-  int currentIndex = 0;
-
-  void Take(IEffectBase& effect)
-  {
-    slots.resize(static_cast<size_t>(effect.NPresets()));
-    for (int i = 0; i < effect.NPresets(); ++i)
-    {
-      const PresetRecord* p = effect.GetPreset(i);
-      Slot& s = slots[static_cast<size_t>(i)];
-      s.initialised = p->initialised;
-      std::memcpy(s.name, p->presetName, sizeof s.name);
-      s.state.assign(p->chunk.GetData(), p->chunk.GetData() + p->chunk.Size());
-    }
-    currentIndex = effect.GetCurrentPresetIdx();
-    current.Clear();
-    effect.SerializeState(current);
+    bool initialised = false;
+    position = chunk.GetStr(&name, position);
+    position = chunk.GetBool(&initialised, position);
+    if (position >= 0)
+      position = visit(i, name.Get(), initialised, position);
   }
-
-  void Restore(IEffectBase& effect) const
-  {
-    for (int i = 0; i < effect.NPresets() && i < static_cast<int>(slots.size()); ++i)
-    {
-      PresetRecord* p = effect.GetPreset(i);
-      const Slot& s = slots[static_cast<size_t>(i)];
-      p->initialised = s.initialised;
-      std::memcpy(p->presetName, s.name, sizeof s.name);
-      p->chunk.Clear();
-      p->chunk.PutBytes(s.state.data(), static_cast<int32_t>(s.state.size()));
-    }
-    effect.SetCurrentPresetIdx(currentIndex);
-    effect.UnserializeState(current, 0);
-  }
-};
+  return position;
+}
 } // namespace
 
 IEffectVST::IEffectVST(const ProductIdentity& product, audioMasterCallback host, const char* channelIOText)
@@ -390,26 +362,32 @@ bool IEffectVST::SerializePresets(StateChunk& chunk)
   return chunk.Size() > 0;
 }
 
+int IEffectVST::CheckPresets(const StateChunk& chunk, int position) const
+{
+  return WalkBank(chunk, position, NPresets(), [&](int, const char*, bool initialised, int at) {
+    return initialised ? CheckState(chunk, at) : at;
+  });
+}
+
+// A bank is checked whole before any slot is touched: a bad slot anywhere, the last one
+// included, refuses it and changes nothing.
 int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
 {
-  GrowString name;
-  for (int i = 0; i < NPresets() && position >= 0; ++i)
-  {
+  if (CheckPresets(chunk, position) < 0)
+    return -1;
+  position = WalkBank(chunk, position, NPresets(), [&](int i, const char* name, bool initialised, int at) {
     PresetRecord* p = GetPreset(i);
-    position = chunk.GetStr(&name, position);
-    CopyText(p->presetName, sizeof p->presetName, name.Get());
+    CopyText(p->presetName, sizeof p->presetName, name);
     Trace("IEffectBase::UnserializePresets", __LINE__, "%d %s", i, p->presetName);
-    position = chunk.GetBool(&p->initialised, position);
-    if (p->initialised && position >= 0)
-    {
-      position = UnserializeState(chunk, position);
-      if (position > 0)
-      {
-        p->chunk.Clear();
-        SerializeState(p->chunk);
-      }
-    }
-  }
+    p->initialised = initialised;
+    if (!initialised)
+      return at;
+    // The slot keeps the state as the plug-in writes it back, not the bank's bytes.
+    at = UnserializeState(chunk, at);
+    p->chunk.Clear();
+    SerializeState(p->chunk);
+    return at;
+  });
   RestorePreset(GetCurrentPresetIdx());
   return position;
 }
@@ -451,30 +429,18 @@ VstIntPtr IEffectVST::SetChunk(int index, VstIntPtr size, const void* data)
 
   int position = 0;
   const int32_t version = ReadChunkHeader(chunk, &position);
-  // A chunk that proves bad takes nothing with it: the state (and for a bank every slot)
-  // goes back to what it was.
-  PresetSnapshot before;
+  // Both readers check the whole chunk before they apply any of it: a chunk that proves
+  // bad (for a bank, in any slot) changes nothing.
   if (bank && version >= kChunkVersion)
   {
-    before.Take(*this);
-    position = UnserializePresets(chunk, position);
+    if (UnserializePresets(chunk, position) < 0)
+      return 0;
   }
   else
   {
-    before.current.Clear();
-    SerializeState(before.current);
-    position = UnserializeState(chunk, position);
-    if (position >= 0)
-      ModifyCurrentPreset();
-  }
-  if (position < 0)
-  {
-    if (before.slots.empty())
-      UnserializeState(before.current, 0);
-    else
-      before.Restore(*this);
-    RefreshControls();
-    return 0;
+    if (UnserializeState(chunk, position) < 0)
+      return 0;
+    ModifyCurrentPreset();
   }
   RefreshControls();
   return 1;

@@ -60,6 +60,9 @@ public:
   static int32_t ReadChunkHeader(const StateChunk& chunk, int* position);
   bool SerializePresets(StateChunk& chunk);
   int UnserializePresets(const StateChunk& chunk, int position);
+  // The position after a whole bank of this plug-in's slots from position, without taking
+  // it; -1 when a slot is short or its state is refused by CheckState.
+  int CheckPresets(const StateChunk& chunk, int position) const;
 
   // The dispatcher's work for one call, the plug mutex held by the caller.
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);

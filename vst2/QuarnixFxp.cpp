@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Halvaren
 {
@@ -73,13 +74,19 @@ bool LoadFxp(Quarnix& plug, const char* path)
     return true;
   }
 
-  for (int i = 0; i < plug.NParams(); ++i)
+  // Every value is read and checked before the first is set: a value that is not a number
+  // refuses the file whole. A shorter file sets what it holds.
+  std::vector<float> values;
+  float value = 0.0f;
+  while (static_cast<int>(values.size()) < plug.NParams() &&
+         Fxp::ReadParamValue(bytes.data(), bytes.size(), static_cast<int>(values.size()), &value))
   {
-    float value = 0.0f;
-    if (!Fxp::ReadParamValue(bytes.data(), bytes.size(), i, &value))
-      break;
-    plug.GetParam(i)->SetNormalized(static_cast<double>(value));
+    if (!std::isfinite(value))
+      return false;
+    values.push_back(value);
   }
+  for (size_t i = 0; i < values.size(); ++i)
+    plug.GetParam(static_cast<int>(i))->SetNormalized(static_cast<double>(values[i]));
   plug.ModifyCurrentPreset(header.name);
   plug.RestorePreset(plug.GetCurrentPresetIdx());
   plug.NotifyHostProgramChanged();

@@ -65,13 +65,22 @@ bool WriteAll(IBStream* stream, void* data, int32 n)
   return n == 0 || (stream->write(data, n, &written) == kResultOk && written == n);
 }
 
-// How many bytes the stream delivered: the count, not the result code, tells whether
-// the stream held them.
-int32 ReadSome(IBStream* stream, void* data, int32 n)
+// How many of the n bytes the stream delivered. A stream may hand over fewer bytes a call
+// than asked for, so it is read until all have come, it has none left or it fails; the
+// count, not the result code, tells how many it held.
+int32 ReadAll(IBStream* stream, void* data, int32 n)
 {
-  int32 read = 0;
-  stream->read(data, n, &read);
-  return std::clamp<int32>(read, 0, n);
+  int32 total = 0;
+  while (total < n)
+  {
+    int32 read = 0;
+    const tresult result = stream->read(static_cast<uint8*>(data) + total, n - total, &read);
+    read = std::clamp<int32>(read, 0, n - total);
+    total += read;
+    if (result != kResultOk || read == 0)
+      break;
+  }
+  return total;
 }
 
 int32 GetFlag(const uint8 in[4])
@@ -399,18 +408,20 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
       hostIn[connectedIn++] = buffer;
   }
 
+  // Buffers the host hands over are processed whether or not it activated their bus: some
+  // hosts (Steinberg's audiohost among them) never call activateBus, and would otherwise
+  // get their own stale buffers back. A bus without buffers keeps what it holds.
   ConnectOutputChannels(0, nOut, false);
   const int32 outBuses = data.outputs ? std::min<int32>(data.numOutputs, static_cast<int32>(audioOutputs.size())) : 0;
   int first = 0;
   for (int32 b = 0; b < outBuses; ++b)
   {
     AudioBusBuffers& bus = data.outputs[b];
-    const bool active = audioOutputs.at(b)->isActive();
     void** buffers = is32 ? reinterpret_cast<void**>(bus.channelBuffers32)
                           : reinterpret_cast<void**>(bus.channelBuffers64);
     for (int32 k = 0; k < bus.numChannels && first + k < nOut; ++k)
     {
-      void* buffer = active && buffers ? buffers[k] : nullptr;
+      void* buffer = buffers ? buffers[k] : nullptr;
       if (!buffer)
         continue;
       ConnectOutputChannels(first + k, 1, true);
@@ -516,16 +527,16 @@ tresult IEffectVST3::ReadState(IBStream* stream)
       return kResultFalse;
     const int32 size = chunk.Size();
     // Only a whole state is applied: a short one would mix the old state with the new.
-    if (ReadSome(stream, chunk.GetData(), size) != size)
+    if (ReadAll(stream, chunk.GetData(), size) != size)
       return kResultFalse;
+    // States stored before the bypass flag end with the plug-in's state; they load whole
+    // and keep the bypass as it is. A flag cut short is a damaged stream.
     uint8 flag[4] = {};
-    const int32 flagRead = ReadSome(stream, flag, 4);
-    if (UnserializeState(chunk, 0) < 0)
+    const int32 flagRead = ReadAll(stream, flag, 4);
+    if ((flagRead != 0 && flagRead != 4) || UnserializeState(chunk, 0) < 0)
       return kResultFalse;
-    // An old stream without the flag keeps the bypass as it is.
-    if (flagRead != 4)
-      return kResultFalse;
-    ApplyBypass(GetFlag(flag) != 0);
+    if (flagRead == 4)
+      ApplyBypass(GetFlag(flag) != 0);
     RefreshControls();
     return kResultOk;
   });

@@ -246,6 +246,26 @@ TEST(EffectBase, ParameterSerialisation)
   EXPECT_EQ(e.GetParam(3)->Value(), 0.3); // NaN is never applied: the value read before stays
   EXPECT_EQ(e.GetParam(4)->Value(), 1.0);
 
+  // The state operation takes a state only whole: a short chunk or one with a value that
+  // is not a number changes nothing.
+  StateChunk other;
+  for (int i = 0; i < 63; ++i)
+    other.PutDouble(0.125);
+  EXPECT_EQ(e.CheckState(other, 0), 504);
+  EXPECT_EQ(e.CheckState(other, 8), -1);
+  std::vector<double> kept(63);
+  for (int i = 0; i < 63; ++i)
+    kept[i] = e.GetParam(i)->Value();
+  const int changesBefore = e.changes;
+  for (const StateChunk* refused : {&ten, &hostile})
+    EXPECT_EQ(e.UnserializeState(*refused, 0), -1);
+  EXPECT_EQ(e.UnserializeState(other, 8), -1);
+  for (int i = 0; i < 63; ++i)
+    EXPECT_EQ(e.GetParam(i)->Value(), kept[i]) << i;
+  EXPECT_EQ(e.changes, changesBefore);
+  EXPECT_EQ(e.UnserializeState(other, 0), 504);
+  EXPECT_EQ(e.GetParam(62)->Value(), 0.125);
+
   std::vector<double> values(63);
   for (int i = 0; i < 63; ++i)
     values[i] = e.GetParam(i)->Value();

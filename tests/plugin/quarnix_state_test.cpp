@@ -129,6 +129,40 @@ TEST(QuarnixState, IncompleteOrForeignChunksChangeNothing)
   EXPECT_EQ(q.UnserializeState(full, -1), -1);
   EXPECT_EQ(q.UnserializeState(full, 1), -1);
   EXPECT_EQ(Bytes(q), before);
+
+  // A value that is not a number where the state holds one: the version numbers, the
+  // editor values, the curve points and the parameter values. The rest of the chunk is a
+  // good state of another instance, which must not come in either, also where a bank
+  // holds the state further on.
+  const struct
+  {
+    const char* what;
+    int offset;
+  } numbers[] = {
+      {"first version number", 4},
+      {"last version number", 4 + 3 * 8},
+      {"visible tab", 36},
+      {"scope zoom", 36 + 4 * 8},
+      {"first curve point", 5200},
+      {"last curve point", 5200 + 511 * 8},
+      {"first parameter", 9296},
+      {"distortion amount", 9296 + kParamDistortionAmount * 8},
+      {"last parameter", 9296 + 62 * 8},
+  };
+  const double nonFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+  for (const auto& n : numbers)
+    for (double v : nonFinite)
+      for (int position : {0, 13})
+      {
+        StateChunk bad;
+        for (int i = 0; i < position; ++i)
+          bad.PutBool(true);
+        bad.PutChunk(full);
+        PutDoubleAt(bad, position + n.offset, v);
+        EXPECT_EQ(q.UnserializeState(bad, position), -1) << n.what << " " << v << " at " << position;
+        ASSERT_EQ(Bytes(q), before) << n.what << " " << v << " at " << position;
+      }
 }
 
 TEST(QuarnixState, HostileValuesAreSanitised)
@@ -136,14 +170,14 @@ TEST(QuarnixState, HostileValuesAreSanitised)
   Quarnix source;
   StateChunk c;
   source.SerializeState(c);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Numbers out of range are held to what the plug-in can use (values that are not
+  // numbers refuse the whole state, above).
   PutDoubleAt(c, 5200 + 0 * 8, 1.5);
-  PutDoubleAt(c, 5200 + 1 * 8, nan);
   PutDoubleAt(c, 5200 + 2 * 8, -1e300);
-  PutDoubleAt(c, 9296 + kParamDistortionAmount * 8, nan);
+  PutDoubleAt(c, 9296 + kParamDistortionAmount * 8, -3.0);
   PutDoubleAt(c, 9296 + kParamEqBass * 8, 1e300);
   PutDoubleAt(c, 36 + 4 * 8, 0.0);  // zoom
-  PutDoubleAt(c, 36 + 0 * 8, nan);  // tab
+  PutDoubleAt(c, 36 + 0 * 8, 1e300); // tab
   std::memset(c.GetData() + 76, 'x', 1024); // an unterminated product name
 
   Quarnix q;
@@ -151,13 +185,12 @@ TEST(QuarnixState, HostileValuesAreSanitised)
   EXPECT_EQ(q.UnserializeState(c, 0), 9800);
   const DistortionCurve* curve = q.AudioStage().distortion.GetCurrentCurve();
   EXPECT_EQ(curve->current.data[0], 1.0);
-  EXPECT_EQ(curve->current.data[1], 0.0);
   EXPECT_EQ(curve->current.data[2], -1.0);
-  EXPECT_EQ(q.GetParam(kParamDistortionAmount)->Value(), 0.25);
+  EXPECT_EQ(q.GetParam(kParamDistortionAmount)->Value(), 0.0);
   EXPECT_EQ(q.GetParam(kParamEqBass)->Value(), 1.0);
   EXPECT_GE(q.ScopeZoom(), 10.0);
   EXPECT_EQ(q.ScopeStep(), 848u);
-  EXPECT_EQ(q.VisibleTab(), 0);
+  EXPECT_EQ(q.VisibleTab(), 2);
   EXPECT_LT(std::strlen(q.config.ProductName), 1024u);
 }
 

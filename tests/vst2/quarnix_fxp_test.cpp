@@ -1,5 +1,6 @@
 // FXP program files of the plug-in: the bytes a saved file holds, chunk and parameter
-// programs loaded back, and files that must be refused without changing anything.
+// programs loaded back, and files that must be refused without changing anything (also
+// those holding values that are not numbers).
 #include "QuarnixVst2Support.h"
 
 #include "plugin/ParamTable.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 using namespace qxtest;
@@ -65,6 +67,13 @@ std::vector<uint8_t> ParamsFile(const std::vector<float>& values, const char* na
     PutBig(bytes, 56 + 4 * i, bits);
   }
   return bytes;
+}
+
+std::vector<uint8_t> StateOf(QuarnixInstance& q)
+{
+  StateChunk state;
+  q.plug->SerializeState(state);
+  return std::vector<uint8_t>(state.GetData(), state.GetData() + state.Size());
 }
 
 class QuarnixFxp : public ::testing::Test
@@ -197,6 +206,17 @@ TEST_F(QuarnixFxp, FilesThatDoNotFitChangeNothing)
     PutBig(b, at, v);
     return b;
   };
+  // The state inside a chunk program keeps its own byte order; it starts after the
+  // chunk header, at 68.
+  auto withNumber = [&](size_t stateOffset, double v) {
+    std::vector<uint8_t> b = file;
+    std::memcpy(b.data() + 68 + stateOffset, &v, 8);
+    return b;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<float> oneInfinite(63, 0.5f);
+  oneInfinite[62] = -std::numeric_limits<float>::infinity();
   const struct
   {
     const char* what;
@@ -211,6 +231,12 @@ TEST_F(QuarnixFxp, FilesThatDoNotFitChangeNothing)
       {"state cut short", std::vector<uint8_t>(file.begin(), file.end() - 100)},
       {"header of the chunk only", std::vector<uint8_t>(file.begin(), file.begin() + 68)},
       {"empty", {}},
+      {"parameter program of 63 NaN", ParamsFile(std::vector<float>(63, std::numeric_limits<float>::quiet_NaN()), "NaN")},
+      {"parameter program with an infinite last value", ParamsFile(oneInfinite, "Inf")},
+      {"chunk program with a NaN parameter", withNumber(9296 + 10 * 8, nan)},
+      {"chunk program with an infinite curve point", withNumber(5200, inf)},
+      {"chunk program with an infinite zoom", withNumber(36 + 4 * 8, -inf)},
+      {"chunk program with a NaN version number", withNumber(4, nan)},
   };
   for (const auto& c : cases)
   {
@@ -218,12 +244,16 @@ TEST_F(QuarnixFxp, FilesThatDoNotFitChangeNothing)
     Dispatch(q.e, effOpen);
     Dispatch(q.e, effSetProgram, 0, 3);
     q.e->setParameter(q.e, 4, 0.8f);
+    Halvaren::PlugConfig::StoreText(q.plug->config.LastSelectedProgramFile, "C:\\before.fxp");
     const std::vector<double> values = q.Values();
+    const std::vector<uint8_t> state = StateOf(q);
     const std::string name = q.plug->GetPreset(3)->presetName;
     const std::string path = Path("bad.fxp");
     WriteAll(path, c.bytes);
     EXPECT_FALSE(LoadFxp(*q.plug, path.c_str())) << c.what;
     EXPECT_EQ(q.Values(), values) << c.what;
+    EXPECT_EQ(StateOf(q), state) << c.what;
+    EXPECT_STREQ(q.plug->config.LastSelectedProgramFile, "C:\\before.fxp") << c.what;
     EXPECT_EQ(q.plug->GetPreset(3)->presetName, name) << c.what;
     EXPECT_EQ(Host().Count(audioMasterUpdateDisplay), 0) << c.what;
   }

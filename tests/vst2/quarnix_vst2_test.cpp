@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 using namespace qxtest;
 
@@ -90,5 +93,125 @@ TEST(QuarnixVst2, HostSessionThroughTheEntryPoint)
   {
     std::fwrite(trace.data(), sizeof(double), trace.size(), f);
     std::fclose(f);
+  }
+}
+
+namespace
+{
+std::vector<uint8_t> ChunkOf(QuarnixInstance& q, int index)
+{
+  void* data = nullptr;
+  const VstIntPtr size = Dispatch(q.e, effGetChunk, index, 0, &data);
+  return size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
+                  : std::vector<uint8_t>{};
+}
+
+// Everything a chunk could change: the whole state, the current program and every slot
+// with its name.
+struct Everything
+{
+  std::vector<uint8_t> state;
+  int current;
+  std::vector<std::string> names;
+  std::vector<std::vector<uint8_t>> slots;
+  bool operator==(const Everything&) const = default;
+};
+
+Everything EverythingOf(QuarnixInstance& q)
+{
+  Everything all;
+  StateChunk state;
+  q.plug->SerializeState(state);
+  all.state.assign(state.GetData(), state.GetData() + state.Size());
+  all.current = int(Dispatch(q.e, effGetProgram));
+  for (int i = 0; i < q.plug->NPresets(); ++i)
+  {
+    const PresetRecord* p = q.plug->GetPreset(i);
+    all.names.push_back(p->presetName);
+    all.slots.emplace_back(p->chunk.GetData(), p->chunk.GetData() + p->chunk.Size());
+  }
+  return all;
+}
+
+// An opened instance on a program of its own: one parameter, the program's name and the
+// last program file changed.
+void Prepare(QuarnixInstance& q, int program, int param, float value, const char* name, const char* path)
+{
+  Dispatch(q.e, effOpen);
+  Dispatch(q.e, effSetProgram, 0, program);
+  q.e->setParameter(q.e, param, value);
+  Dispatch(q.e, effSetProgramName, 0, 0, const_cast<char*>(name));
+  Halvaren::PlugConfig::StoreText(q.plug->config.LastSelectedProgramFile, path);
+}
+
+// Where slot k's state starts in a bank chunk (every slot initialised).
+size_t SlotStateOffset(const std::vector<uint8_t>& bank, int k)
+{
+  size_t at = 8;
+  for (int i = 0;; ++i)
+  {
+    int32_t nameLength = 0;
+    std::memcpy(&nameLength, bank.data() + at, 4);
+    at += 4 + size_t(nameLength) + 1;
+    if (i == k)
+      return at;
+    at += 9800;
+  }
+}
+} // namespace
+
+// A program or bank chunk with a value that is not a number where the state keeps one is
+// refused whole: no parameter, curve point, configuration value, program name or slot
+// changes, also when the bad value sits in a bank's last slot.
+TEST(QuarnixVst2, NonFiniteChunksChangeNothing)
+{
+  QuarnixInstance source;
+  Prepare(source, 12, 7, 0.3f, "From the source", "C:\\source.tqm");
+  const std::vector<uint8_t> program = ChunkOf(source, 1);
+  const std::vector<uint8_t> bank = ChunkOf(source, 0);
+  ASSERT_EQ(program.size(), 9808u);
+
+  const struct
+  {
+    const char* what;
+    int offset; // within a state
+  } numbers[] = {
+      {"version number", 4 + 8}, {"visible tab", 36}, {"curve point", 5200 + 511 * 8},
+      {"parameter", 9296 + 7 * 8},
+  };
+  struct Case
+  {
+    std::string what;
+    int index;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  for (const auto& n : numbers)
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+    {
+      const std::string what = std::string(n.what) + " " + std::to_string(v);
+      std::vector<uint8_t> p = program;
+      std::memcpy(p.data() + 8 + n.offset, &v, 8);
+      cases.push_back({"program, " + what, 1, p});
+      // A program state without the header, handed over as a bank.
+      cases.push_back({"headerless bank, " + what, 0, std::vector<uint8_t>(p.begin() + 8, p.end())});
+      for (int slot : {0, 12, 100})
+      {
+        std::vector<uint8_t> b = bank;
+        std::memcpy(b.data() + SlotStateOffset(b, slot) + size_t(n.offset), &v, 8);
+        cases.push_back({"bank slot " + std::to_string(slot) + ", " + what, 0, b});
+      }
+    }
+
+  for (const Case& c : cases)
+  {
+    QuarnixInstance target;
+    Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
+    const Everything before = EverythingOf(target);
+    EXPECT_EQ(Dispatch(target.e, effSetChunk, c.index, VstIntPtr(c.bytes.size()), const_cast<uint8_t*>(c.bytes.data())),
+              0)
+        << c.what;
+    ASSERT_TRUE(EverythingOf(target) == before) << c.what;
   }
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace qxtest;
@@ -205,6 +207,14 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
 
   std::vector<uint8_t> negativeName(bank.begin(), bank.begin() + 8);
   AppendInt(negativeName, -5);
+  // Values that are not numbers: in the program, and in the bank's first and last slots.
+  auto withValue = [](std::vector<uint8_t> bytes, size_t at, double v) {
+    std::memcpy(bytes.data() + at, &v, 8);
+    return bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const size_t firstSlotState = 8 + 4 + std::strlen("Slot 0") + 1;
 
   const struct
   {
@@ -218,18 +228,23 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
       {1, std::vector<uint8_t>(program.begin(), program.end() - 8)},
       {1, std::vector<uint8_t>(program.begin(), program.begin() + 8)},
       {1, {}},
+      {1, withValue(program, 8, nan)},
+      {1, withValue(program, program.size() - 8, -inf)},
+      {0, withValue(bank, firstSlotState + 8 * 20, inf)},
+      {0, withValue(bank, bank.size() - 8, nan)},
   };
   for (const auto& c : cases)
   {
+    SCOPED_TRACE("case " + std::to_string(&c - cases));
     Effect target;
     target.MakeBank();
     Dispatch(target.e, effSetProgram, 0, 3);
     target.plug->GetParam(0)->Set(0.625);
     const std::vector<double> values = target.Values();
     const std::vector<PresetView> slots = Presets(*target.plug);
-    EXPECT_EQ(target.Set(c.index, c.bytes), 0) << c.bytes.size();
-    EXPECT_EQ(target.Values(), values) << c.bytes.size();
-    EXPECT_EQ(Presets(*target.plug), slots) << c.bytes.size();
+    EXPECT_EQ(target.Set(c.index, c.bytes), 0);
+    EXPECT_EQ(target.Values(), values);
+    EXPECT_EQ(Presets(*target.plug), slots);
     EXPECT_EQ(Dispatch(target.e, effGetProgram), 3);
   }
   Effect target;

@@ -9,6 +9,8 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -186,6 +188,8 @@ public:
 };
 
 // A stream over bytes that reads what it holds and accepts at most `capacity` bytes.
+// Reads hand over at most `perRead` bytes a call, as streams may; from byte `failAt` on
+// every read fails and delivers nothing.
 class ByteStream : public IBStream
 {
 public:
@@ -195,7 +199,11 @@ public:
   }
   tresult PLUGIN_API read(void* buffer, int32 n, int32* done) override
   {
-    const size_t count = std::min(static_cast<size_t>(n < 0 ? 0 : n), bytes.size() - cursor_);
+    if (done)
+      *done = 0;
+    if (cursor_ >= failAt)
+      return kResultFalse;
+    const size_t count = std::min({static_cast<size_t>(n < 0 ? 0 : n), bytes.size() - cursor_, perRead, failAt - cursor_});
     if (count)
       std::memcpy(buffer, bytes.data() + cursor_, count);
     cursor_ += count;
@@ -222,6 +230,8 @@ public:
   }
   QX_STACK_UNKNOWN(IBStream)
   std::vector<uint8> bytes;
+  size_t perRead = SIZE_MAX;
+  size_t failAt = SIZE_MAX;
 
 private:
   size_t cursor_ = 0;

@@ -92,12 +92,19 @@ bool TestEffect::SerializeState(StateChunk& chunk)
   return SerializeParams(chunk) && chunk.Size() == before + kStateBytes;
 }
 
-int TestEffect::UnserializeState(const StateChunk& chunk, int position)
+int TestEffect::CheckState(const StateChunk& chunk, int position) const
 {
-  // A chunk that is not ours changes nothing.
   int32_t tag = 0;
   const int next = chunk.GetInt(&tag, position);
   if (next < 0 || tag != kStateTag || chunk.Size() - position < kStateBytes)
+    return -1;
+  return CheckNumbers(chunk, position + kStateBytes - 8 * kNumParams, kNumParams);
+}
+
+int TestEffect::UnserializeState(const StateChunk& chunk, int position)
+{
+  // A chunk that is not ours, or a damaged one, changes nothing.
+  if (CheckState(chunk, position) < 0)
     return -1;
   return UnserializeParams(chunk, position + kStateBytes - 8 * kNumParams);
 }

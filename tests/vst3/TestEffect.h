@@ -28,6 +28,7 @@ public:
   void OnHostKnown() override { ++hostKnownCalls; }
   bool SerializeState(StateChunk& chunk) override;
   int UnserializeState(const StateChunk& chunk, int position) override;
+  int CheckState(const StateChunk& chunk, int position) const override;
 
   double Gain() const { return 2.0 * GetParam(kGainParam)->Value(); }
 

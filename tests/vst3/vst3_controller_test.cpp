@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -369,9 +370,11 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
   EXPECT_EQ(other->getParamNormalized(IEffectVST3::kBypassId), 0.0);
 }
 
-// Streams that end early: before the whole state nothing changes; a whole state without
-// (or with a partial) bypass flag is applied but reported, and the bypass stays.
-TEST(Vst3Controller, ShortStreams)
+// Streams that end early or fail: nothing changes unless the whole state came. A whole
+// state without the bypass flag (as states were stored before the flag) is taken and the
+// bypass stays as it is; a flag cut short marks a damaged stream. Streams may hand over
+// fewer bytes a call than asked for; both faces read alike.
+TEST(Vst3Controller, ShortAndPiecewiseStreams)
 {
   EffectPtr source = MakeEffect();
   Scramble(*source, 0.75, true);
@@ -380,26 +383,40 @@ TEST(Vst3Controller, ShortStreams)
   const struct
   {
     size_t length;
+    size_t failAt;
     tresult result;
-    bool applied;
     bool bypassSet;
   } cases[] = {
-      {0, kResultFalse, false, false},
-      {100, kResultFalse, false, false},
-      {full - 1, kResultFalse, false, false},
-      {full, kResultFalse, true, false},
-      {full + 3, kResultFalse, true, false},
-      {full + 4, kResultOk, true, true},
+      {0, SIZE_MAX, kResultFalse, false},
+      {100, SIZE_MAX, kResultFalse, false},
+      {full - 1, SIZE_MAX, kResultFalse, false},
+      {full, SIZE_MAX, kResultOk, false},
+      {full + 1, SIZE_MAX, kResultFalse, false},
+      {full + 3, SIZE_MAX, kResultFalse, false},
+      {full + 4, SIZE_MAX, kResultOk, true},
+      {full + 4, full / 2, kResultFalse, false},
+      {full + 4, full + 2, kResultFalse, false},
   };
   for (auto c : cases)
-  {
-    EffectPtr e = MakeEffect();
-    Scramble(*e, 0.125, false);
-    ByteStream stream(std::vector<uint8>(saved.begin(), saved.begin() + static_cast<long>(c.length)));
-    EXPECT_EQ(e->setState(&stream), c.result) << c.length;
-    EXPECT_EQ(e->GetParam(10)->Value(), c.applied ? 0.75 : 0.125) << c.length;
-    EXPECT_EQ(e->IsBypassed(), c.bypassSet) << c.length;
-  }
+    for (size_t perRead : {size_t(1), size_t(7), size_t(4096), SIZE_MAX})
+      for (bool controllerFace : {false, true})
+      {
+        auto text = [](size_t n) { return n == SIZE_MAX ? std::string("-") : std::to_string(n); };
+        SCOPED_TRACE("length " + text(c.length) + ", failing at " + text(c.failAt) + ", per read " + text(perRead) +
+                     (controllerFace ? ", controller" : ", component"));
+        EffectPtr e = MakeEffect();
+        Scramble(*e, 0.125, false);
+        const std::vector<uint8> before = SavedState(*e);
+        ByteStream stream(std::vector<uint8>(saved.begin(), saved.begin() + static_cast<long>(c.length)));
+        stream.perRead = perRead;
+        stream.failAt = c.failAt;
+        EXPECT_EQ(controllerFace ? e->setEditorState(&stream) : e->setState(&stream), c.result);
+        if (c.result != kResultOk)
+          EXPECT_EQ(SavedState(*e), before);
+        else
+          EXPECT_EQ(e->GetParam(10)->Value(), 0.75);
+        EXPECT_EQ(e->IsBypassed(), c.bypassSet);
+      }
 }
 
 TEST(Vst3Controller, BadStatesAndStreams)
@@ -415,6 +432,19 @@ TEST(Vst3Controller, BadStatesAndStreams)
   EXPECT_EQ(target->GetParam(3)->Value(), 0.5);
   EXPECT_EQ(target->setState(nullptr), kResultFalse);
   EXPECT_EQ(target->getState(nullptr), kResultFalse);
+
+  // A parameter value that is not a number refuses the whole state.
+  const std::vector<uint8> targetBefore = SavedState(*target);
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()})
+    for (int param : {0, 62})
+    {
+      std::vector<uint8> hostile = SavedState(*e);
+      std::memcpy(hostile.data() + TestEffect::kStateBytes - 8 * (63 - param), &v, 8);
+      ByteStream stream(hostile);
+      EXPECT_EQ(target->setState(&stream), kResultFalse) << v << " " << param;
+      EXPECT_EQ(SavedState(*target), targetBefore) << v << " " << param;
+    }
 
   // A stream that takes only part of the state reports the failure.
   for (size_t capacity : {size_t(0), size_t(5000), size_t(TestEffect::kStateBytes), size_t(TestEffect::kStateBytes + 2)})

@@ -36,12 +36,15 @@ struct EffectDeleter
 };
 using EffectPtr = std::unique_ptr<TestEffect, EffectDeleter>;
 
-EffectPtr MakeEffect(int32 sampleSize = kSample32, int32 maxBlock = kMaxBlock, bool setUp = true)
+// A host may also never activate a bus (Steinberg's audiohost does not).
+EffectPtr MakeEffect(int32 sampleSize = kSample32, int32 maxBlock = kMaxBlock, bool setUp = true,
+                     bool activateBuses = true)
 {
   static HostApplication host;
   EffectPtr e(new TestEffect());
   EXPECT_EQ(e->initialize(&host), kResultOk);
-  ActivateBuses(*e);
+  if (activateBuses)
+    ActivateBuses(*e);
   if (setUp)
   {
     ProcessSetup setup{kRealtime, sampleSize, maxBlock, 48000.0};
@@ -337,11 +340,21 @@ enum class Input
   Aliased
 };
 
+// Whether the host activated the buses does not matter: what it hands over is
+// processed, and only an output bus without buffers keeps what it holds.
+enum class Buses
+{
+  Activated,
+  NeverActivated,
+  OutputDeactivated,
+  OutputWithoutBuffers
+};
+
 struct RoutingCase
 {
   const char* name;
   Input input;
-  bool outputActive;
+  Buses buses;
   int frames;
 };
 
@@ -350,8 +363,9 @@ void RunRouting(const RoutingCase& c)
 {
   SCOPED_TRACE(std::string(c.name) + (sizeof(Sample) == 4 ? " 32-bit" : " 64-bit") + " frames " +
                std::to_string(c.frames));
-  EffectPtr e = MakeEffect(sizeof(Sample) == 4 ? kSample32 : kSample64);
-  if (!c.outputActive)
+  EffectPtr e = MakeEffect(sizeof(Sample) == 4 ? kSample32 : kSample64, kMaxBlock, true,
+                           c.buses != Buses::NeverActivated);
+  if (c.buses == Buses::OutputDeactivated || c.buses == Buses::OutputWithoutBuffers)
     e->activateBus(kAudio, kOutput, 0, false);
   e->GetParam(TestEffect::kGainParam)->Set(0.75);
   const double gain = e->Gain();
@@ -378,6 +392,12 @@ void RunRouting(const RoutingCase& c)
   ProcessData data = BlockData(c.input == Input::NoBus ? nullptr : &in,
                                c.input == Input::Aliased ? &in : &out, frames);
   data.outputs->silenceFlags = 3;
+  const bool outputBuffers = c.buses != Buses::OutputWithoutBuffers;
+  if (!outputBuffers)
+  {
+    data.outputs->channelBuffers32 = nullptr;
+    data.outputs->channelBuffers64 = nullptr;
+  }
   ASSERT_EQ(e->process(data), kResultOk);
 
   const auto& written = c.input == Input::Aliased ? in.channels : out.channels;
@@ -388,7 +408,7 @@ void RunRouting(const RoutingCase& c)
     for (int s = 0; s < frames; ++s)
     {
       const double x = connectedIn ? double(source[static_cast<size_t>(ch)][static_cast<size_t>(s)]) : 0.0;
-      const double expected = c.outputActive ? double(Sample(x * gain)) : double(c.input == Input::Aliased ? Sample(x) : sentinel);
+      const double expected = outputBuffers ? double(Sample(x * gain)) : double(c.input == Input::Aliased ? Sample(x) : sentinel);
       ASSERT_EQ(double(written[static_cast<size_t>(ch)][static_cast<size_t>(s)]), expected)
           << "channel " << ch << " sample " << s;
     }
@@ -413,17 +433,21 @@ void RunRouting(const RoutingCase& c)
 TEST(Vst3Processor, RoutingTable)
 {
   const RoutingCase cases[] = {
-      {"stereo", Input::Stereo, true, 37},
-      {"stereo full block", Input::Stereo, true, kMaxBlock},
-      {"stereo oversize", Input::Stereo, true, 3 * kMaxBlock + 5},
-      {"stereo empty", Input::Stereo, true, 0},
-      {"mono in", Input::Mono, true, 40},
-      {"mono in oversize", Input::Mono, true, 2 * kMaxBlock + 1},
-      {"no input bus", Input::NoBus, true, 40},
-      {"null channel", Input::NullChannel, true, 40},
-      {"inactive output", Input::Stereo, false, 40},
-      {"in == out", Input::Aliased, true, 40},
-      {"in == out oversize", Input::Aliased, true, 2 * kMaxBlock + 3},
+      {"stereo", Input::Stereo, Buses::Activated, 37},
+      {"stereo full block", Input::Stereo, Buses::Activated, kMaxBlock},
+      {"stereo oversize", Input::Stereo, Buses::Activated, 3 * kMaxBlock + 5},
+      {"stereo empty", Input::Stereo, Buses::Activated, 0},
+      {"mono in", Input::Mono, Buses::Activated, 40},
+      {"mono in oversize", Input::Mono, Buses::Activated, 2 * kMaxBlock + 1},
+      {"no input bus", Input::NoBus, Buses::Activated, 40},
+      {"null channel", Input::NullChannel, Buses::Activated, 40},
+      {"buses never activated", Input::Stereo, Buses::NeverActivated, 40},
+      {"buses never activated, oversize", Input::Stereo, Buses::NeverActivated, 2 * kMaxBlock + 3},
+      {"mono in, buses never activated", Input::Mono, Buses::NeverActivated, 40},
+      {"output deactivated", Input::Stereo, Buses::OutputDeactivated, 40},
+      {"inactive output without buffers", Input::Stereo, Buses::OutputWithoutBuffers, 40},
+      {"in == out", Input::Aliased, Buses::Activated, 40},
+      {"in == out oversize", Input::Aliased, Buses::Activated, 2 * kMaxBlock + 3},
   };
   for (const RoutingCase& c : cases)
   {
