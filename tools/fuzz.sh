@@ -6,6 +6,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${QX_FUZZ_SECONDS:-60}
+mkdir -p build
+# The PNG target decodes with an instrumented libpng of its own.
+bash tools/build-libpng-fuzz.sh > build/fuzz.libpng.log 2>&1 || { echo "fuzz: libpng build FAILED"; tail -n 20 build/fuzz.libpng.log; exit 1; }
 if ! { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } > build/fuzz.build.log 2>&1; then
   echo "fuzz: build FAILED"
   grep -E 'error' build/fuzz.build.log | head -n 20
