@@ -17,9 +17,11 @@ fi
 mkdir -p build/fuzz/corpus build/fuzz/logs
 pids=()
 names=()
-for exe in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
-  name=$(basename "$exe")
+# The targets that the sources define (an older build folder may hold others).
+for src in tests/fuzz/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  exe=build/fuzz/tests/fuzz/$name
+  [ -x "$exe" ] || { echo "fuzz: $name was not built"; exit 1; }
   mkdir -p "build/fuzz/corpus/$name"
   seeds=()
   [ -d "tests/data/fuzz/$name" ] && seeds=("tests/data/fuzz/$name")
