@@ -1,10 +1,12 @@
 // What every fuzz target that drives the plug-in checks, whatever binding it goes through:
 // an input the plug-in refuses changes nothing (its serialised state, every preset slot,
 // the current program and the bypass flag compared byte for byte), and an input it
-// accepts leaves a plug-in that turns a loud signal and then silence into finite audio.
+// accepts leaves a plug-in that turns a loud signal and then silence into finite audio. A
+// state holding a value that is not finite is never accepted.
 #pragma once
 
 #include "plugin/IEffectBase.h"
+#include "units/DistortionCurve.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,24 @@ inline std::vector<uint8_t> Snapshot(IEffectBase& plug)
   append(&program, sizeof program);
   append(&bypassed, sizeof bypassed);
   return bytes;
+}
+
+// Whether the curve points and parameter values that end the state at `state` (its
+// `size` bytes) hold a number that is not finite. The plug-in must refuse such a state as
+// a whole: taking the rest of it would apply half a state.
+inline bool HoldsNonFiniteValue(const uint8_t* state, size_t size, int nParams)
+{
+  const size_t numbers = size_t(Halvaren::kCurvePoints) + size_t(nParams);
+  if (size < 8 * numbers)
+    return false;
+  for (size_t at = size - 8 * numbers; at < size; at += 8)
+  {
+    double v = 0.0;
+    std::memcpy(&v, state + at, 8);
+    if (!std::isfinite(v))
+      return true;
+  }
+  return false;
 }
 
 constexpr int kBlockFrames = 64;

@@ -1,5 +1,6 @@
 // State chunks come from host projects and preset banks: any bytes must either restore
-// a sane state or be refused with -1 and change nothing.
+// a sane state or be refused with -1 and change nothing; a state holding a value that is
+// not finite is refused.
 #include "FuzzHarness.h"
 
 #include "plugin/Quarnix.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (result == -1)
     return 0;
   qxfuzz::Require(result == 9800);
+  qxfuzz::Require(!qxfuzz::HoldsNonFiniteValue(chunk.GetData(), valid.size(), q.NParams()));
   const double zoom = q.ScopeZoom();
   qxfuzz::Require(zoom >= 10.0 && zoom <= 500.0 && q.ScopeStep() != 0);
   for (int i = 0; i < 63; ++i)

@@ -3,7 +3,8 @@
 // program files, program text files with their configuration section, a parameter's text
 // (effString2Parameter), a program name (effSetProgramName) and event lists
 // (effProcessEvents). The input's first byte picks the path, the rest is what it reads.
-// A refused input must change nothing; an accepted one must leave a plug-in that sounds.
+// A refused input must change nothing; an accepted one must leave a plug-in that sounds. A
+// program (chunk or FXP file) holding a value that is not finite is refused.
 #include "FuzzHarness.h"
 #include "FuzzPaths.h"
 
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +61,18 @@ struct Rig
   bool SetChunk(int index, std::vector<uint8_t>& bytes)
   {
     return qxtest::Dispatch(instance.e, effSetChunk, index, VstIntPtr(bytes.size()), bytes.data()) != 0;
+  }
+  // Whether the state in a program chunk that starts at `offset` of the bytes (behind
+  // the chunk header, if there is one) holds a value that is not finite.
+  bool StateHoldsNonFiniteValue(const std::vector<uint8_t>& bytes, size_t offset)
+  {
+    StateChunk chunk;
+    chunk.PutBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    int position = static_cast<int>(offset);
+    IEffectVST::ReadChunkHeader(chunk, &position);
+    const size_t stateSize = program.size() - 8;
+    return position >= 0 && bytes.size() >= size_t(position) + stateSize &&
+           HoldsNonFiniteValue(bytes.data() + position, stateSize, instance.plug->NParams());
   }
   void Process(double** io, int frames)
   {
@@ -146,13 +160,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   switch (path)
   {
   case kBankChunk:
-  case kProgramChunk:
-    accepted = rig.SetChunk(path == kBankChunk ? 0 : 1, input);
+    accepted = rig.SetChunk(0, input);
     break;
-  case kFxpFile:
+  case kProgramChunk:
+    accepted = rig.SetChunk(1, input);
+    Require(!(accepted && rig.StateHoldsNonFiniteValue(input, 0)));
+    break;
+  case kFxpFile: {
     Require(Fxp::WriteWholeFile(rig.fxpPath.c_str(), input));
     accepted = plug.LoadFxp(rig.fxpPath.c_str());
+    Fxp::Header header;
+    if (accepted && Fxp::ReadHeader(input.data(), input.size(), plug.GetUniqueId(), plug.NParams(), &header))
+    {
+      if (header.kind == Fxp::Kind::Chunk)
+        Require(!rig.StateHoldsNonFiniteValue(input, Fxp::kChunkOffset));
+      float value = 0.0f;
+      for (int i = 0; i < plug.NParams() && Fxp::ReadParamValue(input.data(), input.size(), i, &value); ++i)
+        Require(std::isfinite(value));
+    }
     break;
+  }
   case kProgramFile:
     Require(Fxp::WriteWholeFile(rig.programPath.c_str(), input));
     accepted = plug.LoadProgram(rig.programPath.c_str());

@@ -3,7 +3,8 @@
 // controller's setEditorState, and a parameter's text through getParamValueByString,
 // whose value then reaches the plug-in as a host's parameter change. The input's first
 // byte picks the path, the rest is what it reads. A refused input must change nothing; an
-// accepted one must leave a plug-in that sounds.
+// accepted one must leave a plug-in that sounds. A state holding a value that is not
+// finite is refused.
 #include "FuzzHarness.h"
 #include "FuzzPaths.h"
 
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Require(plug.IsBypassed() == bypassed);
       accepted = true;
     }
+    Require(!(accepted && HoldsNonFiniteValue(data, stateSize, plug.NParams())));
     break;
   }
   case kParamValueText: {
