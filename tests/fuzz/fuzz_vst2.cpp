@@ -99,8 +99,8 @@ struct Rig
 
 Rig& TheRig()
 {
-  static Rig* rig = new Rig; // outlives every input; never destroyed mid-run
-  return *rig;
+  static Rig rig; // its files go when the run ends
+  return rig;
 }
 
 // An event list laid out from the bytes: MIDI events with any status, data and offset, and

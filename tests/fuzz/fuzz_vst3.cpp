@@ -54,7 +54,7 @@ struct Rig
   }
 
   NamedHost host{u"Quarnix Fuzz Host"};
-  Quarnix* plug = new Quarnix(); // outlives every input; never destroyed mid-run
+  Quarnix* plug = new Quarnix(); // released by nobody: the run ends with the process
   std::vector<uint8> state;
 };
 
