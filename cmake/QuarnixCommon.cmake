@@ -57,7 +57,8 @@ function(qx_library name)
 endfunction()
 
 # libpng (read side) and zlib: Debian's packages natively; for mingw, the static libpng
-# that tools/build-libpng-mingw.sh builds, and Debian's static zlib for mingw.
+# that tools/build-libpng-mingw.sh builds, and Debian's static zlib for mingw; for the
+# fuzz build, the instrumented libpng of tools/build-libpng-fuzz.sh.
 set(QX_DEPS_DIR ${PROJECT_SOURCE_DIR}/build/deps CACHE PATH "Where tools/build-libpng-mingw.sh installs libpng")
 # The VST 3 SDK as tools/fetch-vst3sdk.sh unpacks it (a plain variable, so no path an
 # older build folder kept in its cache can stand in for it).
@@ -78,6 +79,19 @@ if(WIN32)
   else()
     message(WARNING "libpng for ${qx_triple} is missing: run tools/build-libpng-mingw.sh")
   endif()
+elseif(QX_FUZZ)
+  # The fuzz build decodes with the same libpng source, built with the fuzzer's
+  # instrumentation by tools/build-libpng-fuzz.sh, so that the fuzzer sees inside it.
+  set(qx_png_lib ${QX_DEPS_DIR}/fuzz-clang/lib/libpng.a)
+  if(NOT EXISTS ${qx_png_lib})
+    message(FATAL_ERROR "libpng for fuzzing is missing: run tools/build-libpng-fuzz.sh")
+  endif()
+  find_package(ZLIB REQUIRED)
+  add_library(qx_png STATIC IMPORTED GLOBAL)
+  set_target_properties(qx_png PROPERTIES
+    IMPORTED_LOCATION ${qx_png_lib}
+    INTERFACE_INCLUDE_DIRECTORIES ${QX_DEPS_DIR}/fuzz-clang/include
+    INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;m")
 else()
   find_package(PNG REQUIRED)
   add_library(qx_png INTERFACE)

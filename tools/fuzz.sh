@@ -7,6 +7,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${QX_FUZZ_SECONDS:-60}
+mkdir -p build
+# The PNG target decodes with an instrumented libpng of its own.
+bash tools/build-libpng-fuzz.sh > build/fuzz.libpng.log 2>&1 || { echo "fuzz: libpng build FAILED"; tail -n 20 build/fuzz.libpng.log; exit 1; }
 if ! { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; } > build/fuzz.build.log 2>&1; then
   echo "fuzz: build FAILED"
   grep -E 'error' build/fuzz.build.log | head -n 20
@@ -15,9 +18,11 @@ fi
 mkdir -p build/fuzz/corpus build/fuzz/logs
 pids=()
 names=()
-for exe in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
-  name=$(basename "$exe")
+# The targets that the sources define (an older build folder may hold others).
+for src in tests/fuzz/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  exe=build/fuzz/tests/fuzz/$name
+  [ -x "$exe" ] || { echo "fuzz: $name was not built"; exit 1; }
   mkdir -p "build/fuzz/corpus/$name"
   seeds=()
   [ -d "tests/data/fuzz/$name" ] && seeds=("tests/data/fuzz/$name")

@@ -71,11 +71,12 @@ if [ -d build/native-asan ]; then
   run_ctest native-asan "$jobs"
 fi
 
-# The editor/audio hand-offs once more under ThreadSanitizer.
+# The editor/audio hand-offs once more under ThreadSanitizer; the test that races the
+# audio thread against the editor's drawing runs for half a second (QX_RACE_MS).
 if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan --target test_quarnix_realtime test_editor_threads test_editor_controls; } > build/native-tsan.build.log 2>&1; then
   if TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/plugin/test_quarnix_realtime --gtest_filter='*HandOffs*' > build/native-tsan.log 2>&1 &&
      TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_threads >> build/native-tsan.log 2>&1 &&
-     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_controls --gtest_filter='*WhileTheAudioThread*' \
+     QX_RACE_MS=500 TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_controls --gtest_filter='*WhileTheAudioThread*' \
        >> build/native-tsan.log 2>&1; then
     echo "tsan hand-offs: ok"; passed=$((passed + 1))
   else

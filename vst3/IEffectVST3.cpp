@@ -566,7 +566,13 @@ tresult PLUGIN_API IEffectVST3::getParamValueByString(ParamID id, TChar* text, P
     Parameter* parameter = getParameterObject(id);
     if (!text || !parameter)
       return kResultFalse;
-    return parameter->fromString(text, normalized) ? kResultOk : kResultFalse;
+    // The SDK's conversion of the program parameter hands back whatever number the text
+    // holds: a normalised value outside [0, 1] (or not a number) is no answer.
+    ParamValue value = 0.0;
+    if (!parameter->fromString(text, value) || !(value >= 0.0 && value <= 1.0))
+      return kResultFalse;
+    normalized = value;
+    return kResultOk;
   });
 }
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -403,15 +405,22 @@ TEST(HvControls, EyesDrawWhileTheAudioThreadMovesTheEnvelopes)
   follower.SetTimes(1e-6, 1e-6);
   auto* eye = new IHvVuEyeDrawer(&r.plug, IRectangle(10, 10, 50, 50), &follower, true);
   r.graphics->AttachControl(eye);
+  // A race needs time to show: the test command's ThreadSanitizer run asks for hundreds of
+  // milliseconds through QX_RACE_MS; otherwise 400 blocks are enough to check the drawing.
+  const char* raceMs = std::getenv("QX_RACE_MS");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(raceMs ? std::atoi(raceMs) : 0);
   std::atomic<bool> done{false};
   std::thread audio([&] {
     Halvaren::StereoBuffer block;
     block.Reserve(64);
-    for (int k = 0; k < 400; ++k)
+    // Blocks alternate between a quarter and full scale; the last one is always full scale.
+    for (int k = 0;; ++k)
     {
       for (int i = 0; i < 64; ++i)
         block.left[i] = block.right[i] = (k % 2) ? 1.0 : 0.25;
       follower.ProcessBlock(block, 64);
+      if (k % 2 == 1 && k >= 399 && std::chrono::steady_clock::now() >= end)
+        break;
     }
     done = true;
   });

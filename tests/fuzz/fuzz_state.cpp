@@ -1,5 +1,8 @@
 // State chunks come from host projects and preset banks: any bytes must either restore
-// a sane state or be refused with -1 and change nothing.
+// a sane state or be refused with -1 and change nothing; a state holding a value that is
+// not finite is refused.
+#include "FuzzHarness.h"
+
 #include "plugin/Quarnix.h"
 
 #include <cmath>
@@ -21,19 +24,16 @@ Quarnix& Plugin()
   }();
   return *q;
 }
-
-std::vector<uint8_t> Snapshot(Quarnix& q)
-{
-  StateChunk c;
-  q.SerializeState(c);
-  return std::vector<uint8_t>(c.GetData(), c.GetData() + c.Size());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   Quarnix& q = Plugin();
-  static const std::vector<uint8_t> valid = Snapshot(q);
+  static const std::vector<uint8_t> valid = [&] {
+    StateChunk c;
+    q.SerializeState(c);
+    return std::vector<uint8_t>(c.GetData(), c.GetData() + c.Size());
+  }();
 
   StateChunk chunk;
   if (size >= 5 && data[0] & 1)
@@ -52,38 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chunk.PutBytes(data, static_cast<int32_t>(size > 65536 ? 65536 : size));
   }
 
-  const std::vector<uint8_t> before = Snapshot(q);
+  const std::vector<uint8_t> before = qxfuzz::Snapshot(q);
   const int result = q.UnserializeState(chunk, 0);
+  qxfuzz::RequireOutcome(q, before, result != -1, [&](double** io, int frames) { q.ProcessAudio(io, io, frames); });
   if (result == -1)
+    return 0;
+  qxfuzz::Require(result == 9800);
+  qxfuzz::Require(!qxfuzz::HoldsNonFiniteValue(chunk.GetData(), valid.size(), q.NParams()));
+  const double zoom = q.ScopeZoom();
+  qxfuzz::Require(zoom >= 10.0 && zoom <= 500.0 && q.ScopeStep() != 0);
+  for (int i = 0; i < 63; ++i)
   {
-    if (Snapshot(q) != before)
-      __builtin_trap(); // a refused chunk changed the state
+    const double v = q.GetParam(i)->Value();
+    qxfuzz::Require(v >= 0.0 && v <= 1.0);
   }
-  else
-  {
-    if (result != 9800)
-      __builtin_trap();
-    const double zoom = q.ScopeZoom();
-    if (!(zoom >= 10.0 && zoom <= 500.0) || q.ScopeStep() == 0)
-      __builtin_trap();
-    for (int i = 0; i < 63; ++i)
-    {
-      const double v = q.GetParam(i)->Value();
-      if (!(v >= 0.0 && v <= 1.0))
-        __builtin_trap();
-    }
-    const Halvaren::DistortionCurve* curve = q.AudioStage().distortion.GetCurrentCurve();
-    for (int i = 0; i < 512; ++i)
-      if (!(std::fabs(curve->current.data[i]) <= 1.0))
-        __builtin_trap();
-    // The restored state runs.
-    double l[64] = {0.5}, r[64] = {-0.5};
-    double* io[] = {l, r};
-    q.ProcessAudio(io, io, 64);
-    // Put the plug-in back to a known state for the next input.
-    StateChunk reset;
-    reset.PutBytes(valid.data(), static_cast<int32_t>(valid.size()));
-    q.UnserializeState(reset, 0);
-  }
+  const Halvaren::DistortionCurve* curve = q.AudioStage().distortion.GetCurrentCurve();
+  for (int i = 0; i < 512; ++i)
+    qxfuzz::Require(std::fabs(curve->current.data[i]) <= 1.0);
+  // Put the plug-in back to a known state for the next input.
+  StateChunk reset;
+  reset.PutBytes(valid.data(), static_cast<int32_t>(valid.size()));
+  q.UnserializeState(reset, 0);
   return 0;
 }

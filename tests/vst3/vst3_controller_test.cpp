@@ -149,6 +149,12 @@ TEST(Vst3Controller, StringToValue)
       {IEffectVST3::kBypassId, u"on", kResultOk, 1.0},
       {IEffectVST3::kBypassId, u"off", kResultOk, 0.0},
       {IEffectVST3::kBypassId, u"maybe", kResultFalse, -1.0},
+      // The program parameter's text is its normalised value: only one inside [0, 1] is.
+      {IEffectVST3::kPresetId, u"0.25", kResultOk, 0.25},
+      {IEffectVST3::kPresetId, u"5", kResultFalse, -1.0},
+      {IEffectVST3::kPresetId, u"-0.5", kResultFalse, -1.0},
+      {IEffectVST3::kPresetId, u"inf", kResultFalse, -1.0},
+      {IEffectVST3::kPresetId, u"nan", kResultFalse, -1.0},
       {63, u"0.5", kResultFalse, -1.0},
   };
   for (auto c : cases)
