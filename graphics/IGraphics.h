@@ -164,7 +164,10 @@ public:
 protected:
   void ResetMouse();
   // The topmost control that is visible, not greyed out and hit at (x, y); -1 when none.
-  int32_t FindTarget(int32_t x, int32_t y) const;
+  // For a press, only a control that takes presses counts.
+  int32_t FindTarget(int32_t x, int32_t y, bool press) const;
+  // The control holding the press, or -1.
+  int32_t CapturedControl() const;
   // Ends the host edit that a press began and no release has ended yet.
   void EndOpenEdit();
 

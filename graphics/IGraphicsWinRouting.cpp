@@ -72,7 +72,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
     const int32_t x = LowX(lParam), y = HighY(lParam);
     if (mod.left || mod.right)
     {
-      if (::GetCapture() == window && !entryWindow_ && capture_ >= 0 && capture_ < controls_.GetCount() &&
+      if (::GetCapture() == window && !entryWindow_ && CapturedControl() >= 0 &&
           (x != lastMouseX_ || y != lastMouseY_))
       {
         const int32_t dX = x - lastMouseX_, dY = y - lastMouseY_;
@@ -208,15 +208,14 @@ void IGraphicsWin::ShowTooltip()
 
 int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const
 {
-  if (capture_ >= 0 && capture_ < controls_.GetCount())
-    return capture_;
-  return FindTarget(x, y);
+  const int32_t captured = CapturedControl();
+  return captured >= 0 ? captured : FindTarget(x, y, false);
 }
 
 void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod)
 {
   ResetMouse();
-  const int32_t target = FindTarget(x, y);
+  const int32_t target = FindTarget(x, y, true);
   if (target >= 0)
     controls_.Get(target)->OnMouseDblClick(x, y, &mod);
 }
