@@ -323,6 +323,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
     if (param >= 0)
     {
       ResetMouse();
+      ReleaseMouse();
       plug_->ShowHostParamMenu(param, x, y);
       return;
     }
@@ -337,12 +338,18 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
 
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const IMouseModifiers* modifiers)
 {
-  const IMouseModifiers& mod = Modifiers(modifiers);
-  const int32_t captured = CapturedControl();
-  const int32_t target = captured >= 0 ? captured : FindTarget(x, y, true);
+  // A release without a press goes to the control under the pointer.
+  if (CapturedControl() < 0)
+    capture_ = FindTarget(x, y, true);
+  EndPress(x, y, modifiers);
+}
+
+void IGraphics::EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  const int32_t target = CapturedControl();
   ResetMouse();
   if (target >= 0)
-    controls_.Get(target)->OnMouseUp(x, y, &mod);
+    controls_.Get(target)->OnMouseUp(x, y, &Modifiers(modifiers));
   // Only an edit that a press began is ended: a release after a host menu, or one that
   // arrives without any press, ends nothing.
   EndOpenEdit();
