@@ -64,6 +64,8 @@ public:
   void OnMouseDrag(int32_t x, int32_t y, int32_t dX, int32_t dY, const IMouseModifiers* modifiers) override;
   void OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
   void OnMouseOut() override;
+  // Both roles act on a press, unlike the plain image they derive from.
+  bool TakesPresses() override { return true; }
   bool Draw(IGraphics* graphics) override;
 
   // Pops the menu up under the plot and carries out the choice.

@@ -106,6 +106,11 @@ bool IControl::IsHit(int32_t x, int32_t y)
   return targetRect_.Contains(x, y);
 }
 
+bool IControl::TakesPresses()
+{
+  return true;
+}
+
 void IControl::SetDirty(bool pushToPlug)
 {
   // A value that is not a number shows as the lowest frame; keep it at the low end so

@@ -42,6 +42,10 @@ public:
   // A greyed control is drawn at a quarter weight and lets presses through.
   virtual void GrayOut(bool grey);
   virtual bool IsHit(int32_t x, int32_t y);
+  // Whether a press on the control does anything. One that does not (a plain text or
+  // image) lets presses through to the control beneath it; pointer movement, the wheel
+  // and keys still find it.
+  virtual bool TakesPresses();
   // Clamps the value and marks the control for painting; with pushToPlug a bound control
   // sets its parameter too.
   virtual void SetDirty(bool pushToPlug);

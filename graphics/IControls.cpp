@@ -70,6 +70,11 @@ bool IBitmapControl::Draw(IGraphics* graphics)
   return true;
 }
 
+bool IBitmapControl::TakesPresses()
+{
+  return paramIndex_ >= 0;
+}
+
 // ---- ISwitchControl and IContactControl
 
 void ISwitchControl::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
@@ -246,6 +251,11 @@ bool ITextControl::Draw(IGraphics* graphics)
     return true;
   IRectangle area = rect_;
   return graphics->DrawText(&textStyle_, text_.Get(), &area, false);
+}
+
+bool ITextControl::TakesPresses()
+{
+  return paramIndex_ >= 0;
 }
 
 ICaptionControl::ICaptionControl(IEffectBase* plug, const IRectangle& rect, int32_t paramIndex,

@@ -15,6 +15,9 @@ public:
   IBitmapControl(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip);
 
   bool Draw(IGraphics* graphics) override;
+  // A bound image takes presses (an edit, a double click's default, the host's menu); an
+  // unbound one is only shown.
+  bool TakesPresses() override;
   const IBitmapStrip& GetStrip() const { return strip_; }
 
 protected:
@@ -29,6 +32,7 @@ public:
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
   void OnMouseDblClick(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
+  bool TakesPresses() override { return true; }
 };
 
 // A momentary button: steps on the press, back to 0 on the release.
@@ -133,6 +137,8 @@ public:
   ITextControl(IEffectBase* plug, const IRectangle& rect, const ITextStyle& style, const char* text);
 
   bool Draw(IGraphics* graphics) override;
+  // Only a bound text (a caption) takes presses; a plain one is only shown.
+  bool TakesPresses() override;
 
   const char* GetText() const { return text_.Get(); }
   void SetText(const char* text) { text_.Set(text ? text : ""); }

@@ -277,15 +277,20 @@ void IGraphics::ResetMouse()
   capture_ = -1;
 }
 
-int32_t IGraphics::FindTarget(int32_t x, int32_t y) const
+int32_t IGraphics::FindTarget(int32_t x, int32_t y, bool press) const
 {
   for (int i = controls_.GetCount() - 1; i >= 0; --i)
   {
     IControl* control = controls_.Get(i);
-    if (!control->IsHidden() && !control->IsGreyed() && control->IsHit(x, y))
+    if (!control->IsHidden() && !control->IsGreyed() && (!press || control->TakesPresses()) && control->IsHit(x, y))
       return i;
   }
   return -1;
+}
+
+int32_t IGraphics::CapturedControl() const
+{
+  return capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : -1;
 }
 
 void IGraphics::EndOpenEdit()
@@ -305,7 +310,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
   // A press while an earlier one was never released (its release went elsewhere) closes
   // that edit first, so the host never sees two edits open.
   EndOpenEdit();
-  const int32_t target = FindTarget(x, y);
+  const int32_t target = FindTarget(x, y, true);
   if (target < 0)
     return;
   IControl* control = controls_.Get(target);
@@ -318,6 +323,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
     if (param >= 0)
     {
       ResetMouse();
+      ReleaseMouse();
       plug_->ShowHostParamMenu(param, x, y);
       return;
     }
@@ -332,11 +338,18 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
 
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const IMouseModifiers* modifiers)
 {
-  const IMouseModifiers& mod = Modifiers(modifiers);
-  const int32_t target = capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : FindTarget(x, y);
+  // A release without a press goes to the control under the pointer.
+  if (CapturedControl() < 0)
+    capture_ = FindTarget(x, y, true);
+  EndPress(x, y, modifiers);
+}
+
+void IGraphics::EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  const int32_t target = CapturedControl();
   ResetMouse();
   if (target >= 0)
-    controls_.Get(target)->OnMouseUp(x, y, &mod);
+    controls_.Get(target)->OnMouseUp(x, y, &Modifiers(modifiers));
   // Only an edit that a press began is ended: a release after a host menu, or one that
   // arrives without any press, ends nothing.
   EndOpenEdit();
@@ -346,7 +359,8 @@ bool IGraphics::OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifie
 {
   if (!handleMouseOver_)
     return false;
-  const int32_t target = capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : FindTarget(x, y);
+  const int32_t captured = CapturedControl();
+  const int32_t target = captured >= 0 ? captured : FindTarget(x, y, false);
   if (target < 0)
     return true;
   lastMouseX_ = x;

@@ -164,9 +164,19 @@ public:
   static int32_t FontCacheEntries();
 
 protected:
+  // Gives the pointer back to the system before a menu or dialog opened from a press runs
+  // its own loop; the window layer ends the press once its handler returns.
+  virtual void ReleaseMouse() {}
+
   void ResetMouse();
   // The topmost control that is visible, not greyed out and hit at (x, y); -1 when none.
-  int32_t FindTarget(int32_t x, int32_t y) const;
+  // For a press, only a control that takes presses counts.
+  int32_t FindTarget(int32_t x, int32_t y, bool press) const;
+  // The control holding the press, or -1.
+  int32_t CapturedControl() const;
+  // Ends the press: the control holding it gets the release at (x, y), the mouse state is
+  // reset and the press's host edit ends.
+  void EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers);
   // Ends the host edit that a press began and no release has ended yet.
   void EndOpenEdit();
 

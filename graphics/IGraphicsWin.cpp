@@ -90,6 +90,11 @@ IGraphicsWin::IGraphicsWin(IEffectBase* plug, int32_t width, int32_t height, int
 
 IGraphicsWin::~IGraphicsWin()
 {
+  // The plug-in is being destroyed: a press still held ends without a word to the
+  // controls or the host.
+  pressButton_ = 0;
+  ResetMouse();
+  openEditParam_ = -1;
   CloseWindow();
   if (window_)
   {
@@ -272,6 +277,7 @@ void IGraphicsWin::CloseWindow()
 
 void IGraphicsWin::WindowDestroyed()
 {
+  EndDrag();
   SetWindowLongPtrA(H(window_), GWLP_USERDATA, 0);
   window_ = nullptr;
   // Owned by the editor window, the tooltip window and the entry box go with it.

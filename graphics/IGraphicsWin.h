@@ -74,6 +74,8 @@ public:
   void* GetTooltipWindow() const { return tooltipWindow_; }
   bool TooltipShown() const { return tooltipShown_; }
   int32_t TooltipIndex() const { return tooltipIndex_; }
+  // Whether a press holds the pointer: its button is not released yet.
+  bool PressHeld() const { return pressButton_ != 0; }
 
   // ---- Pure helpers of the message handling
 
@@ -106,6 +108,19 @@ private:
   // Forgets a window that is being destroyed, whoever destroys it.
   void WindowDestroyed();
   void OnTimer();
+  // Presses take the pointer's capture until their button is released; every other way a
+  // press can end gives it back too (a capture kept after the release is a pointer grab
+  // that keeps the host's own widgets from the mouse).
+  void OnButtonDown(uint32_t button, uintptr_t wParam, intptr_t lParam);
+  void OnButtonUp(uint32_t button, uintptr_t wParam, intptr_t lParam);
+  // Whether a press of button starts: not while another button holds a drag. A press whose
+  // release never came (it went to another window) ends first.
+  bool AcceptPress(uint32_t button, uintptr_t wParam);
+  void ReleaseMouse() override;
+  // Ends a press whose release will not come (the capture was taken away, the window
+  // hidden or destroyed): the capture goes, the control gets its release at the last
+  // pointer position and the press's edit ends.
+  void EndDrag();
   void OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnWheel(uintptr_t wParam, intptr_t lParam);
@@ -128,6 +143,10 @@ private:
   TextEntryState entryState_ = TextEntryState::Idle;
   bool tooltipShown_ = false;
   int32_t tooltipIndex_ = -1;
+  // The button (its MK_ flag) of the press holding the capture, 0 when none; the buttons
+  // whose presses came during a drag, so that their releases are passed by too.
+  uint32_t pressButton_ = 0;
+  uint32_t ignoredButtons_ = 0;
   uint32_t* customColours_ = nullptr;
   uint32_t processId_ = 0;
   void* parentWindow_ = nullptr;

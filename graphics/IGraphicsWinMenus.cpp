@@ -96,7 +96,7 @@ IMenu* IGraphicsWin::FindChosenMenu(IMenu* top, int32_t number, int32_t* index)
 
 IMenu* IGraphicsWin::PopupMenu(IMenu* menu, const IRectangle& rect)
 {
-  ResetMouse();
+  ReleaseMouse();
   if (!menu || !window_)
     return nullptr;
   HMENU native = static_cast<HMENU>(BuildPopupMenu(menu));
@@ -149,6 +149,7 @@ void IGraphicsWin::FileFilter(const char* extensions, GrowString& patterns, Grow
 
 void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
 {
+  ReleaseMouse();
   if (!window_)
   {
     file.Set("");
@@ -199,6 +200,7 @@ void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& dire
 
 bool IGraphicsWin::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)
 {
+  ReleaseMouse();
   if (!address)
     return false;
   if (confirmText && MessageBoxA(H(window_), confirmText, title, MB_YESNO) != IDYES)
@@ -263,6 +265,7 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
 
 int IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type)
 {
+  ReleaseMouse();
   if (!mainWindow_)
   {
     if (parentWindow_)
@@ -302,6 +305,7 @@ UINT_PTR CALLBACK ColourHook(HWND dialog, UINT message, WPARAM, LPARAM)
 
 bool IGraphicsWin::AskForColour(IArgbColor& colour, const char* title)
 {
+  ReleaseMouse();
   if (!window_)
     return false;
   if (!customColours_)

@@ -8,6 +8,22 @@
 
 using namespace winlayer;
 
+namespace
+{
+// The key-state flag (MK_...) of the button a press or release message is about.
+uint32_t ButtonOf(uint32_t message)
+{
+  switch (message)
+  {
+  case WM_RBUTTONDOWN:
+  case WM_RBUTTONUP: return MK_RBUTTON;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONUP: return MK_MBUTTON;
+  default: return MK_LBUTTON;
+  }
+}
+} // namespace
+
 // ---- Messages
 
 intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -20,6 +36,25 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   }
   if (window != window_)
     return DefWindowProcA(window, message, wParam, lParam);
+  // The capture follows the buttons while a text entry is open too.
+  switch (message)
+  {
+  case WM_CAPTURECHANGED:
+    if (reinterpret_cast<HWND>(lParam) != window)
+      EndDrag();
+    return 0;
+  case WM_WINDOWPOSCHANGED:
+    if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)
+      EndDrag();
+    return DefWindowProcA(window, message, wParam, lParam);
+  case WM_LBUTTONUP:
+  case WM_RBUTTONUP:
+  case WM_MBUTTONUP:
+    OnButtonUp(ButtonOf(message), wParam, lParam);
+    return 0;
+  default:
+    break;
+  }
   if (entryWindow_ && entryState_ == TextEntryState::Editing)
   {
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
@@ -72,7 +107,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
     const int32_t x = LowX(lParam), y = HighY(lParam);
     if (mod.left || mod.right)
     {
-      if (::GetCapture() == window && !entryWindow_ && capture_ >= 0 && capture_ < controls_.GetCount() &&
+      if (::GetCapture() == window && !entryWindow_ && CapturedControl() >= 0 &&
           (x != lastMouseX_ || y != lastMouseY_))
       {
         const int32_t dX = x - lastMouseX_, dY = y - lastMouseY_;
@@ -88,30 +123,11 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   case WM_LBUTTONDOWN:
   case WM_RBUTTONDOWN:
   case WM_MBUTTONDOWN:
-  {
-    HideTooltip();
-    if (entryWindow_)
-      entryState_ = TextEntryState::CommitPending;
-    else
-    {
-      SetFocus(window);
-      SetCapture(window);
-      const IMouseModifiers mod = ModifiersOf(wParam);
-      IGraphics::OnMouseDown(LowX(lParam), HighY(lParam), &mod);
-    }
+    OnButtonDown(ButtonOf(message), wParam, lParam);
     return 0;
-  }
-  case WM_LBUTTONUP:
-  case WM_RBUTTONUP:
-  case WM_MBUTTONUP:
-  {
-    ReleaseCapture();
-    const IMouseModifiers mod = ModifiersOf(wParam);
-    IGraphics::OnMouseUp(LowX(lParam), HighY(lParam), &mod);
-    return 0;
-  }
   case WM_LBUTTONDBLCLK:
-    OnDoubleClick(LowX(lParam), HighY(lParam), ModifiersOf(wParam));
+    if (AcceptPress(MK_LBUTTON, wParam))
+      OnDoubleClick(LowX(lParam), HighY(lParam), ModifiersOf(wParam));
     return 0;
   case WM_MOUSEWHEEL:
     if (entryWindow_)
@@ -133,8 +149,81 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   }
 }
 
+void IGraphicsWin::OnButtonDown(uint32_t button, uintptr_t wParam, intptr_t lParam)
+{
+  HideTooltip();
+  if (entryWindow_)
+  {
+    entryState_ = TextEntryState::CommitPending;
+    return;
+  }
+  if (!AcceptPress(button, wParam))
+    return;
+  HWND window = H(window_);
+  SetFocus(window);
+  SetCapture(window);
+  pressButton_ = button;
+  const IMouseModifiers mod = ModifiersOf(wParam);
+  IGraphics::OnMouseDown(LowX(lParam), HighY(lParam), &mod);
+  // A menu or dialog that the press opened gave the capture up and took the release in
+  // its own loop: the press is over.
+  if (!pressButton_)
+    EndPress(lastMouseX_, lastMouseY_, nullptr);
+}
+
+void IGraphicsWin::OnButtonUp(uint32_t button, uintptr_t wParam, intptr_t lParam)
+{
+  if (ignoredButtons_ & button)
+  {
+    ignoredButtons_ &= ~button;
+    return;
+  }
+  // A button pressed before the drag began, outside the editor: the drag goes on.
+  if (pressButton_ && pressButton_ != button)
+    return;
+  const bool endsPress = pressButton_ == button;
+  pressButton_ = 0;
+  if (::GetCapture() == H(window_))
+    ReleaseCapture();
+  const IMouseModifiers mod = ModifiersOf(wParam);
+  if (endsPress)
+    EndPress(LowX(lParam), HighY(lParam), &mod);
+  else if (!(entryWindow_ && entryState_ == TextEntryState::Editing))
+    IGraphics::OnMouseUp(LowX(lParam), HighY(lParam), &mod);
+}
+
+bool IGraphicsWin::AcceptPress(uint32_t button, uintptr_t wParam)
+{
+  ignoredButtons_ &= ~button;
+  if (pressButton_ && pressButton_ != button && (wParam & pressButton_))
+  {
+    ignoredButtons_ |= button;
+    return false;
+  }
+  EndDrag();
+  return true;
+}
+
+void IGraphicsWin::ReleaseMouse()
+{
+  pressButton_ = 0;
+  if (window_ && ::GetCapture() == H(window_))
+    ReleaseCapture();
+}
+
+void IGraphicsWin::EndDrag()
+{
+  if (!pressButton_)
+    return;
+  ReleaseMouse();
+  EndPress(lastMouseX_, lastMouseY_, nullptr);
+}
+
 void IGraphicsWin::OnTimer()
 {
+  // A drag cannot go on in a window that is not shown (the host hid a window it sits in).
+  if (pressButton_ && !IsWindowVisible(H(window_)))
+    EndDrag();
   BeginTick();
   if (entryWindow_ && entryState_ != TextEntryState::Idle)
   {
@@ -208,15 +297,14 @@ void IGraphicsWin::ShowTooltip()
 
 int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const
 {
-  if (capture_ >= 0 && capture_ < controls_.GetCount())
-    return capture_;
-  return FindTarget(x, y);
+  const int32_t captured = CapturedControl();
+  return captured >= 0 ? captured : FindTarget(x, y, false);
 }
 
 void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod)
 {
   ResetMouse();
-  const int32_t target = FindTarget(x, y);
+  const int32_t target = FindTarget(x, y, true);
   if (target >= 0)
     controls_.Get(target)->OnMouseDblClick(x, y, &mod);
 }

@@ -138,6 +138,55 @@ TEST_F(GraphicsObject, PressGoesToTheTopmostClickableControlAndEditsArePaired)
   EXPECT_EQ(g.GetCapture(), -1);
 }
 
+TEST_F(GraphicsObject, PressesPassThroughControlsThatDoNothingWithThem)
+{
+  IBitmapStrip strip;
+  strip.width = 40;
+  strip.height = 40;
+  strip.frameCount = 2;
+  const IMouseModifiers left{true, false, false, false, false};
+  // Each upper control lies over a control that takes presses; true where the upper one
+  // takes the press itself.
+  struct Case
+  {
+    const char* name;
+    std::function<IControl*(IEffectBase*)> make;
+    bool upperTakes;
+  } cases[] = {
+      {"plain text", [](IEffectBase* p) { return new ITextControl(p, IRectangle(10, 10, 50, 30), ITextStyle(), "x"); },
+       false},
+      {"plain image", [&](IEffectBase* p) { return new IBitmapControl(p, 10, 10, strip); }, false},
+      {"bound image", [&](IEffectBase* p) { return new IBitmapControl(p, 10, 10, 5, strip); }, true},
+      {"caption", [](IEffectBase* p) { return new ICaptionControl(p, IRectangle(10, 10, 50, 30), 5, ITextStyle(), false); },
+       true},
+      {"unbound switch", [&](IEffectBase* p) { return new ISwitchControl(p, 10, 10, strip); }, true},
+      {"unbound contact", [&](IEffectBase* p) { return new IContactControl(p, 10, 10, strip); }, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Log log;
+    TestPlug plug(0);
+    TestGraphics g(&plug);
+    g.AttachControl(new LogControl(log, "lower", &plug, IRectangle(0, 0, 100, 60)));
+    g.AttachControl(c.make(&plug));
+    const int32_t expected = c.upperTakes ? 1 : 0;
+    g.OnMouseDown(20, 15, &left);
+    EXPECT_EQ(g.GetCapture(), expected);
+    g.OnMouseUp(20, 15, &left);
+    // A release without a press takes the same way.
+    g.OnMouseUp(20, 15, &left);
+    EXPECT_EQ(log, c.upperTakes ? Log{} : (Log{"lower:down", "lower:up", "lower:up"}));
+    EXPECT_EQ(plug.begun, c.upperTakes && g.GetControl(1)->ParamIdx() >= 0 ? std::vector<int>{5} : std::vector<int>{});
+    // Pointer movement still finds the upper control.
+    log.clear();
+    g.HandleMouseOver(true);
+    g.OnMouseOver(20, 15, nullptr);
+    EXPECT_EQ(g.GetMouseOver(), 1);
+    EXPECT_TRUE(log.empty());
+  }
+}
+
 TEST_F(GraphicsObject, ReleasesEndOnlyEditsThatPressesBegan)
 {
   Log log;
