@@ -237,8 +237,11 @@ void FilterUnit::SetSpeed(double v)
 void FilterUnit::ResetFilters()
 {
   for (FilterBank* bank : {&bankA, &bankB})
+  {
     for (FilterPtr& f : bank->filters)
       f->reset();
+    ForEachStateVariable(*bank, [](auto& f) { f.Reset(); });
+  }
 }
 
 void FilterUnit::ResizeBuffers(int n)
@@ -291,6 +294,12 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
     RunSlot(bankA, typeA, currentA, bufferA, count);
     RunSlot(bankB, typeB, currentB, bufferB, count);
   }
+  // Of the library filters only the current ones run, so only they can have taken a NaN
+  // or an infinity in; the state-variable filters are cheap enough to look at all.
+  ClearIfNotFinite(*currentA);
+  ClearIfNotFinite(*currentB);
+  for (FilterBank* bank : {&bankA, &bankB})
+    ForEachStateVariable(*bank, [](auto& f) { f.ClearIfNotFinite(); });
   if (bypassRamp == 1.0)
   {
     // No fade in progress: the balanced slots are the output.
