@@ -295,11 +295,15 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
     RunSlot(bankB, typeB, currentB, bufferB, count);
   }
   // Of the library filters only the current ones run, so only they can have taken a NaN
-  // or an infinity in; the state-variable filters are cheap enough to look at all.
+  // or an infinity in; of the state-variable filters a slot runs only the low-pass and
+  // the high-pass, cheap enough to look at both.
   ClearIfNotFinite(*currentA);
   ClearIfNotFinite(*currentB);
   for (FilterBank* bank : {&bankA, &bankB})
-    ForEachStateVariable(*bank, [](auto& f) { f.ClearIfNotFinite(); });
+  {
+    bank->svLowPass.ClearIfNotFinite();
+    bank->svHighPass.ClearIfNotFinite();
+  }
   if (bypassRamp == 1.0)
   {
     // No fade in progress: the balanced slots are the output.
