@@ -64,10 +64,14 @@ QX_SAMPLE_INLINE V ChainInput(V x)
   return Min(Constant(x, kInputLimit), Max(And(finite, x), Constant(x, -kInputLimit)));
 }
 
-// count samples of a host channel into a chain buffer, through ChainInput.
-void TakeInput(const double* from, double* to, int count)
+// count samples of a host channel through ChainInput into two chain buffers.
+void TakeInput(const double* from, double* to, double* alsoTo, int count)
 {
-  ForEachLane(0, count, [&](auto lane, int i) { StoreLike(to + i, ChainInput(LoadLike(lane, from + i))); });
+  ForEachLane(0, count, [&](auto lane, int i) {
+    const auto x = ChainInput(LoadLike(lane, from + i));
+    StoreLike(to + i, x);
+    StoreLike(alsoTo + i, x);
+  });
 }
 
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
@@ -163,10 +167,8 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     ClearTail(workBuffer, n, workFrames);
     workFrames = n;
     // The inputs may be the outputs: read them before anything is written.
-    TakeInput(in[0], dryBuffer.left, n);
-    TakeInput(in[1], dryBuffer.right, n);
-    std::memcpy(workBuffer.left, dryBuffer.left, sizeof(double) * static_cast<size_t>(n));
-    std::memcpy(workBuffer.right, dryBuffer.right, sizeof(double) * static_cast<size_t>(n));
+    TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
+    TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
 
     // A plain read first: the exchange, a locked operation, only when there is a request.
     const int32_t action = pendingCurveAction.load(std::memory_order_relaxed) == kCurveActionNone
