@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -223,6 +224,17 @@ struct DirectFormII : DirectForm<DirectFormII>, DirectFormIIMemory<double>
   using Pair = LanePair<DirectFormIIMemory>;
 };
 
+// Whether every value of one stage's memory is a finite number: a memory that is not
+// never recovers by itself, since the recursion feeds it back for ever.
+template <class StateType>
+bool MemoryFinite(const StateType& record)
+{
+  bool finite = true;
+  for (auto member : StateType::members)
+    finite &= std::isfinite(record.*member);
+  return finite;
+}
+
 // One channel of a cascade design.
 template <class StateType, int MaxStages>
 struct CascadeState
@@ -233,6 +245,14 @@ struct CascadeState
   {
     for (StateType& r : records)
       r = StateType{};
+  }
+
+  bool finite() const
+  {
+    bool all = true;
+    for (const StateType& r : records)
+      all &= MemoryFinite(r);
+    return all;
   }
 
   double process(double x, const BiquadCascade& cascade)
@@ -251,6 +271,8 @@ struct BiquadState
   StateType record{};
 
   void reset() { record = StateType{}; }
+
+  bool finite() const { return MemoryFinite(record); }
 
   double process(double x, const BiquadStage& stage) { return record.step(stage, x); }
 };

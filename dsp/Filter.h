@@ -30,6 +30,9 @@ public:
   virtual int channelCount() const = 0;
   // Clears the filter memory; parameters, design and any transition stay.
   virtual void reset() = 0;
+  // Whether every value of the filter memory is a finite number (a filter without memory
+  // has none that could be otherwise).
+  virtual bool memoryFinite() const { return true; }
   // Filters channelCount() channels of numSamples samples in place.
   virtual void process(int numSamples, double* const* channels) = 0;
   // The same on single-precision samples; the arithmetic and filter memory stay double.
@@ -87,6 +90,13 @@ public:
   {
     for (State& s : m_states)
       s.reset();
+  }
+  bool memoryFinite() const override
+  {
+    bool all = true;
+    for (const State& s : m_states)
+      all &= s.finite();
+    return all;
   }
   void process(int numSamples, double* const* channels) override { processRange(0, numSamples, channels); }
   void process(int numSamples, float* const* channels) override { processRange(0, numSamples, channels); }

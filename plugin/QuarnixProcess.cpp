@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace Halvaren;
 
@@ -42,6 +43,36 @@ void ClearTail(StereoBuffer& b, int from, int until)
 // cycling at about 1e-14 on a constant input; without the floor silent input would never
 // come out as digital silence, which hosts and meters rely on.
 constexpr double kSilenceFloor = 1e-9;
+
+// What the chain takes from the host at most: +80 dBFS, far above any real signal, yet
+// small enough that what the recursions build from it stays finite and has died away
+// about a second later, where a burst near the largest doubles held the output at the
+// clip for seconds.
+constexpr double kInputLimit = 1e4;
+
+// A host sample as the chain takes it: a NaN or an infinity enters as 0 (one glitch
+// upstream would otherwise poison every memory it reached), anything else held within
+// ±kInputLimit. Of a double, or per lane of a pair or quad.
+double ChainInput(double x)
+{
+  return std::isfinite(x) ? HoldIn(x, -kInputLimit, kInputLimit) : 0.0;
+}
+template <class V>
+QX_SAMPLE_INLINE V ChainInput(V x)
+{
+  const V finite = Less(Magnitude(x), Constant(x, std::numeric_limits<double>::infinity()));
+  return Min(Constant(x, kInputLimit), Max(And(finite, x), Constant(x, -kInputLimit)));
+}
+
+// count samples of a host channel through ChainInput into two chain buffers.
+void TakeInput(const double* from, double* to, double* alsoTo, int count)
+{
+  ForEachLane(0, count, [&](auto lane, int i) {
+    const auto x = ChainInput(LoadLike(lane, from + i));
+    StoreLike(to + i, x);
+    StoreLike(alsoTo + i, x);
+  });
+}
 
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
 double ClipOutput(double x)
@@ -84,6 +115,7 @@ void Quarnix::Reset()
 
   ringModulator.SetSampleRate(fs);
   phaser.SetSampleRate(fs);
+  phaser.ClearMemory();
 
   for (DistortionStage* stage : {&previewStage, &audioStage})
   {
@@ -135,10 +167,8 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     ClearTail(workBuffer, n, workFrames);
     workFrames = n;
     // The inputs may be the outputs: read them before anything is written.
-    std::memcpy(dryBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
-    std::memcpy(dryBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));
-    std::memcpy(workBuffer.left, in[0], sizeof(double) * static_cast<size_t>(n));
-    std::memcpy(workBuffer.right, in[1], sizeof(double) * static_cast<size_t>(n));
+    TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
+    TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
 
     // A plain read first: the exchange, a locked operation, only when there is a request.
     const int32_t action = pendingCurveAction.load(std::memory_order_relaxed) == kCurveActionNone

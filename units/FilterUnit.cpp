@@ -237,8 +237,11 @@ void FilterUnit::SetSpeed(double v)
 void FilterUnit::ResetFilters()
 {
   for (FilterBank* bank : {&bankA, &bankB})
+  {
     for (FilterPtr& f : bank->filters)
       f->reset();
+    ForEachStateVariable(*bank, [](auto& f) { f.Reset(); });
+  }
 }
 
 void FilterUnit::ResizeBuffers(int n)
@@ -290,6 +293,16 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
   {
     RunSlot(bankA, typeA, currentA, bufferA, count);
     RunSlot(bankB, typeB, currentB, bufferB, count);
+  }
+  // Of the library filters only the current ones run, so only they can have taken a NaN
+  // or an infinity in; of the state-variable filters a slot runs only the low-pass and
+  // the high-pass, cheap enough to look at both.
+  ClearIfNotFinite(*currentA);
+  ClearIfNotFinite(*currentB);
+  for (FilterBank* bank : {&bankA, &bankB})
+  {
+    bank->svLowPass.ClearIfNotFinite();
+    bank->svHighPass.ClearIfNotFinite();
   }
   if (bypassRamp == 1.0)
   {

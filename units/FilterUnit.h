@@ -87,12 +87,13 @@ public:
   // samples for speed 0, 512 for speeds 1 and 2, passed to both current library filters.
   // NaN is ignored.
   void SetSpeed(double v);
-  // Clears the library filters of both banks; the state-variable filters keep their state.
+  // Clears every filter of both banks, the state-variable filters included.
   void ResetFilters();
   // Slot buffers and the drive's buffer hold at least n frames; the drive's is cleared.
   void ResizeBuffers(int n);
 
-  // In place. A block longer than io or the slot buffers is skipped.
+  // In place. A block longer than io or the slot buffers is skipped. Afterwards any filter
+  // the block could have run whose memory is no longer finite is cleared.
   void ProcessBlock(StereoBuffer& io, int count);
 
   // The library filter a slot of the type uses for its parameters (any unknown type gives

@@ -92,6 +92,25 @@ void Phaser::ProcessBlock(StereoBuffer& io, int count)
     FillCoefficients(coefficients, n);
     RunFrames(coefficients, io.left + start, io.right + start, n);
   }
+  ClearIfNotFinite();
+}
+
+void Phaser::ClearMemory()
+{
+  for (auto& channel : stages)
+    for (Stage& s : channel)
+      s.z = 0.0;
+  lastLeft = lastRight = 0.0;
+}
+
+void Phaser::ClearIfNotFinite()
+{
+  bool finite = std::isfinite(lastLeft) & std::isfinite(lastRight);
+  for (const auto& channel : stages)
+    for (const Stage& s : channel)
+      finite &= std::isfinite(s.z);
+  if (!finite)
+    ClearMemory();
 }
 
 void Phaser::RunFrames(const double* coefficients, double* left, double* right, int n)

@@ -31,8 +31,15 @@ public:
   bool IsRunning() const { return !IsFullyBypassed() && depth != 0.0; }
   // One stereo frame; in and out may be the same array.
   void ProcessSample(const double in[2], double out[2]);
-  // Every frame of the block in place, when the phaser is running.
+  // Every frame of the block in place, when the phaser is running. Afterwards a memory
+  // that is no longer finite is cleared.
   void ProcessBlock(StereoBuffer& io, int count);
+  // Zeroes the audio memory: the all-pass stages and the fed-back outputs. The LFO, the
+  // coefficients and the smoothed depth stay.
+  void ClearMemory();
+  // ClearMemory when any memory value is a NaN or an infinity: through the feedback it
+  // would otherwise stay there for ever.
+  void ClearIfNotFinite();
 
   struct Stage
   {

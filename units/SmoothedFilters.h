@@ -98,6 +98,14 @@ inline void RunFilter(Dsp::Filter& f, StereoBuffer& b, int count)
   f.process(count, channels);
 }
 
+// Clears a filter whose memory is no longer finite: its recursion would otherwise feed
+// the NaN or infinity back for ever, and everything after it would stay silent or pinned.
+inline void ClearIfNotFinite(Dsp::Filter& f)
+{
+  if (!f.memoryFinite())
+    f.reset();
+}
+
 // Runs the filters in order over both channels of b in one pass, when all of them are
 // settled stereo filters of that direct form (the result is the same as one after the
 // other); false, with b untouched, otherwise.
@@ -113,7 +121,8 @@ bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filt
 }
 
 // Runs the filters (all of one direct form) in order over count frames of io, in place,
-// as one cascade when they are all settled. The unit's working buffer
+// as one cascade when they are all settled; afterwards a filter whose memory is no longer
+// finite is cleared. The unit's working buffer
 // is sized for the host's longest block; a block longer than io or than it is skipped, so
 // a unit never filters more than it was prepared for. (Filtering a copy and copying it
 // back, which the working buffer was made for, gives the same samples.)
@@ -125,6 +134,8 @@ void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, std::ini
   if (!RunAsOneCascade<Form>(io, count, filters))
     for (Dsp::Filter* f : filters)
       RunFilter(*f, io, count);
+  for (Dsp::Filter* f : filters)
+    ClearIfNotFinite(*f);
 }
 
 // The whole buffer zeroed, without changing its size.

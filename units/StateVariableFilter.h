@@ -79,6 +79,16 @@ public:
       ch[0] = ch[1] = 0.0;
   }
 
+  // Zeroes a state that is no longer finite: the integrators would hold it for ever.
+  void ClearIfNotFinite()
+  {
+    bool finite = true;
+    for (const auto& ch : state)
+      finite &= std::isfinite(ch[0]) & std::isfinite(ch[1]);
+    if (!finite)
+      Reset();
+  }
+
   double ProcessSample(double x, double cutoffControl, double resonanceControl) override
   {
     const double c01 = HoldIn(cutoffControl, 0.0, 1.0);

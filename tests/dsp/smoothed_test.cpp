@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 
 using namespace Dsp;
 using DspTest::block;
@@ -321,4 +323,29 @@ TEST(StereoStages, GlidingFiltersOtherFormsAndOverflowAreRefused)
   for (int i = 0; i < 4; ++i)
     EXPECT_TRUE(bands[i]->addStereoStages(list)) << i;
   EXPECT_FALSE(bands[4]->addStereoStages(list));
+}
+
+// A NaN or an infinity in either channel stays in the memory of a recursive filter, and
+// memoryFinite tells so for cascades and single stages of both forms until a reset.
+TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
+{
+  for (double poison : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
+    for (int channel : {0, 1})
+    {
+      auto filters = settledSeries();
+      for (auto& f : settledPair())
+        filters.push_back(std::move(f));
+      for (auto& f : filters)
+      {
+        std::vector<double> l = DspTest::noise(64, 1), r = DspTest::noise(64, 2);
+        double* ch[2] = {l.data(), r.data()};
+        f->process(64, ch);
+        EXPECT_TRUE(f->memoryFinite()) << f->name();
+        (channel == 0 ? l : r)[10] = poison;
+        f->process(64, ch);
+        EXPECT_FALSE(f->memoryFinite()) << f->name() << " " << poison << " in channel " << channel;
+        f->reset();
+        EXPECT_TRUE(f->memoryFinite()) << f->name();
+      }
+    }
 }

@@ -238,17 +238,19 @@ TEST(Quarnix, BypassAllFadesBothWays)
     ASSERT_NEAR(f.outLeft[i], p.outLeft[i], 1e-4) << i;
 }
 
-TEST(Quarnix, NonFiniteInputDoesNotRaiseThePeaks)
+TEST(Quarnix, NonFiniteInputEntersAsSilenceAndDoesNotRaiseThePeaks)
 {
   Quarnix q;
   Prepare(q);
   MakeNeutral(q);
   Block b(64);
   std::fill(b.left.begin(), b.left.end(), std::numeric_limits<double>::quiet_NaN());
-  std::fill(b.right.begin(), b.right.end(), 0.0);
+  std::fill(b.right.begin(), b.right.end(), -std::numeric_limits<double>::infinity());
   b.Run(q);
   EXPECT_EQ(q.peakLeft.load(), 0.0);
-  EXPECT_TRUE(std::isnan(b.outLeft[10]));
+  EXPECT_EQ(q.peakRight.load(), 0.0);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_TRUE(b.outLeft[i] == 0.0 && b.outRight[i] == 0.0) << i;
 }
 
 TEST(Quarnix, LongHostBlocksRunInPieces)
