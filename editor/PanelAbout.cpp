@@ -23,11 +23,7 @@ const char* ShownAddress(const char* address)
   return rest ? rest + 3 : address;
 }
 
-#if defined(QX_BINDING_VST2)
-constexpr int32_t kFormatLogo = 10009;
-#else
-constexpr int32_t kFormatLogo = 10010;
-#endif
+constexpr int32_t kFormatLogo = QuarnixBindingTraits::kFormatLogo;
 constexpr int32_t kEditorCentreX = Quarnix::kEditorWidth / 2;
 } // namespace
 

@@ -88,10 +88,11 @@ void Quarnix::BuildEditor()
     if (IControl* control = gui.GetControl(index))
       control->GrayOut(control->ParamIdx() == kParamOversampling);
 
-#if defined(QX_BINDING_VST3)
-  const IBitmapStrip badge = gui.LoadBitmapStrip(10011, "resources/img/x64.png", 1);
-  gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
-#endif
+if constexpr (QuarnixBindingTraits::kX64Badge)
+  {
+    const IBitmapStrip badge = gui.LoadBitmapStrip(10011, "resources/img/x64.png", 1);
+    gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
+  }
 
   AttachGraphics(editorGraphics);
   gui.HandleMouseOver(true);
