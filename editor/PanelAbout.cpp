@@ -39,14 +39,14 @@ void Quarnix::BuildAboutTab()
   link.text = kProjectAddress;
   PanelRow address = Label(445, 570 + icon.FrameHeight(), icon.FrameWidth(), 16, ShownAddress(kProjectAddress));
   // The eyes lie under the logo, which leaves their areas clear.
-  PanelRow leftEye = SpecialRect(RowKind::kEye, 188, 186, 72, 34).Kept(Keep<&Quarnix::leftEye>);
-  PanelRow rightEye = SpecialRect(RowKind::kEye, 320, 186, 72, 34).Kept(Keep<&Quarnix::rightEye>);
-  rightEye.direction = 1;
+  PanelRow leftEyeRow = SpecialRect(RowKind::kEye, 188, 186, 72, 34).Kept(Keep<&Quarnix::leftEye>);
+  PanelRow rightEyeRow = SpecialRect(RowKind::kEye, 320, 186, 72, 34).Kept(Keep<&Quarnix::rightEye>);
+  rightEyeRow.direction = 1;
   const PanelRow rows[] = {
       link,
       address,
-      leftEye,
-      rightEye,
+      leftEyeRow,
+      rightEyeRow,
       Image(centred(10004), 50, 10004),
       Image(centred(10002), 420, 10002),
       Image(centred(kFormatLogo), 590, kFormatLogo),
