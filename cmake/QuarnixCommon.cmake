@@ -3,9 +3,11 @@
 # Results must not depend on whether the compiler fuses multiply-adds.
 add_compile_options(-ffp-contract=off)
 
-# Our own code's warnings; qx_code sets them on every target built from our sources. The
-# SDK's and googletest's headers come in as system headers, so their warnings stay theirs.
-set(QX_WARNINGS -Wall -Wextra -Wshadow)
+# Our own code's warnings, every one an error, with every compiler that builds it (g++
+# natively, both mingw-w64 g++ and clang for the fuzz targets); qx_code sets them on every
+# target built from our sources. The SDK's and googletest's headers come in as system
+# headers, so their warnings stay theirs.
+set(QX_WARNINGS -Wall -Wextra -Wshadow -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The formulas written once for two and four lanes pass four-lane vectors through inline
   # templates; GCC notes that such a function's calling convention would differ without
