@@ -3,7 +3,11 @@
 # Results must not depend on whether the compiler fuses multiply-adds.
 add_compile_options(-ffp-contract=off)
 
-set(QX_WARNINGS -Wall -Wextra)
+# Our own code's warnings, every one an error, with every compiler that builds it (g++
+# natively, both mingw-w64 g++ and clang for the fuzz targets); qx_code sets them on every
+# target built from our sources. The SDK's and googletest's headers come in as system
+# headers, so their warnings stay theirs.
+set(QX_WARNINGS -Wall -Wextra -Wshadow -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The formulas written once for two and four lanes pass four-lane vectors through inline
   # templates; GCC notes that such a function's calling convention would differ without
@@ -41,18 +45,24 @@ if(QX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Every project library is recorded so that tools (benchmarks) can link all of them.
+# qx_code(target): what every target built from our own sources has: our warnings, and the
+# tree's root on its include path (every include is written from the root).
+function(qx_code target)
+  target_compile_options(${target} PRIVATE ${QX_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Every project library is recorded so that the benchmarks and the fuzz targets can link
+# all of them.
 set_property(GLOBAL PROPERTY QX_LIBRARIES "")
 
-# qx_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+# qx_library(name SOURCES ... [DEPS ...]): a static library of our own code that links its
+# DEPS publicly, recorded in QX_LIBRARIES.
 function(qx_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${QX_WARNINGS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(A_DEPS)
-    target_link_libraries(${name} PUBLIC ${A_DEPS})
-  endif()
+  qx_code(${name})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY QX_LIBRARIES ${name})
 endfunction()
 
@@ -70,15 +80,14 @@ if(WIN32)
     set(qx_triple i686-w64-mingw32)
   endif()
   set(qx_png_lib ${QX_DEPS_DIR}/${qx_triple}/lib/libpng.a)
-  if(EXISTS ${qx_png_lib})
-    add_library(qx_png STATIC IMPORTED GLOBAL)
-    set_target_properties(qx_png PROPERTIES
-      IMPORTED_LOCATION ${qx_png_lib}
-      INTERFACE_INCLUDE_DIRECTORIES ${QX_DEPS_DIR}/${qx_triple}/include
-      INTERFACE_LINK_LIBRARIES /usr/${qx_triple}/lib/libz.a)
-  else()
-    message(WARNING "libpng for ${qx_triple} is missing: run tools/build-libpng-mingw.sh")
+  if(NOT EXISTS ${qx_png_lib})
+    message(FATAL_ERROR "libpng for ${qx_triple} is missing from ${qx_png_lib}: run tools/build-libpng-mingw.sh")
   endif()
+  add_library(qx_png STATIC IMPORTED GLOBAL)
+  set_target_properties(qx_png PROPERTIES
+    IMPORTED_LOCATION ${qx_png_lib}
+    INTERFACE_INCLUDE_DIRECTORIES ${QX_DEPS_DIR}/${qx_triple}/include
+    INTERFACE_LINK_LIBRARIES /usr/${qx_triple}/lib/libz.a)
 elseif(QX_FUZZ)
   # The fuzz build decodes with the same libpng source, built with the fuzzer's
   # instrumentation by tools/build-libpng-fuzz.sh, so that the fuzzer sees inside it.

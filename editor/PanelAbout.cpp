@@ -23,11 +23,7 @@ const char* ShownAddress(const char* address)
   return rest ? rest + 3 : address;
 }
 
-#if defined(QX_BINDING_VST2)
-constexpr const EditorImage& kFormatLogo = Images::kVstLogo;
-#else
-constexpr const EditorImage& kFormatLogo = Images::kVst3Logo;
-#endif
+constexpr const EditorImage& kFormatLogo = QuarnixBindingTraits::kVst2 ? Images::kVstLogo : Images::kVst3Logo;
 constexpr int32_t kEditorCentreX = Quarnix::kEditorWidth / 2;
 } // namespace
 
@@ -43,14 +39,14 @@ void Quarnix::BuildAboutTab()
   link.text = kProjectAddress;
   PanelRow address = Label(445, 570 + icon.FrameHeight(), icon.FrameWidth(), 16, ShownAddress(kProjectAddress));
   // The eyes lie under the logo, which leaves their areas clear.
-  PanelRow leftEye = SpecialRect(RowKind::kEye, 188, 186, 72, 34).Kept(Keep<&Quarnix::leftEye>);
-  PanelRow rightEye = SpecialRect(RowKind::kEye, 320, 186, 72, 34).Kept(Keep<&Quarnix::rightEye>);
-  rightEye.direction = 1;
+  PanelRow leftEyeRow = SpecialRect(RowKind::kEye, 188, 186, 72, 34).Kept(Keep<&Quarnix::leftEye>);
+  PanelRow rightEyeRow = SpecialRect(RowKind::kEye, 320, 186, 72, 34).Kept(Keep<&Quarnix::rightEye>);
+  rightEyeRow.direction = 1;
   const PanelRow rows[] = {
       link,
       address,
-      leftEye,
-      rightEye,
+      leftEyeRow,
+      rightEyeRow,
       Image(centred(Images::kLogo), 50, Images::kLogo),
       Image(centred(Images::kTeamText), 420, Images::kTeamText),
       Image(centred(kFormatLogo), 590, kFormatLogo),

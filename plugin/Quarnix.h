@@ -6,18 +6,11 @@
 // binding rather than built as a library below them.
 #pragma once
 
-#if defined(QX_BINDING_VST3)
-#include "vst3/IEffectVST3.h"
-using QuarnixBinding = IEffectVST3;
-#elif defined(QX_BINDING_VST2)
-#include "vst2/IEffectVST.h"
-using QuarnixBinding = IEffectVST;
-#elif defined(QX_BINDING_TEST)
-#include "TestBinding.h"
-using QuarnixBinding = TestBinding;
-#else
-#error "Quarnix is built once per host binding: define QX_BINDING_VST3, QX_BINDING_VST2 or QX_BINDING_TEST"
-#endif
+// The binding and its traits record (QuarnixBindingTraits: what the editor shows and which
+// program files it offers in this build) come from the header of this name that the
+// binding's own folder provides: each build of the plug-in object has that folder, and
+// only that one, on its include path.
+#include "QuarnixBinding.h"
 
 #include "graphics/GraphicsRecords.h"
 #include "plugin/EditorInterfaces.h"

@@ -8,9 +8,6 @@
 #include "editor/ScopeControls.h"
 #include "graphics/IGraphics.h"
 #include "plugin/ParamTable.h"
-#if defined(QX_BINDING_VST2)
-#include "vst2/QuarnixFxp.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -213,25 +210,15 @@ std::string Quarnix::GetLastProgramFile()
   return TextOf(config.LastSelectedProgramFile);
 }
 
-// FXP program files belong to the VST 2 build; elsewhere there are none.
+// FXP program files belong to the VST 2 build; the binding's traits say what they do.
 bool Quarnix::SaveFxp(const char* path)
 {
-#if defined(QX_BINDING_VST2)
-  return Halvaren::SaveFxp(*this, path);
-#else
-  (void)path;
-  return false;
-#endif
+  return QuarnixBindingTraits::SaveFxp(*this, path);
 }
 
 bool Quarnix::LoadFxp(const char* path)
 {
-#if defined(QX_BINDING_VST2)
-  return Halvaren::LoadFxp(*this, path);
-#else
-  (void)path;
-  return false;
-#endif
+  return QuarnixBindingTraits::LoadFxp(*this, path);
 }
 
 // ---- IScopeController

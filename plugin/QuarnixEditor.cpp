@@ -90,10 +90,11 @@ void Quarnix::BuildEditor()
     if (IControl* control = gui.GetControl(index))
       control->GrayOut(control->ParamIdx() == kParamOversampling);
 
-#if defined(QX_BINDING_VST3)
-  const IBitmapStrip badge = LoadEditorImage(gui, Images::kX64Badge);
-  gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
-#endif
+  if constexpr (QuarnixBindingTraits::kX64Badge)
+  {
+    const IBitmapStrip badge = LoadEditorImage(gui, Images::kX64Badge);
+    gui.AttachControl(new IBitmapControl(this, 20, 705, -1, badge, IDrawBlend::kBlendNone));
+  }
 
   AttachGraphics(editorGraphics);
   gui.HandleMouseOver(true);

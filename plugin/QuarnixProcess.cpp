@@ -258,10 +258,10 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 
     TakeDrawnCurve();
 
-    const double tempo = GetTempo();
-    if (std::isfinite(tempo) && tempo > 0.0 && tempo != lastTempo)
+    const double hostTempo = GetTempo();
+    if (std::isfinite(hostTempo) && hostTempo > 0.0 && hostTempo != lastTempo)
     {
-      lastTempo = tempo;
+      lastTempo = hostTempo;
       UpdateTempoSync();
       MarkEditorStale(kStaleHostInfo);
     }
@@ -363,10 +363,10 @@ void Quarnix::UpdateTempoSync()
     return;
   static constexpr double kFactors[] = {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 1.0, 2.0, 4.0, 8.0, 16.0};
   const double factor = k <= 9 ? kFactors[k - 1] : 1.0;
-  const double tempo = GetTempo();
-  if (!std::isfinite(tempo) || tempo <= 0.0)
+  const double hostTempo = GetTempo();
+  if (!std::isfinite(hostTempo) || hostTempo <= 0.0)
     return;
-  const double rate = tempo * factor / 60.0 / 20.0;
+  const double rate = hostTempo * factor / 60.0 / 20.0;
   currentProgram.phaserRate.value = rate;
   SetParamFromEditor(kParamPhaserRate, rate);
 }

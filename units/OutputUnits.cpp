@@ -81,11 +81,11 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
         // All below the knee, as most samples are: they pass unchanged.
         if (LaneBits(below) == AllLanes(lane))
           continue;
-        const auto threshold = Constant(lane, settled.threshold);
+        const auto limit = Constant(lane, settled.threshold);
         const auto s = SignOf(v);
-        const auto e = m - threshold + Constant(lane, settled.kneeWidth / 2.0);
+        const auto e = m - limit + Constant(lane, settled.kneeWidth / 2.0);
         const auto knee = s * (Constant(lane, 1.0 / settled.ratio - 1.0) * e * e / Constant(lane, 2.0 * settled.kneeWidth) + m);
-        const auto above = s * ((m - threshold) / Constant(lane, settled.ratio) + threshold);
+        const auto above = s * ((m - limit) / Constant(lane, settled.ratio) + limit);
         StoreLike(x + j, Select(below, v, Select(Less(m, Constant(lane, settled.kneeHigh)), knee, above)));
       }
     }

@@ -233,9 +233,9 @@ void PIX_Arc(PIX_IBitmap* bitmap, float cx, float cy, float r, float angle1, flo
   const int32_t yc = int32_t(std::trunc(cy + 0.5f));
   const double first = double(angle1) + 4.0 * kQuarterTurn;
   const double last = double(angle2) + 4.0 * kQuarterTurn;
-  auto endPoint = [&](double t, int32_t& x, int32_t& y) {
-    x = PIX_TruncToInt(double(cx) + double(r) * std::sin(t) + 0.5);
-    y = PIX_TruncToInt(double(cy) - double(r) * std::cos(t) + 0.5);
+  auto endPoint = [&](double angle, int32_t& x, int32_t& y) {
+    x = PIX_TruncToInt(double(cx) + double(r) * std::sin(angle) + 0.5);
+    y = PIX_TruncToInt(double(cy) - double(r) * std::cos(angle) + 0.5);
   };
   double start = first;
   for (double quadrant = std::floor(first / kQuarterTurn); start < last; quadrant += 1.0)

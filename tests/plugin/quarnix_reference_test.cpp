@@ -102,5 +102,5 @@ TEST(FactoryReference, FourLanesSoundExactlyAsTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FactoryReference, ::testing::ValuesIn(kExcerptRates),
-                         [](const auto& info) { return std::to_string(int(info.param)); });
+                         [](const auto& rate) { return std::to_string(int(rate.param)); });
 } // namespace

@@ -67,5 +67,5 @@ TEST_P(SilenceAtRate, EveryProgramEndsInExactZeroWithinTwoSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SilenceAtRate, testing::Values(44100.0, 48000.0, 96000.0),
-                         [](const testing::TestParamInfo<double>& info) { return std::to_string(int(info.param)); });
+                         [](const testing::TestParamInfo<double>& rate) { return std::to_string(int(rate.param)); });
 } // namespace

@@ -23,10 +23,10 @@ using namespace Steinberg::Vst;
 
 // Stack objects: reference counting does nothing.
 #define QX_STACK_UNKNOWN(Interface)                                        \
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override   \
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override \
   {                                                                        \
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, Interface)                    \
-    QUERY_INTERFACE(iid, obj, Interface::iid, Interface)                   \
+    QUERY_INTERFACE(queried, obj, FUnknown::iid, Interface)                \
+    QUERY_INTERFACE(queried, obj, Interface::iid, Interface)               \
     *obj = nullptr;                                                        \
     return kNoInterface;                                                   \
   }                                                                        \
@@ -177,9 +177,9 @@ private:
 class BareContext : public FUnknown
 {
 public:
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
   {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, FUnknown)
+    QUERY_INTERFACE(queried, obj, FUnknown::iid, FUnknown)
     *obj = nullptr;
     return kNoInterface;
   }
@@ -193,8 +193,8 @@ public:
 class ByteStream : public IBStream
 {
 public:
-  explicit ByteStream(std::vector<uint8> bytes = {}, size_t capacity = SIZE_MAX)
-  : bytes(std::move(bytes)), capacity_(capacity)
+  explicit ByteStream(std::vector<uint8> content = {}, size_t capacity = SIZE_MAX)
+  : bytes(std::move(content)), capacity_(capacity)
   {
   }
   tresult PLUGIN_API read(void* buffer, int32 n, int32* done) override

@@ -80,11 +80,11 @@ public:
     menuView = view;
     return &menu;
   }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
   {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
-    QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
-    QUERY_INTERFACE(iid, obj, IComponentHandler3::iid, IComponentHandler3)
+    QUERY_INTERFACE(queried, obj, FUnknown::iid, IComponentHandler)
+    QUERY_INTERFACE(queried, obj, IComponentHandler::iid, IComponentHandler)
+    QUERY_INTERFACE(queried, obj, IComponentHandler3::iid, IComponentHandler3)
     *obj = nullptr;
     return kNoInterface;
   }
