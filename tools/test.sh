@@ -87,9 +87,7 @@ else
 fi
 
 # Fuzz targets (clang, libFuzzer) run for a fixed time each.
-if [ -x tools/fuzz.sh ]; then
-  if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-fi
+if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 wait "$winbuild"
 cat build/windows.build.log
