@@ -115,7 +115,7 @@ IHvDistortionCurveEditor::IHvDistortionCurveEditor(IEffectBase* plug, IVrennCurv
                                                    const double* primary, const double* secondary,
                                                    int32_t pointCount, int32_t x, const IBitmapStrip& strip,
                                                    Role role)
-    : IBitmapControl(plug, x, 266, strip), editor_(editor), primary_(primary), secondary_(secondary),
+    : IHvHoverFramed(plug, x, 266, strip), editor_(editor), primary_(primary), secondary_(secondary),
       pointCount_(std::max(pointCount, 0)), role_(role)
 {
   plotRect_ = Shrunk(rect_, (rect_.W() - pointCount_) / 2);
@@ -127,8 +127,6 @@ IHvDistortionCurveEditor::IHvDistortionCurveEditor(IEffectBase* plug, IVrennCurv
   for (int32_t i = 0; i < kMaxColumns; ++i)
     columns_[size_t(i)].store(i < columnCount_ ? 1.0 - 2.0 * double(i) / plotWidth_ : 0.0,
                               std::memory_order_relaxed);
-  hoverOutlineRect_ = IRectangle(rect_.left, rect_.top, rect_.right - 1, rect_.bottom - 1);
-  hoverFillRect_ = hoverOutlineRect_;
   for (const MenuRow& row : kMenu)
     menu_.AddEntry(new IMenuEntry(row.text ? row.text : GetCurveActionName(row.action), row.flags));
 }
@@ -219,20 +217,6 @@ void IHvDistortionCurveEditor::OnMouseDrag(int32_t x, int32_t y, int32_t dX, int
         WriteColumn(c, value);
   }
   Edited(write);
-}
-
-void IHvDistortionCurveEditor::OnMouseOver(int32_t, int32_t, const IMouseModifiers*)
-{
-  hovered_ = true;
-  redrawPending_ = true;
-  SetDirty(true);
-}
-
-void IHvDistortionCurveEditor::OnMouseOut()
-{
-  hovered_ = false;
-  redrawPending_ = true;
-  SetDirty(true);
 }
 
 void IHvDistortionCurveEditor::OnMenuChoice()
@@ -332,12 +316,8 @@ bool IHvDistortionCurveEditor::Draw(IGraphics* graphics)
     DrawArray(graphics, secondary_, false);
     break;
   }
-  if (hoverEnabled_ && hovered_)
-  {
-    graphics->FillRect(hoverFillColour_, hoverFillRect_, &hoverFillBlend_);
-    graphics->DrawRoundRect(hoverOutlineColour_, hoverOutlineRect_, &blend_);
-    return true;
-  }
-  return result;
+  // Under the pointer, the hover frame over the curves.
+  constexpr float kHoverFillWeight = 0.25f;
+  return DrawHoverFrame(graphics, kHoverFillWeight) || result;
 }
 } // namespace Halvaren

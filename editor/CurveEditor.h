@@ -9,6 +9,7 @@
 // to the front and redraws, and nothing a user does on it reaches the curve.
 #pragma once
 
+#include "editor/HoverFrame.h"
 #include "graphics/IControls.h"
 #include "plugin/EditorInterfaces.h"
 
@@ -30,7 +31,7 @@ const char* GetCurveActionName(int32_t code);
 // 0 where the result is not a number.
 void ResampleColumns(const double* columns, int32_t n, double* points, int32_t count);
 
-class IHvDistortionCurveEditor : public IBitmapControl
+class IHvDistortionCurveEditor : public IHvHoverFramed<IBitmapControl>
 {
 public:
   enum class Role : int32_t { kDrawArea = 0, kPreview = 1 };
@@ -62,8 +63,6 @@ public:
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
   void OnMouseDrag(int32_t x, int32_t y, int32_t dX, int32_t dY, const IMouseModifiers* modifiers) override;
-  void OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
-  void OnMouseOut() override;
   // Both roles act on a press, unlike the plain image they derive from.
   bool TakesPresses() override { return true; }
   bool Draw(IGraphics* graphics) override;
@@ -92,7 +91,6 @@ public:
   // the plug-in. True when this call cleared it.
   bool TakeDrawn() { return drawn_.exchange(false, std::memory_order_acq_rel); }
   bool IsDrawn() const { return drawn_.load(std::memory_order_acquire); }
-  bool IsHovered() const { return hovered_; }
   IMenu& Menu() { return menu_; }
 
 private:
@@ -123,13 +121,6 @@ private:
   IMenu menu_;
   GrowString filePath_;
   IControl* linked_ = nullptr;
-  IArgbColor hoverOutlineColour_{255, 125, 125, 125};
-  IArgbColor hoverFillColour_{100, 175, 175, 175};
-  IRectangle hoverOutlineRect_;
-  IRectangle hoverFillRect_;
-  bool hoverEnabled_ = true;
-  IDrawBlend hoverFillBlend_{IDrawBlend::kBlendNone, 0.25f};
-  bool hovered_ = false;
   Role role_;
 };
 } // namespace Halvaren

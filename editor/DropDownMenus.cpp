@@ -45,15 +45,13 @@ bool IsGroupHeader(const PresetRecord* preset)
 
 IHvDropDownMenu::IHvDropDownMenu(IEffectBase* plug, int32_t x, int32_t y, const ITextStyle& style,
                                  const IBitmapStrip& strip, const IArgbColor& labelBackground)
-    : IControl(plug, StripRect(x, y, strip)), strip_(strip), labelBackground_(labelBackground)
+    : IHvHoverFramed(plug, StripRect(x, y, strip)), strip_(strip), labelBackground_(labelBackground)
 {
   textEntryLength_ = 253;
   textStyle_ = style;
   label_.Set("");
   const int32_t margin = (rect_.H() - textStyle_.size) / 2 + 1;
   labelRect_ = IRectangle(rect_.left, rect_.top + margin, rect_.right, rect_.bottom - margin);
-  frameRect_ = IRectangle(rect_.left, rect_.top, rect_.right - 1, rect_.bottom - 1);
-  fillRect_ = frameRect_;
 }
 
 IHvDropDownMenu::~IHvDropDownMenu() = default;
@@ -66,20 +64,6 @@ IGraphics* IHvDropDownMenu::Graphics() const
 void IHvDropDownMenu::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
 {
   OpenMenu();
-  redrawPending_ = true;
-  SetDirty(true);
-}
-
-void IHvDropDownMenu::OnMouseOver(int32_t, int32_t, const IMouseModifiers*)
-{
-  hovered_ = true;
-  redrawPending_ = true;
-  SetDirty(true);
-}
-
-void IHvDropDownMenu::OnMouseOut()
-{
-  hovered_ = false;
   redrawPending_ = true;
   SetDirty(true);
 }
@@ -151,12 +135,9 @@ bool IHvDropDownMenu::DrawClosed(IGraphics* graphics, const std::string& text, i
     graphics->DrawText(&textStyle_, label_.Get(), &area, false);
   }
   // The hover frame: a light fill always, doubled and outlined under the pointer.
-  graphics->FillRect(fillColour_, fillRect_, &fillBlend_);
-  if (hovered_)
-  {
-    graphics->FillRect(fillColour_, fillRect_, &fillBlend_);
-    graphics->DrawRoundRect(frameColour_, frameRect_, &blend_);
-  }
+  constexpr float kFillWeight = 0.2f;
+  DrawHoverFill(graphics, kFillWeight);
+  DrawHoverFrame(graphics, kFillWeight);
   return true;
 }
 

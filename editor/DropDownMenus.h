@@ -6,6 +6,7 @@
 // bound to no parameter.
 #pragma once
 
+#include "editor/HoverFrame.h"
 #include "graphics/IControl.h"
 #include "plugin/EditorInterfaces.h"
 #include "units/CurveCatalogue.h"
@@ -17,7 +18,7 @@
 
 namespace Halvaren
 {
-class IHvDropDownMenu : public IControl
+class IHvDropDownMenu : public IHvHoverFramed<IControl>
 {
 public:
   IHvDropDownMenu(IEffectBase* plug, int32_t x, int32_t y, const ITextStyle& style, const IBitmapStrip& strip,
@@ -25,8 +26,6 @@ public:
   ~IHvDropDownMenu() override;
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
-  void OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
-  void OnMouseOut() override;
 
   // Builds the menu on first use (later opens clear the checks), checks the current item
   // and runs the popup.
@@ -37,7 +36,6 @@ public:
   const IMenu& Menu() const { return menu_; }
   const char* Label() const { return label_.Get(); }
   const IRectangle& LabelRect() const { return labelRect_; }
-  bool Hovered() const { return hovered_; }
 
   // A submenu of the menu: the flat index of its first item and, for the curve menu,
   // the category it shows.
@@ -72,12 +70,6 @@ protected:
   GrowString label_;
   IArgbColor labelBackground_;
   IRectangle labelRect_;
-  IArgbColor frameColour_{255, 125, 125, 125};
-  IArgbColor fillColour_{100, 175, 175, 175};
-  IRectangle frameRect_;
-  IRectangle fillRect_;
-  IDrawBlend fillBlend_{IDrawBlend::kBlendNone, 0.2f};
-  bool hovered_ = false;
   IMenu menu_;
   std::vector<MenuSection> sections_;
 };

@@ -1,128 +1,78 @@
 // The oscilloscope tab: the wave display and the row of buttons below it. None of its
 // controls is bound to a parameter; the settings they change live in the plug-in's
 // configuration and reach the controls through IScopeController.
-#include "plugin/Quarnix.h"
-
-#include "editor/EditorImages.h"
+#include "editor/PanelTable.h"
 #include "editor/ScopeControls.h"
-#include "graphics/IGraphics.h"
-
-#include <array>
 
 using namespace Halvaren;
 
 namespace
 {
-enum class ScopeControl
+IControl* MakeWaveDisplay(Quarnix& plug, const PanelRow& row, const IBitmapStrip& strip)
 {
-  kReadoutBackground,
-  kWaveDisplay,
-  kFreeze,
-  kZoomOut,
-  kZoomIn,
-  kZoomText,
-  kInputWave,
-  kOutputWave,
-  kDrawMode,
-};
+  return new IHvWaveDrawer(&plug, row.x, row.y, strip, &plug, &plug.scopeRing);
+}
 
-enum ScopeImage
+IControl* MakeFreezeButton(Quarnix& plug, const PanelRow& row, const IBitmapStrip& strip)
 {
-  kImageZoomOut,
-  kImageZoomIn,
-  kImageReadout,
-  kImageFreeze,
-  kImageWave,
-  kImageDrawMode,
-  kImageInputWave,
-  kImageOutputWave,
-  kScopeImages,
-  kNoImage = kScopeImages,
-};
+  return new IHvFreezeButton(&plug, row.x, row.y, strip, &plug);
+}
 
-// In the order the tab loads them.
-constexpr std::array<const EditorImage*, kScopeImages> kImages = {
-    &Images::kMinusSwitch,   &Images::kPlusSwitch,     &Images::kZoomDisplay,     &Images::kFreezeButton,
-    &Images::kWaveDisplay,   &Images::kDrawModeButton, &Images::kInputWaveButton, &Images::kOutputWaveButton,
-};
-
-// The wave display (531 x 210) is centred at x 290 with its top at y 85; its right edge
-// R is 556 and the button row sits 5 pixels below it, at y 300.
-struct ControlRow
+// option: 1 zooms out, 0 in.
+IControl* MakeZoomSwitch(Quarnix& plug, const PanelRow& row, const IBitmapStrip& strip)
 {
-  ScopeControl control;
-  int32_t x;
-  int32_t y;
-  ScopeImage image;
-};
+  return new IHvZoomSwitch(&plug, row.x, row.y, strip, &plug, row.option != 0);
+}
 
-// In attach (and drawing) order.
-constexpr std::array<ControlRow, 9> kControls = {{
-    {ScopeControl::kReadoutBackground, 411, 297, kImageReadout}, // R - 145
-    {ScopeControl::kWaveDisplay, 25, 85, kImageWave},
-    {ScopeControl::kFreeze, 35, 295, kImageFreeze},
-    {ScopeControl::kZoomOut, 391, 300, kImageZoomOut}, // R - 165
-    {ScopeControl::kZoomIn, 516, 300, kImageZoomIn},   // R - 40
-    {ScopeControl::kZoomText, 417, 306, kNoImage},     // R - 139, 100 wide, 16 high
-    {ScopeControl::kInputWave, 183, 300, kImageInputWave},
-    {ScopeControl::kOutputWave, 247, 300, kImageOutputWave},
-    {ScopeControl::kDrawMode, 119, 300, kImageDrawMode}, // right of the freeze button
-}};
+IControl* MakeZoomText(Quarnix& plug, const PanelRow& row, const IBitmapStrip&)
+{
+  return new IZoomTextControl(&plug, IRectangle(row.x, row.y, row.x + row.w, row.y + row.h), plug.ZoomStyle,
+                              row.text, &plug);
+}
 
-constexpr int32_t kZoomTextWidth = 100;
-constexpr int32_t kZoomTextHeight = 16;
+// option: the wave, IHvScopeWaveSwitch::kInput or kOutput; the switch starts as the
+// plug-in shows that trace.
+IControl* MakeWaveSwitch(Quarnix& plug, const PanelRow& row, const IBitmapStrip& strip)
+{
+  auto* wave = new IHvScopeWaveSwitch(&plug, row.x, row.y, strip, &plug, row.option);
+  const bool shown = row.option == IHvScopeWaveSwitch::kInput ? plug.IsInputShown() : plug.IsOutputShown();
+  wave->SetValue(shown ? 1.0 : 0.0);
+  return wave;
+}
+
+// Starts at the plug-in's draw mode (0, 0.5 or 1 for its three modes).
+IControl* MakeDrawModeButton(Quarnix& plug, const PanelRow& row, const IBitmapStrip& strip)
+{
+  auto* button = new IHvDrawModeButton(&plug, row.x, row.y, strip, &plug);
+  button->SetValue(double(plug.GetDrawMode()) * 0.5);
+  return button;
+}
 } // namespace
 
 void Quarnix::BuildScopeTab()
 {
-  IGraphics* graphics = editorGraphics;
-  if (!graphics)
+  if (!editorGraphics)
     return;
-  std::array<IBitmapStrip, kScopeImages> strips;
-  for (int i = 0; i < kScopeImages; ++i)
-    strips[size_t(i)] = LoadEditorImage(*graphics, *kImages[size_t(i)]);
-  IScopeController* scope = this;
-  for (const ControlRow& row : kControls)
-  {
-    const IBitmapStrip& strip = row.image == kNoImage ? IBitmapStrip() : strips[size_t(row.image)];
-    IControl* control = nullptr;
-    switch (row.control)
-    {
-    case ScopeControl::kReadoutBackground:
-      control = new IBitmapControl(this, row.x, row.y, -1, strip, IDrawBlend::kBlendNone);
-      break;
-    case ScopeControl::kWaveDisplay:
-      control = waveDisplay = new IHvWaveDrawer(this, row.x, row.y, strip, scope, &scopeRing);
-      break;
-    case ScopeControl::kFreeze:
-      control = new IHvFreezeButton(this, row.x, row.y, strip, scope);
-      break;
-    case ScopeControl::kZoomOut:
-    case ScopeControl::kZoomIn:
-      control = new IHvZoomSwitch(this, row.x, row.y, strip, scope, row.control == ScopeControl::kZoomOut);
-      break;
-    case ScopeControl::kZoomText:
-      control = zoomText = new IZoomTextControl(
-          this, IRectangle(row.x, row.y, row.x + kZoomTextWidth, row.y + kZoomTextHeight), ZoomStyle, "100 %", scope);
-      break;
-    case ScopeControl::kInputWave:
-    case ScopeControl::kOutputWave:
-    {
-      const bool input = row.control == ScopeControl::kInputWave;
-      auto* wave = new IHvScopeWaveSwitch(this, row.x, row.y, strip, scope,
-                                          input ? IHvScopeWaveSwitch::kInput : IHvScopeWaveSwitch::kOutput);
-      wave->SetValue(input ? (IsInputShown() ? 1.0 : 0.0) : (IsOutputShown() ? 1.0 : 0.0));
-      (input ? inputWaveSwitch : outputWaveSwitch) = wave;
-      control = wave;
-      break;
-    }
-    case ScopeControl::kDrawMode:
-      control = drawModeButton = new IHvDrawModeButton(this, row.x, row.y, strip, scope);
-      control->SetValue(double(GetDrawMode()) * 0.5);
-      break;
-    }
-    AttachToTab(ScopeTabList, control);
-  }
-  for (int32_t index : ScopeTabList)
-    graphics->GetControl(index)->Hide(true);
+  const PanelStrips strips(*editorGraphics, {Images::kMinusSwitch, Images::kPlusSwitch, Images::kZoomDisplay,
+                                             Images::kFreezeButton, Images::kWaveDisplay, Images::kDrawModeButton,
+                                             Images::kInputWaveButton, Images::kOutputWaveButton});
+  // The wave display (531 x 210) is centred at x 290 with its top at y 85; its right edge
+  // R is 556 and the button row sits 5 pixels below it, at y 300.
+  static constexpr PanelRow rows[] = {
+      Image(411, 297, Images::kZoomDisplay), // R - 145
+      Made(MakeWaveDisplay, 25, 85, Images::kWaveDisplay).Kept(Keep<&Quarnix::waveDisplay>),
+      Made(MakeFreezeButton, 35, 295, Images::kFreezeButton),
+      Made(MakeZoomSwitch, 391, 300, Images::kMinusSwitch, 1), // R - 165
+      Made(MakeZoomSwitch, 516, 300, Images::kPlusSwitch, 0),  // R - 40
+      MadeRect(MakeZoomText, 417, 306, 100, 16, "100 %").Kept(Keep<&Quarnix::zoomText>), // R - 139
+      Made(MakeWaveSwitch, 183, 300, Images::kInputWaveButton, IHvScopeWaveSwitch::kInput)
+          .Kept(Keep<&Quarnix::inputWaveSwitch>),
+      Made(MakeWaveSwitch, 247, 300, Images::kOutputWaveButton, IHvScopeWaveSwitch::kOutput)
+          .Kept(Keep<&Quarnix::outputWaveSwitch>),
+      // Right of the freeze button.
+      Made(MakeDrawModeButton, 119, 300, Images::kDrawModeButton).Kept(Keep<&Quarnix::drawModeButton>),
+  };
+  BuildPanelRows(*this, ScopeTabList, strips, rows);
+  for (const int32_t index : ScopeTabList)
+    editorGraphics->GetControl(index)->Hide(true);
 }

@@ -167,6 +167,13 @@ constexpr PanelRow Made(MakeFn make, int32_t x, int32_t y, const EditorImage& im
   r.make = make;
   return r;
 }
+// One without an image: its rectangle and text are the row's.
+constexpr PanelRow MadeRect(MakeFn make, int32_t x, int32_t y, int32_t w, int32_t h, const char* text)
+{
+  PanelRow r{RowKind::kMade, x, y, w, h, nullptr, -1, text};
+  r.make = make;
+  return r;
+}
 
 // A panel's strips: the images it loads, in that order.
 class PanelStrips

@@ -381,12 +381,12 @@ TEST(CurveEditor, HoverShadesTheControlUntilThePointerLeaves)
 {
   Fixture f;
   f.drawArea->OnMouseOver(300, 300, &kNoButton);
-  EXPECT_TRUE(f.drawArea->IsHovered());
+  EXPECT_TRUE(f.drawArea->Hovered());
   EXPECT_TRUE(f.drawArea->IsDirty());
   f.graphics->Repaint();
   EXPECT_NE(f.graphics->Pixel(230, 270), PIX_Pixel(0xFF000000));
   f.drawArea->OnMouseOut();
-  EXPECT_FALSE(f.drawArea->IsHovered());
+  EXPECT_FALSE(f.drawArea->Hovered());
   EXPECT_TRUE(f.drawArea->IsDirty());
   f.graphics->Repaint();
   EXPECT_EQ(f.graphics->Pixel(230, 270), PIX_Pixel(0xFF000000));

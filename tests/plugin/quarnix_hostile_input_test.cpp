@@ -143,9 +143,9 @@ TEST_P(HostileInput, OutputStaysFiniteAndSettlesOnTheUndisturbedOutput)
 INSTANTIATE_TEST_SUITE_P(Programs, HostileInput,
                          testing::Values(Row{44100.0, 0}, Row{44100.0, 1}, Row{44100.0, 2}, Row{44100.0, 3},
                                          Row{96000.0, 0}, Row{96000.0, 1}, Row{96000.0, 2}, Row{96000.0, 3}),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return std::to_string(int(info.param.rate)) + "_every4thFrom" +
-                                  std::to_string(info.param.quarter);
+                         [](const testing::TestParamInfo<Row>& row) {
+                           return std::to_string(int(row.param.rate)) + "_every4thFrom" +
+                                  std::to_string(row.param.quarter);
                          });
 
 // The program played for a while at 44.1 kHz, with the burst (if any) shortly before a
