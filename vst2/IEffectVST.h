@@ -1,10 +1,16 @@
 // The VST 2 binding: it owns the effect record through which a VST 2 host reaches the
 // plug-in (dispatcher, process and parameter callbacks) and reaches the host through the
-// host callback it was created with. The plug-in class derives from it.
+// host callback it was created with. The plug-in class derives from it. Its code is kept by
+// role: IEffectVST.cpp (construction, the dispatcher and set-up), IEffectVSTPrograms.cpp
+// (parameters and programs), IEffectVSTChunks.cpp (chunks and banks), IEffectVSTEditor.cpp
+// (the editor), IEffectVSTHost.cpp (host information and capabilities) and
+// IEffectVSTAudio.cpp (audio callbacks and events).
 #pragma once
 
 #include "plugin/IEffectBase.h"
 #include "vst2/VstApi.h"
+
+#include <optional>
 
 class IEffectVST : public IEffectBase
 {
@@ -78,6 +84,17 @@ public:
   static void VSTCALLBACK VSTSetParameter(AEffect* effect, VstInt32 index, float value);
 
 private:
+  // The dispatcher's work by role: each answers the opcodes of its role and nothing for
+  // any other opcode.
+  using DispatchRole = std::optional<VstIntPtr> (IEffectVST::*)(VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                                void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchSetup(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchPrograms(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchChunks(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchEditor(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchEvents(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::optional<VstIntPtr> DispatchHostInfo(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
   void EditRectFromGraphics();
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);

@@ -129,7 +129,16 @@ enum AudioMasterOpcodes : VstInt32
 
 constexpr VstIntPtr kVstProcessLevelOffline = 4;
 constexpr VstInt32 kPlugCategEffect = 1;
+constexpr VstInt32 kPlugCategSynth = 2;
 constexpr VstInt32 kVstVersion = 2400;
+
+// effVendorSpecific indices (hosts' extensions): the display text of a parameter for a
+// normalised value given in opt, and whether a parameter moves in integer steps.
+enum VstVendorSpecificIndex : VstInt32
+{
+  kVendorParamDisplayForValue = 7,
+  kVendorParamIsStepped = 8,
+};
 
 struct VstTimeInfo
 {
@@ -186,6 +195,9 @@ enum VstEventTypes : VstInt32
   kVstMidiType = 1,
   kVstSysExType = 6,
 };
+
+// The byteSize a MIDI or SysEx event carries: its record's size in the 32-bit layout.
+constexpr VstInt32 kVstEventByteSize = 32;
 
 struct VstMidiEvent
 {

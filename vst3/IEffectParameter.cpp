@@ -12,14 +12,14 @@ IEffectParameter::IEffectParameter(ParamRecord* record, ParamID id, UnitID unit)
 {
   precision = record->GetDisplayPrecision();
   info.id = id;
-  WidenToField(info.title, 128, record->GetName());
+  WidenToField(info.title, kString128Size, record->GetName());
   info.shortTitle[0] = 0;
-  WidenToField(info.units, 128, record->HasDisplayTextFor(record->Value()) ? "" : record->GetLabel());
+  WidenToField(info.units, kString128Size, record->HasDisplayTextFor(record->Value()) ? "" : record->GetLabel());
   info.stepCount = record->Type() == kTypeDouble ? 0 : static_cast<int32>(record->GetMax() - record->GetMin());
   info.defaultNormalizedValue = record->GetNormalized(record->GetDefault());
   valueNormalized = info.defaultNormalizedValue;
   info.unitId = unit;
-  info.flags = record->GetCanAutomate() ? ParameterInfo::kCanAutomate : 0;
+  info.flags = record->GetCanAutomate() ? ParameterInfo::kCanAutomate : ParameterInfo::kNoFlags;
 }
 
 ParamValue IEffectParameter::toPlain(ParamValue normalized) const
@@ -38,7 +38,7 @@ void IEffectParameter::toString(ParamValue normalized, String128 text) const
 {
   char buffer[128] = {};
   record_->GetDisplayTextFor(toPlain(normalized), buffer, sizeof buffer);
-  WidenToField(text, 128, buffer);
+  WidenToField(text, kString128Size, buffer);
 }
 
 bool IEffectParameter::fromString(const TChar* text, ParamValue& normalized) const

@@ -1,6 +1,9 @@
 // The VST 3 binding: one object that is the host's component, audio processor, edit
 // controller and unit information, turning host calls into IEffectBase operations.
-// The plug-in class derives from it.
+// The plug-in class derives from it. Its code is kept by role: IEffectVST3.cpp (construction,
+// initialise, terminate), IEffectVST3Process.cpp (buses and processing), IEffectVST3Params.cpp
+// (parameters and the controller), IEffectVST3State.cpp (state), IEffectVST3Units.cpp (units
+// and program lists) and IEffectVST3View.cpp (the editor view).
 #pragma once
 
 // The SDK's single-component header renames the controller's state calls to

@@ -2,6 +2,11 @@
 #pragma once
 
 #include "pluginterfaces/base/ftypes.h"
+#include "pluginterfaces/vst/vsttypes.h"
+
+// The length of the SDK's String128 fields, in UTF-16 units.
+inline constexpr Steinberg::int32 kString128Size =
+    sizeof(Steinberg::Vst::String128) / sizeof(Steinberg::Vst::TChar);
 
 // Widens each byte of text into field (size units): cut to fit, always terminated, the
 // rest of the field zero.

@@ -1,0 +1,63 @@
+// IEffectVST's editor: the editor opcodes and the rectangle the host reads the editor's
+// size from.
+#include "vst2/IEffectVST.h"
+
+#include "graphics/IGraphics.h"
+
+std::optional<VstIntPtr> IEffectVST::DispatchEditor(VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+  switch (opcode)
+  {
+  case effEditGetRect:
+    if (!ptr || !GetGraphics())
+      return 0;
+    *static_cast<ERect**>(ptr) = &editRect_;
+    return 1;
+  case effEditOpen: {
+    IGraphics* graphics = GetGraphics();
+    // An editor whose window could not be made is not open: the plug-in is not told so.
+    if (!graphics || !graphics->OpenWindow(ptr))
+      return 0;
+    OnEditorOpen();
+    return 1;
+  }
+  case effEditClose: {
+    IGraphics* graphics = GetGraphics();
+    if (!graphics)
+      return 0;
+    OnEditorClose();
+    graphics->CloseWindow();
+    return 1;
+  }
+  default:
+    return std::nullopt;
+  }
+}
+
+void IEffectVST::AttachGraphics(IGraphics* graphics)
+{
+  if (!graphics)
+    return;
+  IEffectBase::AttachGraphics(graphics);
+  effect_.flags |= effFlagsHasEditor;
+  EditRectFromGraphics();
+}
+
+// The host reads the editor's size through effEditGetRect; the window itself keeps its
+// size, so a resize only updates what the host will read.
+void IEffectVST::ResizeEditor(int, int)
+{
+  if (!GetGraphics())
+    return;
+  EditRectFromGraphics();
+  OnEditorResized();
+}
+
+void IEffectVST::EditRectFromGraphics()
+{
+  const IGraphics* graphics = GetGraphics();
+  editRect_.top = 0;
+  editRect_.left = 0;
+  editRect_.bottom = static_cast<VstInt16>(graphics->Height());
+  editRect_.right = static_cast<VstInt16>(graphics->Width());
+}
