@@ -37,8 +37,8 @@ void ReplaceText(ITextControl& control, const char* text)
 namespace Halvaren
 {
 IHvTabButton::IHvTabButton(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip, ITabController* tabs,
-                           int32_t tabIndex)
-    : ISwitchControl(plug, x, y, strip), tabs_(tabs), tabIndex_(tabIndex)
+                           EditorTab tab)
+    : ISwitchControl(plug, x, y, strip), tabs_(tabs), tab_(tab)
 {
 }
 
@@ -47,15 +47,15 @@ void IHvTabButton::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
   value_ = 1.0;
   if (tabs_)
   {
-    switch (tabIndex_)
+    switch (tab_)
     {
-    case kPlugInTab:
+    case EditorTab::PlugIn:
       tabs_->ShowPlugInTab();
       break;
-    case kScopeTab:
+    case EditorTab::Scope:
       tabs_->ShowScopeTab();
       break;
-    case kAboutTab:
+    case EditorTab::About:
       tabs_->ShowAboutTab();
       break;
     default:

@@ -16,23 +16,21 @@ namespace Halvaren
 {
 class EnvFollower;
 
-// A tab button: a press shows its tab (0 plug-in, 1 scope, 2 about) and stays pressed;
-// the tab controller releases the other two buttons.
+// A tab button: a press shows its tab and stays pressed; the tab controller releases the
+// other two buttons.
 class IHvTabButton : public ISwitchControl
 {
 public:
-  enum Tab : int32_t { kPlugInTab = 0, kScopeTab = 1, kAboutTab = 2 };
-
   IHvTabButton(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip, ITabController* tabs,
-               int32_t tabIndex);
+               EditorTab tab);
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
 
-  int32_t TabIndex() const { return tabIndex_; }
+  EditorTab Tab() const { return tab_; }
 
 private:
   ITabController* tabs_;
-  int32_t tabIndex_;
+  EditorTab tab_;
 };
 } // namespace Halvaren
 

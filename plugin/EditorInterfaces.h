@@ -12,6 +12,15 @@
 
 namespace Halvaren
 {
+// The editor's tabs. States and program files store the number of the tab shown, so the
+// numbers stay as they are.
+enum class EditorTab : int32_t
+{
+  PlugIn = 0,
+  Scope = 1,
+  About = 2,
+};
+
 class ITabController
 {
 public:

@@ -1,12 +1,15 @@
-// The plug-in's 63 parameters: their ids, and the set-up of their records. Ids 0-44
-// drive the effect; 45-62 are reserved and drive nothing but must stay, since hosts
-// and stored states address parameters by id.
+// The plug-in's 63 parameters: their ids, what each effect parameter is (one row each:
+// its record's name and display, its program-file key, its reset value and where a
+// program keeps it), and the set-up of their records. Ids 0-44 drive the effect; 45-62
+// are reserved and drive nothing but must stay, since hosts and stored states address
+// parameters by id.
 #pragma once
 
 class IEffectBase;
 
 namespace Halvaren
 {
+struct NamedValue;
 struct ProgramParams;
 
 enum ParamId : int
@@ -60,6 +63,43 @@ enum ParamId : int
   kNumEffectParams = 45,
   kNumParamsTotal = 63,
 };
+
+// Where a program's parameter block keeps the value of one parameter: a plain field, or
+// the value of a labelled one.
+class ProgramSlot
+{
+public:
+  constexpr ProgramSlot(double ProgramParams::*plain) : plain_(plain) {}
+  constexpr ProgramSlot(NamedValue ProgramParams::*named) : named_(named) {}
+
+  double& In(ProgramParams& params) const;
+  // The labelled field, or null for a plain one.
+  NamedValue* Labelled(ProgramParams& params) const;
+
+private:
+  double ProgramParams::*plain_ = nullptr;
+  NamedValue ProgramParams::*named_ = nullptr;
+};
+
+// One effect parameter.
+struct ParamRow
+{
+  ParamId id;
+  const char* name;
+  const char* group;
+  // Only decides how many decimals a value shows; every value stays continuous.
+  double step;
+  const char* label;
+  // The key of its line in program files.
+  const char* fileKey;
+  // Its value in a fresh parameter block. A program reset keeps Output Limiter Mode and
+  // Oversampling and takes Output Volume from its caller.
+  double resetValue;
+  ProgramSlot slot;
+};
+
+// The row of effect parameter id, or null for a reserved id or one outside 0-62.
+const ParamRow* EffectParamRow(int id);
 
 // Sets up the record of one parameter of effect, 0-62. The effect's parameters take
 // program's values as their defaults and first values (reserved ones take 0). Does

@@ -1,5 +1,6 @@
 #include "plugin/PlugConfig.h"
 
+#include "plugin/EditorInterfaces.h"
 #include "plugin/Product.h"
 
 #include "core/Records.h"
@@ -34,6 +35,11 @@ constexpr NumberKey kNumberKeys[] = {
     {"UiConfig.ScopeDrawOutput", &PlugConfig::ScopeDrawOutput},
     {"UiConfig.ScopeZoom", &PlugConfig::ScopeZoom},
 };
+
+// The configuration stores a tab as its number; the plug-in tab comes first, the about
+// tab last.
+constexpr double kPlugInTab = static_cast<double>(EditorTab::PlugIn);
+constexpr double kAboutTab = static_cast<double>(EditorTab::About);
 
 // A whole number in [low, high]; NaN gives fallback. Fractions are cut as the editor
 // and the audio block cut them when they use the value.
@@ -80,7 +86,7 @@ void PlugConfig::Reset()
   StoreText(ProductName, kQuarnixConfigName);
   for (double& v : VersionNumbers)
     v = 0.0;
-  VisibleTab = 0.0;
+  VisibleTab = kPlugInTab;
   ScopeDrawMode = 1.0;
   ScopeDrawInput = 1.0;
   ScopeDrawOutput = 1.0;
@@ -115,7 +121,7 @@ void PlugConfig::HoldToValidValues()
   LastSelectedVrennCurveFile[kTextSize - 1] = 0;
   ReservedText3[kTextSize - 1] = 0;
   ReservedText4[kTextSize - 1] = 0;
-  VisibleTab = WholeInRange(VisibleTab, 0.0, 2.0, 0.0);
+  VisibleTab = WholeInRange(VisibleTab, kPlugInTab, kAboutTab, kPlugInTab);
   ScopeDrawMode = WholeInRange(ScopeDrawMode, 0.0, 2.0, 1.0);
   ScopeDrawInput = SwitchValue(ScopeDrawInput);
   ScopeDrawOutput = SwitchValue(ScopeDrawOutput);

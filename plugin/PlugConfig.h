@@ -30,7 +30,7 @@ struct PlugConfig
   static bool StoreText(char (&field)[kTextSize], const char* text);
 
   // Ends every text with a terminator and holds the editor values to what the editor
-  // and the audio block can use: tab 0-2, draw mode 0-2, wave switches 0 or 1, zoom
+  // and the audio block can use: a tab, draw mode 0-2, wave switches 0 or 1, zoom
   // 10-500. Values that are not numbers take their reset values. Run after every read
   // from a file or a chunk: the audio thread divides by the zoom.
   void HoldToValidValues();
@@ -55,7 +55,7 @@ struct PlugConfig
   char ReservedText3[kTextSize];
   char ReservedText4[kTextSize];
   double VersionNumbers[4];
-  double VisibleTab;
+  double VisibleTab; // the number of an EditorTab
   double ScopeDrawMode;
   double ScopeDrawInput;
   double ScopeDrawOutput;

@@ -21,7 +21,8 @@ namespace
 constexpr const char* kProgramHeader = "[Quarnix_Program]";
 constexpr const char* kConfigHeader = "[Quarnix_Config]";
 constexpr const char* kCurveKey = "DistortionCurveData";
-constexpr int kUnknownKey = 63;
+// The id a key line of no parameter takes: it sets nothing.
+constexpr int kUnknownKey = kNumParamsTotal;
 constexpr size_t kNameChars = 32;
 // A line is read in pieces of at most this many characters.
 constexpr size_t kMaxPiece = 262143;

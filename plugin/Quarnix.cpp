@@ -126,16 +126,18 @@ double Quarnix::ScopeZoom() const
   return zoom < 10.0 ? 10.0 : (zoom > 500.0 ? 500.0 : zoom);
 }
 
-int Quarnix::VisibleTab() const
+EditorTab Quarnix::VisibleTab() const
 {
   const double tab = std::atomic_ref<const double>(config.VisibleTab).load(std::memory_order_relaxed);
-  return std::isfinite(tab) && tab > -2147483648.0 && tab < 2147483647.0 ? static_cast<int>(tab) : 0;
+  if (!(std::isfinite(tab) && tab > -2147483648.0 && tab < 2147483647.0))
+    return EditorTab::PlugIn;
+  return static_cast<EditorTab>(static_cast<int32_t>(tab));
 }
 
-void Quarnix::SetVisibleTab(double tab)
+void Quarnix::SetVisibleTab(EditorTab tab)
 {
   MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
-  std::atomic_ref<double>(config.VisibleTab).store(tab, std::memory_order_relaxed);
+  std::atomic_ref<double>(config.VisibleTab).store(static_cast<double>(tab), std::memory_order_relaxed);
 }
 
 void Quarnix::SetScopeZoom(double zoom)

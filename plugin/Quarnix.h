@@ -131,8 +131,10 @@ public:
   uint32_t ScopeStep() const;
   // The zoom the audio block uses: the configured one held to 10..500 (100 when not a number).
   double ScopeZoom() const;
-  int VisibleTab() const;
-  void SetVisibleTab(double tab);
+  // The tab whose number the configuration holds (cut to a whole number); the plug-in tab
+  // for a number no int holds.
+  Halvaren::EditorTab VisibleTab() const;
+  void SetVisibleTab(Halvaren::EditorTab tab);
   void SetScopeZoom(double zoom);
 
   // The curve displays (the curve editor's draw area and preview) follow the curves on
@@ -251,10 +253,10 @@ private:
   void FeedScope(double** outputs, int frames);
   // The editor frame, built by the constructor when the platform has a graphics object.
   void BuildEditor();
-  void ShowTab(int tab);
+  void ShowTab(Halvaren::EditorTab tab);
   void BuildTabButtons();
   // The tab switch releases the buttons of the two tabs not shown.
-  void ReleaseOtherTabButtons(int tab);
+  void ReleaseOtherTabButtons(Halvaren::EditorTab tab);
   void MarkFilterMenuDirty(int unit);
   // The curve displays and the curve menu follow a preset change.
   void ShowPresetChange();

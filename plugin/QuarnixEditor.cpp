@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace Halvaren;
 
@@ -290,23 +291,22 @@ void Quarnix::BuildTabButtons()
   const IBitmapStrip about = LoadEditorImage(gui, Images::kAboutTabButton);
   const IBitmapStrip scope = LoadEditorImage(gui, Images::kScopeTabButton);
   LoadEditorImage(gui, Images::kTestTabButton);
-  aboutTabButton = new IHvTabButton(this, 330, 705, about, this, IHvTabButton::kAboutTab);
-  plugInTabButton = new IHvTabButton(this, 170, 705, plugIn, this, IHvTabButton::kPlugInTab);
+  aboutTabButton = new IHvTabButton(this, 330, 705, about, this, EditorTab::About);
+  plugInTabButton = new IHvTabButton(this, 170, 705, plugIn, this, EditorTab::PlugIn);
   plugInTabButton->SetValue(1.0);
-  scopeTabButton = new IHvTabButton(this, 250, 705, scope, this, IHvTabButton::kScopeTab);
+  scopeTabButton = new IHvTabButton(this, 250, 705, scope, this, EditorTab::Scope);
   gui.AttachControl(plugInTabButton);
   gui.AttachControl(scopeTabButton);
   gui.AttachControl(aboutTabButton);
 }
 
-void Quarnix::ReleaseOtherTabButtons(int tab)
+void Quarnix::ReleaseOtherTabButtons(EditorTab tab)
 {
-  IHvTabButton* buttons[3] = {plugInTabButton, scopeTabButton, aboutTabButton};
-  for (int i = 0; i < 3; ++i)
-    if (buttons[i] && i != tab)
+  for (IHvTabButton* button : {plugInTabButton, scopeTabButton, aboutTabButton})
+    if (button && button->Tab() != tab)
     {
-      buttons[i]->SetValue(0.0);
-      buttons[i]->SetDirty(false);
+      button->SetValue(0.0);
+      button->SetDirty(false);
     }
 }
 
@@ -349,13 +349,13 @@ void Quarnix::RestoreUiState()
   MutexLock lock(GetMutex());
   switch (VisibleTab())
   {
-  case 0:
+  case EditorTab::PlugIn:
     ShowPlugInTab();
     break;
-  case 1:
+  case EditorTab::Scope:
     ShowScopeTab();
     break;
-  case 2:
+  case EditorTab::About:
     ShowAboutTab();
     break;
   default:
@@ -381,7 +381,7 @@ void Quarnix::RestoreUiState()
 
 // ---- ITabController
 
-void Quarnix::ShowTab(int tab)
+void Quarnix::ShowTab(EditorTab tab)
 {
   {
     // A state read on a host thread writes the whole configuration under the plug mutex.
@@ -391,29 +391,30 @@ void Quarnix::ShowTab(int tab)
   IGraphics* gui = GetGraphics() ? GetGraphics() : editorGraphics;
   if (!gui)
     return;
-  const std::vector<int32_t>* lists[3] = {&PlugInTabList, &ScopeTabList, &AboutTabList};
-  for (int l = 0; l < 3; ++l)
-    for (int32_t index : *lists[l])
+  const std::pair<EditorTab, const std::vector<int32_t>*> lists[] = {
+      {EditorTab::PlugIn, &PlugInTabList}, {EditorTab::Scope, &ScopeTabList}, {EditorTab::About, &AboutTabList}};
+  for (const auto& [listTab, list] : lists)
+    for (int32_t index : *list)
       if (IControl* control = gui->GetControl(index))
-        control->Hide(l != tab);
+        control->Hide(listTab != tab);
   ReleaseOtherTabButtons(tab);
 }
 
 void Quarnix::ShowPlugInTab()
 {
-  ShowTab(0);
+  ShowTab(EditorTab::PlugIn);
 }
 
 void Quarnix::ShowScopeTab()
 {
-  ShowTab(1);
+  ShowTab(EditorTab::Scope);
   // The display starts empty: every entry a gap, the write position kept.
   scopeRing.FillGaps();
 }
 
 void Quarnix::ShowAboutTab()
 {
-  ShowTab(2);
+  ShowTab(EditorTab::About);
 }
 
 void Quarnix::ShowTestTab()

@@ -242,11 +242,11 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 
     switch (VisibleTab())
     {
-    case 1:
+    case EditorTab::Scope:
       FeedScope(out, n);
       MarkEditorStale(kStaleScope);
       break;
-    case 2:
+    case EditorTab::About:
       std::memcpy(workBuffer.left, out[0], sizeof(double) * static_cast<size_t>(n));
       std::memcpy(workBuffer.right, out[1], sizeof(double) * static_cast<size_t>(n));
       envFollower.ProcessBlock(workBuffer, n);

@@ -7,81 +7,45 @@ namespace Halvaren
 {
 namespace
 {
-// Default value of each parameter 0-44. Output Limiter Mode, Output Volume and
-// Oversampling are set by the callers (their 0 here is never used as a default).
-constexpr double kDefaults[kNumEffectParams] = {
-    1.0, 0.5, 0.0, 0.0,                     // input: volume, DC offset, saturation, mode
-    1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, // filter: on, drive, balance, cutoff, resonance, types, speed
-    1.0, 0.0, 0.0, 0.0,                     // modulation on, ring amount, frequency, waveform
-    0.0, 0.0, 0.0, 0.0,                     // phaser depth, feedback, rate, tempo sync
-    1.0, 1.0, 0.0,                          // sample-rate reduction, bit quantisation, gate
-    0.0, 0.0, 0.5, 1.0, 1.0,                // distortion amount, type, mode, interpolation, on
-    0.0, 0.0, 0.0, 0.0, 0.0,                // dynamic shaper
-    0.5, 0.5, 0.5, 0.5,                     // equaliser and low-pass/high-pass sweep
-    0.0, 0.5, 0.0, 1.0,                     // bypass all, pan, output saturation, dry/wet
-    0.705, 0.0, 0.0, 0.0,                   // limiter level, limiter mode, volume, oversampling
+// The effect parameters in the order of the key table, the file format's; lookups go by
+// key or by id. The reserved parameters follow them.
+constexpr ParamId kKeyTableOrder[kNumEffectParams] = {
+    kParamInputVolume, kParamInputDCOffset, kParamInputSaturation, kParamInputMode,
+    kParamEqBass, kParamEqMid, kParamEqHigh, kParamDumpExpand,
+    kParamBitQuantization, kParamSampleRateReduction, kParamGateLevel,
+    kParamDistortionAmount, kParamDistortionType, kParamDistortionMode, kParamDistortionInterpolation,
+    kParamDistortionOnOff,
+    kParamShaperAmount, kParamShaperInvert, kParamShaperWaveform, kParamShaperMode, kParamShaperPolarity,
+    kParamFilterOnOff, kParamFilterBalance, kParamFilterCutoff, kParamFilterResonance, kParamFilter1Type,
+    kParamFilter2Type, kParamFilterDrive, kParamFilterTransition,
+    kParamModulationOnOff, kParamRingModAmount, kParamRingModFrequency, kParamRingModWaveform,
+    kParamPhaserDepth, kParamPhaserFeedback, kParamPhaserRate, kParamPhaserTempoSync,
+    kParamBypassAll, kParamOutputPan, kParamOutputSaturation, kParamDryWet,
+    kParamLimiterLevel, kParamLimiterMode, kParamOutputVolume, kParamOversampling,
 };
 
-struct KeyRow
+constexpr bool ListsEveryEffectParamOnce()
 {
-  const char* key;
-  int id;
-};
+  bool seen[kNumEffectParams] = {};
+  for (ParamId id : kKeyTableOrder)
+  {
+    if (id < 0 || id >= kNumEffectParams || seen[id])
+      return false;
+    seen[id] = true;
+  }
+  return true;
+}
+static_assert(ListsEveryEffectParamOnce());
 
-// File keys in table order; the order is the file format's, lookups go by key or id.
-constexpr KeyRow kKeyRows[] = {
-    {"InputVolume", 0},
-    {"InputDCOffset", 1},
-    {"InputSaturation", 2},
-    {"InputMode", 3},
-    {"BassAmount", 33},
-    {"MidAmount", 34},
-    {"HighAmount", 35},
-    {"DumpExpand", 36},
-    {"Quantization", 21},
-    {"SampleRate", 20},
-    {"Gate", 22},
-    {"Distortion", 23},
-    {"DistortionType", 24},
-    {"DistortionLoudness", 25},
-    {"DistortionInterpMode", 26},
-    {"DistortionOnOff", 27},
-    {"DynShaper", 28},
-    {"DynShaperInvert", 29},
-    {"DynShaperType", 30},
-    {"DynShaperMode", 31},
-    {"DynShaperPosNegBoth", 32},
-    {"FilterOnOff", 4},
-    {"FilterType", 6},
-    {"FilterCutoff", 7},
-    {"FilterResonance", 8},
-    {"FilterMode1", 9},
-    {"FilterMode2", 10},
-    {"FilterInputDrive", 5},
-    {"FilterTransition", 11},
-    {"ModulationOnOff", 12},
-    {"RingModulationAmount", 13},
-    {"RingModulationFrequency", 14},
-    {"RingModulationWaveForm", 15},
-    {"PhaserDepth", 16},
-    {"PhaserFeedback", 17},
-    {"PhaserRate", 18},
-    {"PhaserTempoSync", 19},
-    {"BypassFX", 37},
-    {"Pan", 38},
-    {"Saturation", 39},
-    {"DryWet", 40},
-    {"LimiterLevel", 41},
-    {"LimiterMode", 42},
-    {"Volume", 43},
-    {"Oversampling", 44},
-};
-
-void Label(NamedValue& slot, const char* name, int id, const char* key)
+// A labelled slot carries its parameter's id and file key, and the parameter's name
+// unless it is given one of its own.
+void Label(ProgramParams& params, ParamId id, const char* ownName = nullptr)
 {
-  slot.name = name;
+  const ParamRow& row = *EffectParamRow(id);
+  NamedValue& slot = *row.slot.Labelled(params);
+  slot.name = ownName ? ownName : row.name;
   slot.id = id;
-  slot.key = key;
+  slot.key = row.fileKey;
 }
 } // namespace
 
@@ -95,64 +59,14 @@ int CurveTypeOf(double distortionType)
 void ProgramParams::Reset()
 {
   for (int id = 0; id < kNumEffectParams; ++id)
-    Set(id, kDefaults[id]);
-  limiterMode.value = 1.0;
-  outputVolume.value = 1.0;
-  oversampling.value = 0.0;
+    Set(id, EffectParamRow(id)->resetValue);
   spare = 0.0;
 }
 
 double* ProgramParams::Slot(int id)
 {
-  switch (id)
-  {
-  case kParamInputVolume: return &inputVolume;
-  case kParamInputDCOffset: return &inputDCOffset;
-  case kParamInputSaturation: return &inputSaturation;
-  case kParamInputMode: return &inputMode;
-  case kParamFilterOnOff: return &filterOnOff;
-  case kParamFilterDrive: return &filterDrive;
-  case kParamFilterBalance: return &filterBalance;
-  case kParamFilterCutoff: return &filterCutoff;
-  case kParamFilterResonance: return &filterResonance;
-  case kParamFilter1Type: return &filter1Type;
-  case kParamFilter2Type: return &filter2Type;
-  case kParamFilterTransition: return &filterTransition;
-  case kParamModulationOnOff: return &modulationOnOff;
-  case kParamRingModAmount: return &ringModAmount;
-  case kParamRingModFrequency: return &ringModFrequency;
-  case kParamRingModWaveform: return &ringModWaveform;
-  case kParamPhaserDepth: return &phaserDepth.value;
-  case kParamPhaserFeedback: return &phaserFeedback.value;
-  case kParamPhaserRate: return &phaserRate.value;
-  case kParamPhaserTempoSync: return &phaserTempoSync.value;
-  case kParamSampleRateReduction: return &sampleRateReduction;
-  case kParamBitQuantization: return &bitQuantization;
-  case kParamGateLevel: return &gateLevel;
-  case kParamDistortionAmount: return &distortionAmount;
-  case kParamDistortionType: return &distortionType;
-  case kParamDistortionMode: return &distortionMode;
-  case kParamDistortionInterpolation: return &distortionInterpolation;
-  case kParamDistortionOnOff: return &distortionOnOff;
-  case kParamShaperAmount: return &shaperAmount;
-  case kParamShaperInvert: return &shaperInvert;
-  case kParamShaperWaveform: return &shaperWaveform;
-  case kParamShaperMode: return &shaperMode;
-  case kParamShaperPolarity: return &shaperPolarity;
-  case kParamEqBass: return &eqBass;
-  case kParamEqMid: return &eqMid;
-  case kParamEqHigh: return &eqHigh;
-  case kParamDumpExpand: return &dumpExpand;
-  case kParamBypassAll: return &bypassAll;
-  case kParamOutputPan: return &outputPan;
-  case kParamOutputSaturation: return &outputSaturation;
-  case kParamDryWet: return &dryWet;
-  case kParamLimiterLevel: return &limiterLevel.value;
-  case kParamLimiterMode: return &limiterMode.value;
-  case kParamOutputVolume: return &outputVolume.value;
-  case kParamOversampling: return &oversampling.value;
-  default: return nullptr;
-  }
+  const ParamRow* row = EffectParamRow(id);
+  return row ? &row->slot.In(*this) : nullptr;
 }
 
 double ProgramParams::Get(int id) const
@@ -185,15 +99,16 @@ QuarnixProgram::QuarnixProgram()
 
 void QuarnixProgram::BuildKeyTable()
 {
-  Label(params.limiterLevel, "Output Limiter Level", kParamLimiterLevel, "LimiterLevel");
-  Label(params.limiterMode, "Output Limiter Mode", kParamLimiterMode, "LimiterMode");
-  Label(params.oversampling, "Oversampling Mode", kParamOversampling, "Oversampling");
-  Label(params.outputVolume, "Output Volume", kParamOutputVolume, "Volume");
+  // The phaser's slots keep the labels they were made with.
+  Label(params, kParamLimiterLevel);
+  Label(params, kParamLimiterMode);
+  Label(params, kParamOversampling, "Oversampling Mode");
+  Label(params, kParamOutputVolume);
 
   keys.clear();
   keys.reserve(kNumKeys);
-  for (const KeyRow& row : kKeyRows)
-    keys.push_back(ProgramKey{nullptr, row.key, row.id});
+  for (ParamId id : kKeyTableOrder)
+    keys.push_back(ProgramKey{nullptr, EffectParamRow(id)->fileKey, id});
   for (int n = 0; n < kNumParamsTotal - kFirstReservedParam; ++n)
   {
     char key[16];
@@ -207,7 +122,7 @@ void QuarnixProgram::ResetToDefaults(double volume)
   for (int id = 0; id < kNumEffectParams; ++id)
   {
     if (id != kParamLimiterMode && id != kParamOversampling)
-      params.Set(id, kDefaults[id]);
+      params.Set(id, EffectParamRow(id)->resetValue);
   }
   params.outputVolume.value = volume;
 }

@@ -24,8 +24,8 @@ struct NamedValue
   std::string key = "Test";
 };
 
-// The parameter block of a program. The fields follow the parameter ids, so that a program
-// flattens into the 45 effect parameters in id order.
+// The parameter block of a program. Each parameter's row (ParamTable.h) names the field
+// that holds its value and gives its reset value.
 struct ProgramParams
 {
   ProgramParams() { Reset(); }

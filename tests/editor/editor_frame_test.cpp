@@ -93,15 +93,16 @@ TEST_F(EditorTest, ShowingATabHidesTheOtherTabsLists)
   struct Row
   {
     void (Quarnix::*show)();
-    int tab;
+    EditorTab tab;
   };
-  for (const Row& row : {Row{&Quarnix::ShowScopeTab, 1}, Row{&Quarnix::ShowAboutTab, 2}, Row{&Quarnix::ShowPlugInTab, 0}})
+  for (const Row& row : {Row{&Quarnix::ShowScopeTab, EditorTab::Scope}, Row{&Quarnix::ShowAboutTab, EditorTab::About},
+                         Row{&Quarnix::ShowPlugInTab, EditorTab::PlugIn}})
   {
     (plug().*row.show)();
     EXPECT_EQ(plug().VisibleTab(), row.tab);
-    EXPECT_EQ(controlsBackground->IsHidden(), row.tab != 0);
-    EXPECT_EQ(scopeText->IsHidden(), row.tab != 1);
-    EXPECT_EQ(aboutText->IsHidden(), row.tab != 2);
+    EXPECT_EQ(controlsBackground->IsHidden(), row.tab != EditorTab::PlugIn);
+    EXPECT_EQ(scopeText->IsHidden(), row.tab != EditorTab::Scope);
+    EXPECT_EQ(aboutText->IsHidden(), row.tab != EditorTab::About);
     EXPECT_FALSE(background->IsHidden()); // in no list: on every tab
   }
 }
@@ -131,7 +132,7 @@ TEST_F(EditorTest, AReadStateShowsItsTabAtTheNextTick)
   EXPECT_FALSE(controlsBackground->IsHidden());
   editor.Tick();
   EXPECT_TRUE(controlsBackground->IsHidden());
-  EXPECT_EQ(plug().VisibleTab(), 2);
+  EXPECT_EQ(plug().VisibleTab(), EditorTab::About);
 }
 
 // The read-outs of the text displays, each after one parameter change and one tick.
@@ -271,17 +272,16 @@ TEST_F(EditorTest, TabButtonsSwitchTabsAndReleaseEachOther)
   struct Row
   {
     Halvaren::IHvTabButton* Quarnix::*button;
-    int tab;
+    EditorTab tab;
   };
-  for (const Row& row : {Row{&Quarnix::scopeTabButton, 1}, Row{&Quarnix::aboutTabButton, 2},
-                         Row{&Quarnix::plugInTabButton, 0}})
+  for (const Row& row : {Row{&Quarnix::scopeTabButton, EditorTab::Scope}, Row{&Quarnix::aboutTabButton, EditorTab::About},
+                         Row{&Quarnix::plugInTabButton, EditorTab::PlugIn}})
   {
     const IRectangle r = (plug().*row.button)->GetRect();
     gui().Click(r.left + 10, r.top + 10);
     EXPECT_EQ(plug().VisibleTab(), row.tab);
-    EXPECT_EQ(plug().plugInTabButton->GetValue(), row.tab == 0 ? 1.0 : 0.0) << row.tab;
-    EXPECT_EQ(plug().scopeTabButton->GetValue(), row.tab == 1 ? 1.0 : 0.0) << row.tab;
-    EXPECT_EQ(plug().aboutTabButton->GetValue(), row.tab == 2 ? 1.0 : 0.0) << row.tab;
+    for (Halvaren::IHvTabButton* button : {plug().plugInTabButton, plug().scopeTabButton, plug().aboutTabButton})
+      EXPECT_EQ(button->GetValue(), button->Tab() == row.tab ? 1.0 : 0.0);
     // The buttons are in no tab list: they show on every tab.
     EXPECT_FALSE(plug().plugInTabButton->IsHidden());
   }

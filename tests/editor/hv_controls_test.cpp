@@ -18,6 +18,7 @@
 
 using namespace edtest;
 using gfxtest::PaintsWanted;
+using Halvaren::EditorTab;
 using Halvaren::IHvTabButton;
 
 namespace
@@ -93,8 +94,8 @@ struct ControlCase
 
 TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
 {
-  auto tab = [](int32_t index) {
-    return [index](Rig& r) -> IControl* { return new IHvTabButton(&r.plug, 0, 0, r.strip, &r.tabs, index); };
+  auto tab = [](EditorTab shown) {
+    return [shown](Rig& r) -> IControl* { return new IHvTabButton(&r.plug, 0, 0, r.strip, &r.tabs, shown); };
   };
   auto url = [](const char* first, const char* fallback) {
     return [first, fallback](Rig& r) -> IControl* { return new IHvUrlButton(&r.plug, 0, 0, r.strip, first, fallback); };
@@ -113,12 +114,12 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
   auto reachable = [](Rig& r) { r.graphics->reachable.insert("https://first"); };
 
   const ControlCase cases[] = {
-      {"plug-in tab", tab(0), Act::Press, "ShowPlugInTab; value 1"},
-      {"scope tab", tab(1), Act::Press, "ShowScopeTab; value 1"},
-      {"about tab", tab(2), Act::Press, "ShowAboutTab; value 1"},
-      {"tab of no page", tab(5), Act::Press, "value 1"},
+      {"plug-in tab", tab(EditorTab::PlugIn), Act::Press, "ShowPlugInTab; value 1"},
+      {"scope tab", tab(EditorTab::Scope), Act::Press, "ShowScopeTab; value 1"},
+      {"about tab", tab(EditorTab::About), Act::Press, "ShowAboutTab; value 1"},
+      {"tab of no page", tab(static_cast<EditorTab>(5)), Act::Press, "value 1"},
       // A double click shows the tab again; it does not step the button to released.
-      {"scope tab, double click", tab(1), Act::DoubleClick, "ShowScopeTab; value 1"},
+      {"scope tab, double click", tab(EditorTab::Scope), Act::DoubleClick, "ShowScopeTab; value 1"},
       {"link, first opens", url("https://first", "https://second"), Act::Press, "url https://first; value 1", 0,
        reachable},
       {"link, first fails", url("https://first", "https://second"), Act::Press,

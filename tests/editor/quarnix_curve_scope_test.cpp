@@ -415,7 +415,7 @@ TEST(QuarnixScope, FreezingStopsTheTraceAndUnfreezingLeavesABreak)
   Editor e;
   Prepare(e.q, 44100, 512);
   MakeNeutral(e.q);
-  e.q.SetVisibleTab(1);
+  e.q.SetVisibleTab(EditorTab::Scope);
   e.q.SetScopeZoom(100); // an entry every 84 samples
   Block b(512);
   b.FillSine(0.5, 50.0);
@@ -446,7 +446,7 @@ TEST(QuarnixScope, TheDisplayDrawsTheRunningSignal)
   Editor e;
   Prepare(e.q, 44100, 512);
   MakeNeutral(e.q);
-  e.q.SetVisibleTab(1);
+  e.q.SetVisibleTab(EditorTab::Scope);
   e.q.SetScopeZoom(100);
   e.q.SetDrawMode(0);
   e.q.SetInputShown(1.0);

@@ -115,6 +115,28 @@ TEST(QuarnixProgram, ConstructedDefaultAndBlankValues)
   EXPECT_EQ(copy.keys.size(), 63u);
 }
 
+// Each effect parameter keeps its value in a field of its own: a value written for one is
+// read back for it alone, and the labelled fields, which the audio block and program
+// loading read by name, hold their parameter's value.
+TEST(ProgramParams, EachParameterHasAFieldOfItsOwn)
+{
+  ProgramParams block;
+  for (int id = 0; id < kNumEffectParams; ++id)
+    block.Set(id, 0.01 * (id + 1));
+  for (int id = 0; id < kNumEffectParams; ++id)
+    EXPECT_EQ(block.Get(id), 0.01 * (id + 1)) << id;
+  EXPECT_EQ(block.spare, 0.0);
+
+  const std::pair<ParamId, NamedValue ProgramParams::*> labelled[] = {
+      {kParamPhaserDepth, &ProgramParams::phaserDepth},   {kParamPhaserFeedback, &ProgramParams::phaserFeedback},
+      {kParamPhaserRate, &ProgramParams::phaserRate},     {kParamPhaserTempoSync, &ProgramParams::phaserTempoSync},
+      {kParamLimiterLevel, &ProgramParams::limiterLevel}, {kParamLimiterMode, &ProgramParams::limiterMode},
+      {kParamOutputVolume, &ProgramParams::outputVolume}, {kParamOversampling, &ProgramParams::oversampling},
+  };
+  for (const auto& [id, field] : labelled)
+    EXPECT_EQ((block.*field).value, 0.01 * (id + 1)) << id;
+}
+
 // Stands in for the distortion unit: point i of type t's table is 1000 t + i, and type 42
 // plays type 12's table, as the unit maps it.
 struct FakeDistortion

@@ -41,6 +41,8 @@ using namespace qxtest;
 
 namespace
 {
+constexpr EditorTab kEveryTab[] = {EditorTab::PlugIn, EditorTab::Scope, EditorTab::About};
+
 TEST(QuarnixRealtime, TheAudioBlockAllocatesNothing)
 {
   Quarnix q;
@@ -64,7 +66,7 @@ TEST(QuarnixRealtime, TheAudioBlockAllocatesNothing)
     SetParam(q, kParamEqBass, (k % 3) / 2.0);
     q.pendingCurveAction = k % 9;
     q.peakResetRequest = k % 11 == 0;
-    q.SetVisibleTab(k % 3);
+    q.SetVisibleTab(kEveryTab[k % 3]);
     q.SetScopeZoom(10 + k);
     q.tempo = 100.0 + k % 4;
     b.Run(q);
@@ -95,7 +97,7 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
       q.pendingCurveAction = k % 8;
       q.peakResetRequest = true;
       q.scopeFrozen = k % 2 == 0;
-      q.SetVisibleTab(k % 3);
+      q.SetVisibleTab(kEveryTab[k % 3]);
       q.SetScopeZoom(10 + k % 490);
       (void)q.peakLeft.load();
       (void)q.peakRight.load();
@@ -128,13 +130,13 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   // Whatever the editor left behind is picked up by the next block, and nothing of it
   // is lost or applied twice.
   q.scopeFrozen = false;
-  q.SetVisibleTab(2);
+  q.SetVisibleTab(EditorTab::About);
   q.SetScopeZoom(250);
   b.FillSine(0.5, 60.0);
   b.Run(q);
   EXPECT_EQ(q.pendingCurveAction.load(), kCurveActionNone);
   EXPECT_FALSE(q.peakResetRequest.load());
-  EXPECT_EQ(q.VisibleTab(), 2);
+  EXPECT_EQ(q.VisibleTab(), EditorTab::About);
   EXPECT_EQ(q.ScopeZoom(), 250.0);
   b.Run(q);
   EXPECT_GT(q.peakLeft.load(), 0.0); // measured again after the last reset

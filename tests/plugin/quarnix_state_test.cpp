@@ -48,7 +48,7 @@ TEST(QuarnixState, RoundTripKeepsADrawnCurveWhateverTheType)
   SetParam(a, kParamDistortionType, 5.0 / 42.0);
   SetParam(a, kParamDistortionAmount, 0.37);
   SetParam(a, kParamEqMid, 0.81);
-  a.SetVisibleTab(1);
+  a.SetVisibleTab(EditorTab::Scope);
   a.SetScopeZoom(250);
   PlugConfig::StoreText(a.config.LastSelectedProgramFile, "C:\\presets\\mine.txt");
   // Draw on the current curve, then switch to another type: the drawn curve is what the
@@ -80,7 +80,7 @@ TEST(QuarnixState, RoundTripKeepsADrawnCurveWhateverTheType)
   EXPECT_EQ(b->AudioStage().distortion.curveType, 9);
   EXPECT_EQ(b->GetParam(kParamDistortionAmount)->Value(), 0.37);
   EXPECT_EQ(b->currentProgram.eqMid, 0.81);
-  EXPECT_EQ(b->VisibleTab(), 1);
+  EXPECT_EQ(b->VisibleTab(), EditorTab::Scope);
   EXPECT_EQ(b->ScopeZoom(), 250.0);
   EXPECT_STREQ(b->config.LastSelectedProgramFile, "C:\\presets\\mine.txt");
   EXPECT_EQ(b->config.VersionNumbers[3], 5160.0);
@@ -190,7 +190,7 @@ TEST(QuarnixState, HostileValuesAreSanitised)
   EXPECT_EQ(q.GetParam(kParamEqBass)->Value(), 1.0);
   EXPECT_GE(q.ScopeZoom(), 10.0);
   EXPECT_EQ(q.ScopeStep(), 848u);
-  EXPECT_EQ(q.VisibleTab(), 2);
+  EXPECT_EQ(q.VisibleTab(), EditorTab::About);
   EXPECT_LT(std::strlen(q.config.ProductName), 1024u);
 }
 

@@ -110,7 +110,7 @@ TEST(Quarnix, ScopeFeedFrozenAndPeakReset)
   Quarnix q;
   Prepare(q);
   MakeNeutral(q);
-  q.SetVisibleTab(1);
+  q.SetVisibleTab(EditorTab::Scope);
   q.SetScopeZoom(100);
   Block b(512);
   b.FillSine(0.5, 50.0);
