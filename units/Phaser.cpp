@@ -105,7 +105,7 @@ void Phaser::ClearMemory()
 
 void Phaser::ClearIfNotFinite()
 {
-  bool finite = std::isfinite(lastLeft) & std::isfinite(lastRight);
+  bool finite = std::isfinite(lastLeft) && std::isfinite(lastRight);
   for (const auto& channel : stages)
     for (const Stage& s : channel)
       finite &= std::isfinite(s.z);

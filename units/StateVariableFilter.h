@@ -84,7 +84,7 @@ public:
   {
     bool finite = true;
     for (const auto& ch : state)
-      finite &= std::isfinite(ch[0]) & std::isfinite(ch[1]);
+      finite &= std::isfinite(ch[0]) && std::isfinite(ch[1]);
     if (!finite)
       Reset();
   }

@@ -1,6 +1,6 @@
 // The editor's two recurring costs on the window thread: one full repaint of the 580 x 750
 // editor, and one timer tick that applies ten stale parameters and repaints their controls.
-#include "EditorTestSupport.h"
+#include "editor/EditorTestSupport.h"
 
 #include "plugin/ParamTable.h"
 

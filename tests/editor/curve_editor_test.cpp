@@ -1,7 +1,7 @@
 // The distortion-curve editor on its own: drawing into the columns, the preview that only
 // displays, the hand-over of a stroke, the popup menu's rows and the CSV dialog, the
 // drawing of the two arrays, and the resampling of the columns into curve points.
-#include "ControlTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include "editor/CurveEditor.h"
 #include "graphics/pix/PIX_Combine.h"
@@ -17,69 +17,17 @@
 #include <vector>
 
 using namespace Halvaren;
-using namespace ctltest;
-using gfxtest::TestPlug;
+using namespace qxtest;
 
 namespace
 {
-class FakeCurveEditor : public IVrennCurveEditor
-{
-public:
-  void ApplyCurveAction(int32_t code) override { calls.push_back("action " + std::to_string(code)); }
-  std::string GetLastCurveFile() override { return lastFile; }
-  bool ImportCurveCsv(const GrowString& path) override { return Note("import csv", path); }
-  bool ImportCurveWav(const GrowString& path) override { return Note("import wav", path); }
-  bool ExportCurveCsv(const GrowString& path) override { return Note("export csv", path); }
-  bool ExportCurveWav(const GrowString& path) override { return Note("export wav", path); }
-  bool ExportCurveSource(const GrowString& path) override { return Note("export source", path); }
-  void ResampleDrawnCurve() override { ++resamples; }
-  bool IsActive() override { return active; }
-
-  std::vector<std::string> calls;
-  std::string lastFile;
-  int resamples = 0;
-  bool active = false;
-
-private:
-  bool Note(const char* what, const GrowString& path)
-  {
-    calls.push_back(std::string(what) + " " + path.Get());
-    return true;
-  }
-};
-
-// A graphics object whose popup menu picks a scripted position and whose file dialog
-// records the file it was started with.
-class ScriptedGraphics : public BufferGraphics
-{
-public:
-  using BufferGraphics::BufferGraphics;
-
-  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override
-  {
-    popupRects.push_back(rect);
-    if (choice < 0)
-      return nullptr;
-    menu->chosenIndex = choice;
-    return menu;
-  }
-  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override
-  {
-    startFiles.push_back(file.Get());
-    TestGraphics::AskForFile(file, action, directory, extensions);
-  }
-
-  int choice = -1;
-  std::vector<IRectangle> popupRects;
-  std::vector<std::string> startFiles;
-};
-
 // The two instances of the distortion panel, over arrays the test controls.
 struct Fixture
 {
   TestPlug plug;
-  ScriptedGraphics* graphics = new ScriptedGraphics(&plug);
-  FakeCurveEditor editor;
+  TestGraphics* graphics = MakeEditorGraphics(&plug);
+  Log calls;
+  FakeCurves editor{calls};
   std::vector<double> curve = std::vector<double>(128, 0.0);
   std::vector<double> shaper = std::vector<double>(128, 0.0);
   std::vector<double> sine = std::vector<double>(120, 0.0);
@@ -214,7 +162,7 @@ TEST(CurveEditor, ThePreviewOnlyDisplays)
   // Its draw never asks the plug-in to rewrite the curve.
   f.graphics->Draw(IRectangle(0, 0, 580, 750));
   EXPECT_EQ(f.editor.resamples, 0);
-  EXPECT_TRUE(f.editor.calls.empty());
+  EXPECT_TRUE(f.calls.empty());
 }
 
 TEST(CurveEditor, AStrokeIsHandedOverOnceByTheDrawWhileAudioIsStopped)
@@ -273,25 +221,25 @@ TEST(CurveEditor, EveryMenuRowRunsItsOwnCommand)
     SCOPED_TRACE(i);
     EXPECT_STREQ(menu.GetEntry(i)->text.Get(), rows[i].text);
     EXPECT_EQ(menu.GetEntry(i)->flags, rows[i].flags);
-    f.editor.calls.clear();
-    f.graphics->choice = i;
+    f.calls.clear();
+    f.graphics->menuChoice = gfxtest::ChooseEntry(i);
     f.graphics->chosenFile = "/c/curve.csv";
     f.drawArea->OnMenuChoice();
     if (rows[i].call)
-      EXPECT_EQ(f.editor.calls, std::vector<std::string>{rows[i].call});
+      EXPECT_EQ(f.calls, std::vector<std::string>{rows[i].call});
     else
-      EXPECT_TRUE(f.editor.calls.empty());
+      EXPECT_TRUE(f.calls.empty());
   }
   // The menu opens under the plot; choosing nothing does nothing.
   EXPECT_EQ(f.graphics->popupRects.back(), f.drawArea->PlotRect());
-  f.editor.calls.clear();
-  f.graphics->choice = -1;
+  f.calls.clear();
+  f.graphics->menuChoice = nullptr;
   f.drawArea->OnMenuChoice();
-  EXPECT_TRUE(f.editor.calls.empty());
+  EXPECT_TRUE(f.calls.empty());
   // Choices beyond the rows are ignored as well.
-  f.graphics->choice = 10;
+  f.graphics->menuChoice = gfxtest::ChooseEntry(10);
   f.drawArea->OnMenuChoice();
-  EXPECT_TRUE(f.editor.calls.empty());
+  EXPECT_TRUE(f.calls.empty());
 }
 
 TEST(CurveEditor, TheCsvDialogStartsFromTheLastCurveFileOnlyWhenItFits)
@@ -309,14 +257,13 @@ TEST(CurveEditor, TheCsvDialogStartsFromTheLastCurveFileOnlyWhenItFits)
     Fixture f;
     f.editor.lastFile = c.last;
     f.graphics->chosenFile = "/c/new.csv";
-    f.graphics->choice = 9;
+    f.graphics->menuChoice = gfxtest::ChooseEntry(9);
     f.drawArea->OnMenuChoice();
-    ASSERT_EQ(f.graphics->startFiles.size(), 1u);
-    EXPECT_EQ(f.graphics->startFiles[0], c.start);
     ASSERT_EQ(f.graphics->fileRequests.size(), 1u);
+    EXPECT_EQ(f.graphics->fileRequests[0].startFile, c.start);
     EXPECT_EQ(f.graphics->fileRequests[0].action, 1); // save
     EXPECT_EQ(f.graphics->fileRequests[0].extensions, "csv");
-    EXPECT_EQ(f.editor.calls, std::vector<std::string>{"export csv /c/new.csv"});
+    EXPECT_EQ(f.calls, std::vector<std::string>{"export csv /c/new.csv"});
   }
   // A cancelled dialog neither imports nor exports.
   for (int choice : {8, 9})
@@ -324,10 +271,10 @@ TEST(CurveEditor, TheCsvDialogStartsFromTheLastCurveFileOnlyWhenItFits)
     Fixture f;
     f.editor.lastFile = "/c/old.csv";
     f.graphics->chosenFile = "";
-    f.graphics->choice = choice;
+    f.graphics->menuChoice = gfxtest::ChooseEntry(choice);
     f.drawArea->OnMenuChoice();
     EXPECT_EQ(f.graphics->fileRequests.at(0).action, choice == 9 ? 1 : 0);
-    EXPECT_TRUE(f.editor.calls.empty());
+    EXPECT_TRUE(f.calls.empty());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include "editor/DropDownMenus.h"
 #include "core/TextIO.h"
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace edtest;
+using namespace qxtest;
 using namespace Halvaren;
 
 namespace
@@ -57,7 +57,7 @@ struct PresetRig
   // A click on the closed control, as the window layer delivers it.
   void Click(const IMouseModifiers& button = kLeft, std::vector<std::string> choice = {})
   {
-    graphics->choice = std::move(choice);
+    graphics->menuChoice = gfxtest::ChoosePath(std::move(choice));
     graphics->OnMouseDown(100, 445, &button);
     graphics->OnMouseUp(100, 445, &button);
   }
@@ -65,7 +65,7 @@ struct PresetRig
 
   PresetPlug plug;
   PlugPresetText presets{plug};
-  ScriptedGraphics* graphics = plug.Graphics();
+  TestGraphics* graphics = plug.Graphics();
   IHvPresetMenu* menu = nullptr;
 };
 
@@ -183,7 +183,7 @@ struct FilterRig
 
   PresetPlug plug;
   FakeFilters filters;
-  ScriptedGraphics* graphics = plug.Graphics();
+  TestGraphics* graphics = plug.Graphics();
   IHvFilterUnitMenu* menus[2] = {};
 };
 
@@ -200,7 +200,7 @@ TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
   {
     FilterRig r;
     r.filters.types[c.unit] = 3;
-    r.graphics->choice = {FilterUnit::GetTypeName(c.type)};
+    r.graphics->menuChoice = gfxtest::ChoosePath({FilterUnit::GetTypeName(c.type)});
     const IRectangle& rect = r.menus[c.unit]->GetRect();
     r.graphics->OnMouseDown(rect.left + 5, rect.top + 5, &kLeft);
     r.graphics->OnMouseUp(rect.left + 5, rect.top + 5, &kLeft);
@@ -224,7 +224,7 @@ TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
 
   // A unit beyond the filter's two slots has no types and sets nothing.
   IHvFilterUnitMenu extra(&r.plug, 0, 0, LabelStyle(), Strip(62, 20), IArgbColor(0, 0, 0, 0), &r.filters, 3);
-  r.graphics->choice = {FilterUnit::GetTypeName(0)};
+  r.graphics->menuChoice = gfxtest::ChoosePath({FilterUnit::GetTypeName(0)});
   extra.OnMouseDown(0, 0, &kLeft);
   EXPECT_EQ(extra.Menu().NEntries(), 0);
   EXPECT_TRUE(r.plug.sent.empty());
@@ -249,7 +249,7 @@ struct CurveRig
   }
   void Open(std::vector<std::string> choice = {})
   {
-    graphics->choice = std::move(choice);
+    graphics->menuChoice = gfxtest::ChoosePath(std::move(choice));
     graphics->OnMouseDown(250, 250, &kLeft);
     graphics->OnMouseUp(250, 250, &kLeft);
   }
@@ -276,7 +276,7 @@ struct CurveRig
   PresetPlug plug;
   Log log;
   FakeCurves curves{log};
-  ScriptedGraphics* graphics = plug.Graphics();
+  TestGraphics* graphics = plug.Graphics();
   IHvVrennPresetMenu* menu = nullptr;
 };
 
@@ -296,8 +296,8 @@ TEST(CurveMenu, TwelveCurvesThenOneSubmenuPerCategory)
     EXPECT_STREQ(top.GetEntry(12 + c)->text.Get(), categories[c]);
     ASSERT_NE(top.GetEntry(12 + c)->submenu, nullptr);
   }
-  EXPECT_EQ(Describe(*top.GetEntry(12)->submenu), "20: Fuzz-Drive1");
-  EXPECT_EQ(Describe(*top.GetEntry(19)->submenu), "43: More in PRO version");
+  EXPECT_EQ(gfxtest::Describe(*top.GetEntry(12)->submenu), "20: Fuzz-Drive1");
+  EXPECT_EQ(gfxtest::Describe(*top.GetEntry(19)->submenu), "43: More in PRO version");
   const int32_t firsts[] = {12, 13, 20, 21, 27, 36, 39, 42};
   ASSERT_EQ(r.menu->Sections().size(), 8u);
   for (size_t c = 0; c < 8; ++c)

@@ -3,7 +3,7 @@
 // is a PNG of the table's size, its height a whole number of frames of the count the
 // editor loads it with. A resource script behind the table would embed the wrong images;
 // a redrawn image of the wrong size would shift every frame of its strip.
-#include "HeadlessGraphics.h"
+#include "graphics/GraphicsTestSupport.h"
 #include "editor/EditorImages.h"
 #include "graphics/pix/PIX_Bitmap.h"
 #include "graphics/pix/PIX_Png.h"
@@ -59,8 +59,8 @@ TEST(EditorImages, IdsAscendAndEveryImageHasAFileOfItsOwn)
 
 TEST(EditorImages, EveryImageHasItsSizeAndFrames)
 {
-  ASSERT_TRUE(HeadlessGraphics::UseImages(kScript));
-  const std::map<int32_t, std::string>& files = HeadlessGraphics::ImageTable();
+  ASSERT_TRUE(gfxtest::TestGraphics::UseImages(kScript));
+  const std::map<int32_t, std::string>& files = gfxtest::TestGraphics::ImageTable();
   for (const EditorImage* image : kEditorImages)
   {
     SCOPED_TRACE(image->file);

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include "editor/HvControls.h"
 #include "units/OutputUnits.h"
@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-using namespace edtest;
+using namespace qxtest;
 using gfxtest::PaintsWanted;
 using Halvaren::EditorTab;
 using Halvaren::IHvTabButton;
@@ -46,7 +46,7 @@ struct Rig
   std::atomic<double> peakRight{0.25};
   std::atomic<bool> resetRequest{false};
   PeakHold peaks{peakLeft, peakRight, resetRequest};
-  ScriptedGraphics* graphics = plug.Graphics();
+  TestGraphics* graphics = plug.Graphics();
   IBitmapStrip strip = Strip(48, 40, 2);
 };
 
@@ -111,7 +111,7 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
   };
   auto reset = [](Rig& r) -> IControl* { return new IHvResetButton(&r.plug, 0, 0, r.strip, &r.curves, r.peaks); };
   auto audioRuns = [](Rig& r) { r.curves.active = true; };
-  auto reachable = [](Rig& r) { r.graphics->reachable.insert("https://first"); };
+  auto firstFails = [](Rig& r) { r.graphics->unreachable.insert("https://first"); };
 
   const ControlCase cases[] = {
       {"plug-in tab", tab(EditorTab::PlugIn), Act::Press, "ShowPlugInTab; value 1"},
@@ -120,10 +120,9 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
       {"tab of no page", tab(static_cast<EditorTab>(5)), Act::Press, "value 1"},
       // A double click shows the tab again; it does not step the button to released.
       {"scope tab, double click", tab(EditorTab::Scope), Act::DoubleClick, "ShowScopeTab; value 1"},
-      {"link, first opens", url("https://first", "https://second"), Act::Press, "url https://first; value 1", 0,
-       reachable},
+      {"link, first opens", url("https://first", "https://second"), Act::Press, "url https://first; value 1"},
       {"link, first fails", url("https://first", "https://second"), Act::Press,
-       "url https://first; url https://second; value 1"},
+       "url https://first; url https://second; value 1", 0, firstFails},
       {"link, no first", url("", "https://second"), Act::Press, "url https://second; value 1"},
       {"link, none", url("", ""), Act::Press, "value 1"},
       {"next preset", preset(1), Act::Press, "preset 1; notified 1; sent all; value 1"},
@@ -137,7 +136,7 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
       {"reset while audio runs", reset, Act::Press, "reset requested; value 1", 0, audioRuns},
       {"restore curve",
        [](Rig& r) -> IControl* { return new IHvRestoreCurveButton(&r.plug, 0, 0, r.strip, &r.curves); }, Act::Press,
-       "ApplyCurveAction 0; value 1"},
+       "action 0; value 1"},
       {"load program", file(IFileSelectorControl::kOpen, "/songs/a.tqm"), Act::Press,
        "LoadProgram /songs/a.tqm; value 1"},
       {"load FXP", file(IFileSelectorControl::kOpen, "/songs/a.fxp"), Act::Press, "LoadFxp /songs/a.fxp; value 1"},

@@ -3,7 +3,7 @@
 // while the about tab shows, and each eye is filled in the red of its channel's level; on
 // the other tabs the follower rests and the eyes keep their last level.
 #include "editor/HvControls.h"
-#include "editor/PanelsTestSupport.h"
+#include "EditorTestSupport.h"
 #include "plugin/QuarnixTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,7 @@ namespace
 {
 PIX_Pixel PixelAt(IGraphics& graphics, int32_t x, int32_t y)
 {
-  PIX_IBitmap* bitmap = graphics.GetDrawBitmap();
-  const int32_t row = bitmap->IsFlipped() ? bitmap->GetHeight() - 1 - y : y;
-  return bitmap->GetBits()[size_t(row) * size_t(bitmap->GetRowSpan()) + size_t(x)];
+  return gfxtest::PixelAt(graphics.GetDrawBitmap(), x, y);
 }
 
 // Inside each triangle, near its right angle.
@@ -39,7 +37,7 @@ void RunSine(Quarnix& plug, double amplitude, int blocks)
 // Under Windows the button would open a browser.
 TEST(AboutTab, LinkButtonOpensTheProjectAddressShownUnderIt)
 {
-  paneltest::Panels panels;
+  qxtest::Panels panels;
   Quarnix& plug = *panels.plug;
   auto* address = static_cast<ITextControl*>(panels.Control(plug.AboutTabList[1]));
   const std::string shown = address->GetText();
@@ -47,8 +45,8 @@ TEST(AboutTab, LinkButtonOpensTheProjectAddressShownUnderIt)
 
   plug.ShowAboutTab();
   panels.gui->Click(495, 625);
-  ASSERT_EQ(panels.gui->openedUrls.size(), 1u);
-  const std::string& opened = panels.gui->openedUrls[0];
+  ASSERT_EQ(panels.gui->opened.size(), 1u);
+  const std::string& opened = panels.gui->opened[0];
   EXPECT_EQ(opened.rfind("https://", 0), 0u) << opened;
   EXPECT_EQ(opened.substr(opened.size() - shown.size()), shown);
   EXPECT_EQ(panels.Control(plug.AboutTabList[0])->GetValue(), 0.0) << "a momentary button";
@@ -57,7 +55,7 @@ TEST(AboutTab, LinkButtonOpensTheProjectAddressShownUnderIt)
 
 TEST(AboutTab, EyesFollowTheOutputLevelWhileTheTabShows)
 {
-  paneltest::Panels panels;
+  qxtest::Panels panels;
   Quarnix& plug = *panels.plug;
   IGraphics& graphics = panels.Graphics();
   qxtest::Prepare(plug);

@@ -4,8 +4,7 @@
 // switches, which step a parameter they are not bound to, follow in a table of their own.
 #include "editor/DropDownMenus.h"
 #include "editor/HvControls.h"
-#include "editor/ControlTestSupport.h"
-#include "editor/PanelsTestSupport.h"
+#include "EditorTestSupport.h"
 #include "plugin/ParamTable.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +124,7 @@ const Drive kDrives[] = {
 };
 
 // The one control of the plug-in tab bound to param.
-IControl* BoundControl(paneltest::Panels& editor, int32_t param)
+IControl* BoundControl(qxtest::Panels& editor, int32_t param)
 {
   IControl* found = nullptr;
   for (const int32_t index : editor.plug->PlugInTabList)
@@ -144,10 +143,10 @@ IControl* BoundControl(paneltest::Panels& editor, int32_t param)
 
 TEST(PanelDrive, EveryBoundControlReachesItsParameterAndItsUnit)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
   IGraphics& graphics = editor.Graphics();
-  const IMouseModifiers& left = ctltest::kLeft;
+  const IMouseModifiers& left = qxtest::kLeft;
   for (const Drive& d : kDrives)
   {
     SCOPED_TRACE("parameter " + std::to_string(d.param));
@@ -214,9 +213,9 @@ const Step kSteps[] = {
 
 TEST(PanelDrive, StepSwitchesStepTheParameterTheyHold)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
-  const IMouseModifiers& left = ctltest::kLeft;
+  const IMouseModifiers& left = qxtest::kLeft;
   for (const Step& s : kSteps)
   {
     SCOPED_TRACE(s.what);
@@ -272,7 +271,7 @@ const MenuPick kPicks[] = {
 
 TEST(PanelDrive, DropDownsApplyTheirChoice)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
   qxtest::SetParam(plug, kParamFilter1Type, 0.0);
   qxtest::SetParam(plug, kParamFilter2Type, 1.0);

@@ -4,7 +4,7 @@
 #include "editor/CurveEditor.h"
 #include "editor/DropDownMenus.h"
 #include "editor/HvControls.h"
-#include "editor/PanelsTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -273,14 +273,14 @@ void ExpectControls(IGraphics& graphics, const std::vector<int32_t>& list, size_
 
 TEST(PanelLayout, PlugInTabHoldsEveryPanelControlInAttachOrder)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   // The controls background comes first; every panel control follows it.
   ExpectControls(editor.Graphics(), editor.plug->PlugInTabList, 1, kPlugInTab, std::size(kPlugInTab));
 }
 
 TEST(PanelLayout, AboutTabHoldsItsImagesEyesAndLinkHidden)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   ExpectControls(editor.Graphics(), editor.plug->AboutTabList, 0, kAboutTab, std::size(kAboutTab));
   for (const int32_t index : editor.plug->AboutTabList)
     EXPECT_TRUE(editor.Graphics().GetControl(index)->IsHidden());
@@ -292,7 +292,7 @@ TEST(PanelLayout, AboutTabHoldsItsImagesEyesAndLinkHidden)
 // built, and each read-out with the widest texts its parameter gives it.
 TEST(PanelLayout, TextsOnOneLineStandClear)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
   IGraphics& graphics = editor.Graphics();
   struct Readout

@@ -4,7 +4,7 @@
 // image, frame count or position shows in the render. Natively, on the headless graphics
 // object, which draws no text, so labels never cover an image here.
 #include "editor/EditorImages.h"
-#include "editor/PanelsTestSupport.h"
+#include "EditorTestSupport.h"
 #include "plugin/ParamTable.h"
 
 #include <gtest/gtest.h>
@@ -72,14 +72,13 @@ uint32_t ImagePixel(IGraphics& graphics, const Halvaren::EditorImage& image, int
   const IBitmapStrip strip = Halvaren::LoadEditorImage(graphics, image);
   if (!strip.bitmap)
     return 0;
-  const int32_t row = strip.FrameOffset(frame) + y;
-  return strip.bitmap->GetBits()[size_t(row) * size_t(strip.bitmap->GetRowSpan()) + size_t(x)];
+  return gfxtest::PixelAt(strip.bitmap, x, strip.FrameOffset(frame) + y);
 }
 
 // Every listed image is drawn with the opaque pixels of its frame's middle column in
 // place, unless its control is greyed out (drawn at a quarter weight) at the moment.
 // Returns how many images were compared.
-int CheckImages(paneltest::Panels& editor, const Image* images, size_t count, bool atOne)
+int CheckImages(qxtest::Panels& editor, const Image* images, size_t count, bool atOne)
 {
   int compared = 0;
   for (size_t i = 0; i < count; ++i)
@@ -124,7 +123,7 @@ void SetAllParams(Quarnix& plug, double v)
 
 TEST(PanelRender, EveryImageControlShowsItsImageAndFrame)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
   for (const double v : {0.0, 1.0})
   {

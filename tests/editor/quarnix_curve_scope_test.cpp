@@ -2,7 +2,7 @@
 // controls: strokes that become the curve of both stages, curve actions now or at the
 // next block, the curve displays refreshed on the editor's thread, the scope tab's
 // controls and settings, freezing, zooming and the traces of a running signal.
-#include "ControlTestSupport.h"
+#include "EditorTestSupport.h"
 #include "plugin/QuarnixTestSupport.h"
 
 #include "editor/CurveEditor.h"
@@ -18,36 +18,20 @@
 #include <vector>
 
 using namespace Halvaren;
-using namespace ctltest;
 using namespace qxtest;
 
 namespace
 {
 uint32_t Rgb(IGraphics* graphics, int32_t x, int32_t y)
 {
-  PIX_IBitmap* b = graphics->GetDrawBitmap();
-  const int32_t row = b->IsFlipped() ? b->GetHeight() - 1 - y : y;
-  return b->GetBits()[size_t(row) * size_t(b->GetRowSpan()) + size_t(x)] & 0xFFFFFFu;
+  return gfxtest::PixelAt(graphics->GetDrawBitmap(), x, y) & 0xFFFFFFu;
 }
-
-// The font and bitmap caches are the module's: emptied once, as the module's unloading
-// does, when the test program ends.
-class BitmapCacheCleanup : public ::testing::Environment
-{
-public:
-  void TearDown() override
-  {
-    IGraphics::EmptyFontCache();
-    IGraphics::EmptyBitmapCache();
-  }
-};
-const ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new BitmapCacheCleanup);
 
 // A headless graphics object with transparent stand-ins of the scope tab's images, so
 // that its controls have their sizes.
-BufferGraphics* MakeGraphics(Quarnix& q)
+TestGraphics* MakeGraphics(Quarnix& q)
 {
-  auto* graphics = new BufferGraphics(&q);
+  TestGraphics* graphics = MakeEditorGraphics(&q);
   const int32_t sizes[][3] = {{5001, 25, 50}, {5003, 25, 50},  {2012, 110, 30}, {1004, 84, 70},
                               {2011, 531, 210}, {1005, 64, 75}, {1007, 64, 50},  {1015, 64, 50}};
   for (const auto& [id, w, h] : sizes)

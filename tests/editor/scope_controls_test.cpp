@@ -1,6 +1,6 @@
 // The oscilloscope's controls on their own: the wave display's three draw modes, gaps and
 // held values, and what each button asks of the scope controller.
-#include "ControlTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include "editor/ScopeControls.h"
 
@@ -12,8 +12,7 @@
 #include <vector>
 
 using namespace Halvaren;
-using namespace ctltest;
-using gfxtest::TestPlug;
+using namespace qxtest;
 
 namespace
 {
@@ -66,7 +65,7 @@ ScopeEntry Entry(double in, double out, bool gap = false)
 struct Scope
 {
   TestPlug plug;
-  BufferGraphics* graphics = new BufferGraphics(&plug);
+  TestGraphics* graphics = MakeEditorGraphics(&plug);
   FakeScope scope;
   ScopeRing ring;
   IHvWaveDrawer* display = new IHvWaveDrawer(&plug, 25, 85, Strip(531, 210), &scope, &ring);

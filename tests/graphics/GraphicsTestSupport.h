@@ -1,18 +1,25 @@
-// Test doubles for the graphics object: a plug-in binding that records host calls, a
-// graphics object whose platform side records what it is asked and loads images from
-// PNG data built in memory, and a control that logs what happens to it.
+// Test doubles for the graphics object: a plug-in binding that records host calls, the
+// graphics object without a window that the graphics, control and editor tests share, and
+// a control that logs what happens to it.
 #pragma once
 
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
+#include "graphics/PlatformGraphics.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/TestBinding.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,12 +84,255 @@ inline std::vector<unsigned char> EncodePng(int32_t width, int32_t height, const
   return out;
 }
 
+// Mouse buttons as the window layer reports them.
+inline const IMouseModifiers kLeft{true, false, false, false, false};
+inline const IMouseModifiers kRight{false, true, false, false, false};
+inline const IMouseModifiers kNoButton{};
+
+// An image strip without pixels, where only its size counts.
+inline IBitmapStrip Strip(int32_t width, int32_t height, int32_t frames = 1)
+{
+  IBitmapStrip s;
+  s.width = width;
+  s.height = height;
+  s.frameCount = frames;
+  return s;
+}
+
+// Pixel (x, y) of a bitmap, counted from its top row whichever way it is stored; 0 outside.
+inline PIX_Pixel PixelAt(PIX_IBitmap* bitmap, int32_t x, int32_t y)
+{
+  if (!bitmap || x < 0 || y < 0 || x >= bitmap->GetWidth() || y >= bitmap->GetHeight())
+    return 0;
+  const int32_t row = bitmap->IsFlipped() ? bitmap->GetHeight() - 1 - y : y;
+  return bitmap->GetBits()[size_t(row) * size_t(bitmap->GetRowSpan()) + size_t(x)];
+}
+
+// Popup answers for TestGraphics::menuChoice: the entry at the position in the top menu,
+// as given (a position past the entries too, as a faulty platform could answer); or the
+// entry reached by the labels, top level first (none when a label is not there or the
+// path ends on a submenu).
+inline std::function<IMenu*(IMenu&)> ChooseEntry(int32_t index)
+{
+  return [index](IMenu& menu) -> IMenu* {
+    menu.chosenIndex = index;
+    return &menu;
+  };
+}
+
+inline std::function<IMenu*(IMenu&)> ChoosePath(std::vector<std::string> labels)
+{
+  return [labels = std::move(labels)](IMenu& menu) -> IMenu* {
+    IMenu* current = &menu;
+    for (size_t depth = 0; depth < labels.size(); ++depth)
+    {
+      int32_t found = -1;
+      for (int32_t i = 0; i < current->NEntries() && found < 0; ++i)
+        if (labels[depth] == current->GetEntry(i)->text.Get())
+          found = i;
+      if (found < 0)
+        return nullptr;
+      IMenuEntry* entry = current->GetEntry(found);
+      if (depth + 1 == labels.size())
+      {
+        if (entry->submenu)
+          return nullptr;
+        current->chosenIndex = found;
+        return current;
+      }
+      if (!entry->submenu)
+        return nullptr;
+      current = entry->submenu;
+    }
+    return nullptr;
+  };
+}
+
+// A menu tree as text: labels joined by "|", a submenu in brackets after its entry's
+// label, a checked entry marked with "*".
+inline std::string Describe(const IMenu& menu)
+{
+  std::string out;
+  for (int32_t i = 0; i < menu.NEntries(); ++i)
+  {
+    const IMenuEntry* e = menu.GetEntry(i);
+    if (i > 0)
+      out += "|";
+    out += e->text.Get();
+    if (e->flags & IMenuEntry::kChecked)
+      out += "*";
+    if (e->submenu)
+    {
+      out += "[";
+      out += Describe(*e->submenu);
+      out += "]";
+    }
+  }
+  return out;
+}
+
+// The checked entries of a tree, each as its label path ("#Bass/05: D").
+inline void CollectChecked(const IMenu& menu, const std::string& prefix, std::vector<std::string>& out)
+{
+  for (int32_t i = 0; i < menu.NEntries(); ++i)
+  {
+    const IMenuEntry* e = menu.GetEntry(i);
+    if (e->flags & IMenuEntry::kChecked)
+      out.push_back(prefix + e->text.Get());
+    if (e->submenu)
+      CollectChecked(*e->submenu, prefix + e->text.Get() + "/", out);
+  }
+}
+
+// The graphics object without a window that every graphics, control and editor test
+// drives: a memory back buffer; images from PNG data the test put in memory, else from the
+// files that a resource script names; and scripted, recorded popups, dialogs, text entry
+// and web addresses. The thread that drives it is the window thread.
 class TestGraphics : public IGraphics
 {
 public:
-  explicit TestGraphics(IEffectBase* plug, int32_t width = 200, int32_t height = 100)
-      : IGraphics(plug, width, height, 25)
+  explicit TestGraphics(IEffectBase* plug, int32_t width = 200, int32_t height = 100, int32_t fps = 25)
+      : IGraphics(plug, width, height, fps)
   {
+  }
+
+  // Where images not in `images` come from: resourceScript names "id PNG "path"" lines,
+  // paths relative to the script's folder. Every later load, in every instance, reads from
+  // there.
+  static bool UseImages(const std::string& resourceScript)
+  {
+    std::ifstream in(resourceScript);
+    if (!in)
+      return false;
+    const size_t slash = resourceScript.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : resourceScript.substr(0, slash);
+    std::map<int32_t, std::string> table;
+    std::string line;
+    while (std::getline(in, line))
+    {
+      std::istringstream fields(line);
+      int32_t id = 0;
+      std::string type, quoted;
+      if (!(fields >> id >> type >> quoted) || type != "PNG" || quoted.size() < 2)
+        continue;
+      table[id] = folder + "/" + quoted.substr(1, quoted.size() - 2);
+    }
+    std::lock_guard<std::mutex> lock(tableLock_);
+    imageFiles_ = table;
+    return !table.empty();
+  }
+  static std::map<int32_t, std::string> ImageTable()
+  {
+    std::lock_guard<std::mutex> lock(tableLock_);
+    return imageFiles_;
+  }
+  // Makes every later MakePlatformGraphics a TestGraphics.
+  static void Install()
+  {
+    SetGraphicsMaker([](IEffectBase* plug, int32_t width, int32_t height, int32_t fps) -> IGraphics* {
+      return new TestGraphics(plug, width, height, fps);
+    });
+  }
+
+  // ---- Driving it as the window layer would
+
+  // One timer tick: stale displays brought up to date, the dirty area repainted. Returns
+  // whether anything was painted.
+  bool Tick()
+  {
+    BeginTick();
+    IRectangle dirty;
+    return CollectDirty(dirty) && Draw(dirty);
+  }
+  // Paints the whole editor.
+  void RenderAll()
+  {
+    BeginTick();
+    Draw(IRectangle(0, 0, Width(), Height()));
+  }
+  // Opaque black everywhere, then every control painted.
+  void Repaint()
+  {
+    PIX_IBitmap* b = GetDrawBitmap();
+    std::fill(b->GetBits(), b->GetBits() + size_t(b->GetRowSpan()) * size_t(b->GetHeight()), PIX_Pixel(0xFF000000));
+    Draw(IRectangle(0, 0, Width(), Height()));
+  }
+  void Click(int32_t x, int32_t y, const IMouseModifiers& button = kLeft)
+  {
+    OnMouseDown(x, y, &button);
+    OnMouseUp(x, y, &button);
+  }
+  // Back-buffer pixel as 0xAARRGGBB, and without its alpha.
+  PIX_Pixel Pixel(int32_t x, int32_t y) { return PixelAt(GetDrawBitmap(), x, y); }
+  uint32_t Rgb(int32_t x, int32_t y) { return Pixel(x, y) & 0xFFFFFFu; }
+
+  // ---- Scripted platform answers, and what was asked
+
+  bool DrawScreen(const IRectangle& rect) override
+  {
+    screens.push_back(rect);
+    return true;
+  }
+  // Answers every popup with menuChoice (ChooseEntry, ChoosePath); without one, nothing is
+  // chosen. Records each popup's place, tree and checked entries first.
+  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override
+  {
+    popupRects.push_back(rect);
+    if (!menu)
+      return nullptr;
+    shown.push_back(Describe(*menu));
+    checked.emplace_back();
+    CollectChecked(*menu, "", checked.back());
+    return menuChoice ? menuChoice(*menu) : nullptr;
+  }
+  void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
+                       ParamRecord* param) override
+  {
+    textEntries.push_back({control, text ? text : "", rect, style.face, param != nullptr});
+  }
+  void CancelTextEntry() override {}
+  // The scripted dialog: records the request and answers with chosenFile ("" cancels).
+  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override
+  {
+    fileRequests.push_back({action, extensions ? extensions : "", file.Get(), stateDuringDialog()});
+    file.Set(chosenFile.c_str());
+    if (!chosenFile.empty())
+      directory.Set(chosenFolder.c_str());
+  }
+  // Records the address; every address opens but those in unreachable.
+  bool OpenURL(const char* address, const char*, const char*, const char*) override
+  {
+    opened.push_back(address ? address : "");
+    return address && unreachable.count(address) == 0;
+  }
+  void* OpenWindow(void*) override
+  {
+    window_ = &windowToken_;
+    return window_;
+  }
+  void CloseWindow() override { window_ = nullptr; }
+  void* GetWindow() override { return window_; }
+  PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char*) override
+  {
+    ++loads[resourceId];
+    if (beforeLoad)
+      beforeLoad(resourceId);
+    auto it = images.find(resourceId);
+    if (it != images.end())
+      return PIX_LoadPNGFromMemory(it->second.data(), static_cast<int32_t>(it->second.size()));
+    std::string path;
+    {
+      std::lock_guard<std::mutex> lock(tableLock_);
+      auto file = imageFiles_.find(resourceId);
+      if (file == imageFiles_.end())
+        return nullptr;
+      path = file->second;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.empty())
+      return nullptr;
+    return PIX_LoadPNGFromMemory(data.data(), static_cast<int32_t>(data.size()));
   }
 
   bool MeasureText(ITextStyle* style, const char* text, IRectangle* rect) override
@@ -95,66 +345,58 @@ public:
   {
     IGraphics::UpdateParamControls(index, value, normalized);
   }
-  bool DrawScreen(const IRectangle& rect) override
-  {
-    screens.push_back(rect);
-    return true;
-  }
-  void CancelTextEntry() override {}
   int ShowMessageBox(const char*, const char*, int) override { return 0; }
-  IMenu* PopupMenu(IMenu*, const IRectangle&) override { return nullptr; }
-  void CreateTextEntry(IControl*, const ITextStyle&, const IRectangle&, const char*, ParamRecord*) override {}
   void GetHostPath(GrowString& path) override { path.Set(""); }
   void GetPluginPath(GrowString& path) override { path.Set(""); }
   void GetDesktopPath(GrowString& path) override { path.Set(""); }
   void GetAppDataPath(GrowString& path, bool) override { path.Set(""); }
   void GetUserAppDataPath(GrowString& path) override { path.Set(""); }
-  // The scripted dialog: records the request and answers with chosenFile ("" cancels).
-  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override
-  {
-    fileRequests.push_back({action, extensions ? extensions : "", stateDuringDialog()});
-    file.Set(chosenFile.c_str());
-    if (!chosenFile.empty())
-      directory.Set(chosenFolder.c_str());
-  }
   bool AskForColour(IArgbColor&, const char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
   bool GetTextFromClipboard(GrowString& text) override
   {
     text.Set("");
     return false;
   }
   void ReservedHook3() override {}
-  PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char*) override
-  {
-    ++loads[resourceId];
-    if (beforeLoad)
-      beforeLoad(resourceId);
-    auto it = images.find(resourceId);
-    if (it == images.end())
-      return nullptr;
-    return PIX_LoadPNGFromMemory(it->second.data(), static_cast<int32_t>(it->second.size()));
-  }
 
   struct FileRequest
   {
     int32_t action;
     std::string extensions;
+    std::string startFile;
     int32_t controlState;
+  };
+  struct TextEntry
+  {
+    IControl* control;
+    std::string text;
+    IRectangle rect;
+    std::string face;
+    bool hasParam;
   };
   std::vector<IRectangle> screens;
   std::map<int32_t, std::vector<unsigned char>> images;
   std::map<int32_t, int> loads;
+  // Runs inside every platform load, as another instance's load could meanwhile.
+  std::function<void(int32_t)> beforeLoad;
+  std::function<IMenu*(IMenu&)> menuChoice;
+  std::vector<IRectangle> popupRects;
+  std::vector<std::string> shown;
+  std::vector<std::vector<std::string>> checked;
+  std::vector<TextEntry> textEntries;
   std::vector<FileRequest> fileRequests;
   std::string chosenFile;
   std::string chosenFolder = "/chosen";
-  // Runs inside every platform load, as another instance's load could meanwhile.
-  std::function<void(int32_t)> beforeLoad;
   // Set by a test to observe a control while the dialog is open.
   std::function<int32_t()> stateDuringDialog = [] { return -1; };
+  std::vector<std::string> opened;
+  std::set<std::string> unreachable;
+
+private:
+  static inline std::mutex tableLock_;
+  static inline std::map<int32_t, std::string> imageFiles_; // id -> file path
+  void* window_ = nullptr;
+  int windowToken_ = 0;
 };
 
 // A graphics object whose window opens in the given parent (or, with opens false, cannot be

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace wintest
+namespace gfxtest
 {
 using qxtest::HaveDisplay;
 using qxtest::HostKeys;
@@ -103,4 +103,7 @@ inline void Wheel(TestWin& g, int x, int y, int delta)
   GetWindowRect(g.Window(), &r);
   g.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))), Pos(r.left + x, r.top + y));
 }
-} // namespace wintest
+} // namespace gfxtest
+
+// The window-layer tests name these pieces by the window layer's own name as well.
+namespace wintest = gfxtest;

@@ -21,7 +21,6 @@ public:
   bool Draw(IGraphics*) override { return true; }
 };
 
-const IMouseModifiers kLeft{true, false, false, false, false};
 const IMouseModifiers kShift{true, false, true, false, false};
 
 TEST(ControlBase, ValuesFromThePlugInSetTheDefaultThenAskForTwoPaints)
@@ -160,7 +159,7 @@ protected:
     PIX_IBitmap* back = g.GetDrawBitmap();
     back->GetBits()[0] = 0;
     g.Draw(IRectangle(0, 0, 1, 1));
-    return back->GetBits()[0] & 0xFFFFFF;
+    return g.Rgb(0, 0);
   }
 };
 

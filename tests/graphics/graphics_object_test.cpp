@@ -35,11 +35,6 @@ private:
   std::function<void(IGraphics*)> f_;
 };
 
-uint32_t PixelAt(PIX_IBitmap* b, int32_t x, int32_t y)
-{
-  return b->GetBits()[y * b->GetRowSpan() + x];
-}
-
 void Clear(PIX_IBitmap* b)
 {
   for (int32_t y = 0; y < b->GetHeight(); ++y)

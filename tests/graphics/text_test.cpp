@@ -196,7 +196,7 @@ Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
   Box box;
   for (int32_t y = 0; y < b->GetHeight(); ++y)
     for (int32_t x = 0; x < b->GetWidth(); ++x)
-      if (((b->GetBits()[y * b->GetRowSpan() + x] ^ background) & 0xFFFFFF) != 0)
+      if (((PixelAt(b, x, y) ^ background) & 0xFFFFFF) != 0)
       {
         box.left = std::min(box.left, x);
         box.top = std::min(box.top, y);
@@ -211,7 +211,7 @@ std::vector<PIX_Pixel> Rgb(PIX_IBitmap* b)
   std::vector<PIX_Pixel> out;
   for (int32_t y = 0; y < b->GetHeight(); ++y)
     for (int32_t x = 0; x < b->GetWidth(); ++x)
-      out.push_back(b->GetBits()[y * b->GetRowSpan() + x] & 0xFFFFFF);
+      out.push_back(PixelAt(b, x, y) & 0xFFFFFF);
   return out;
 }
 
@@ -454,7 +454,7 @@ TEST_F(GlyphPath, FullCoverageLandsOnTheTextColourAndOpaqueBoxesFillFirst)
   for (int32_t y = 0; y < 120; ++y)
     for (int32_t x = 0; x < 400; ++x)
     {
-      const PIX_Pixel p = Back()->GetBits()[y * Back()->GetRowSpan() + x];
+      const PIX_Pixel p = PixelAt(Back(), x, y);
       if (p != background)
       {
         EXPECT_EQ(p, 0xFFC86400) << x << "," << y;
@@ -472,7 +472,7 @@ TEST_F(GlyphPath, FullCoverageLandsOnTheTextColourAndOpaqueBoxesFillFirst)
   font->SetBkMode(1);
   const Box box = InkBox(Back(), kWhite);
   ASSERT_FALSE(box.Empty());
-  EXPECT_EQ(Back()->GetBits()[box.top * Back()->GetRowSpan() + box.left] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(PixelAt(Back(), box.left, box.top) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(box.top, 10);
   EXPECT_LE(box.bottom - box.top, font->GetLineHeight());
 }

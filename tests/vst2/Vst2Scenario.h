@@ -6,25 +6,17 @@
 #pragma once
 
 #include "Vst2Host.h"
+#include "tests/ScenarioSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace qxtest
 {
 using PluginMainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
-constexpr int kScenarioBlock = 256;
-constexpr int kScenarioFloatBlocks = 151;
-constexpr int kScenarioDoubleBlocks = 20;
-
-inline double ScenarioSignal(int n, int channel)
-{
-  const double t = n / 48000.0;
-  return 0.6 * std::sin(2.0 * 3.141592653589793 * 110.0 * t + channel) +
-         0.25 * std::sin(2.0 * 3.141592653589793 * 1375.0 * t);
-}
 
 inline AEffect* OpenScenarioInstance(PluginMainProc pluginMain)
 {
@@ -32,7 +24,7 @@ inline AEffect* OpenScenarioInstance(PluginMainProc pluginMain)
   if (!e)
     return nullptr;
   Dispatch(e, effOpen);
-  Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  Dispatch(e, effSetSampleRate, 0, 0, nullptr, float(kScenarioRate));
   Dispatch(e, effSetBlockSize, 0, kScenarioBlock);
   Dispatch(e, effMainsChanged, 0, 1);
   return e;
@@ -64,24 +56,15 @@ inline std::vector<double> RunScenario(PluginMainProc pluginMain)
   if (!a)
     return trace;
   EXPECT_EQ(a->numParams, 63);
-  // Program 27: filters, distortion and saturation all at work.
-  Dispatch(a, effSetProgram, 0, 27);
-  EXPECT_EQ(Dispatch(a, effGetProgram), 27);
+  Dispatch(a, effSetProgram, 0, kScenarioProgram);
+  EXPECT_EQ(Dispatch(a, effGetProgram), kScenarioProgram);
   int frame = 0;
   ScenarioBlock<float>(a, frame, &trace);
   frame += kScenarioBlock;
   for (int k = 0; k < kScenarioFloatBlocks - 1; ++k, frame += kScenarioBlock)
   {
-    // Automation of the cutoff, the distortion amount and the ring modulator.
-    a->setParameter(a, 7, 0.2f + 0.5f * float(k % 30) / 30.0f);
-    a->setParameter(a, 23, 0.3f + 0.6f * float(k % 17) / 17.0f);
-    if (k == 40)
-      a->setParameter(a, 12, 1.0f);
-    if (k == 41)
-      a->setParameter(a, 13, 0.5f);
-    // The oscillators' phases are not part of a state: switch them off before saving.
-    if (k == 120)
-      a->setParameter(a, 12, 0.0f);
+    // The format sets a parameter between blocks only.
+    ScenarioAutomation<float>(k, [a](int index, float value, bool) { a->setParameter(a, index, value); });
     ScenarioBlock<float>(a, frame, &trace);
   }
 
@@ -98,7 +81,7 @@ inline std::vector<double> RunScenario(PluginMainProc pluginMain)
   for (int i = 0; i < 63; ++i)
     EXPECT_EQ(b->getParameter(b, i), a->getParameter(a, i)) << "parameter " << i;
   // A state holds no filter memory or smoother position: let both settle on silence.
-  for (int k = 0; k < 400; ++k)
+  for (int k = 0; k < kScenarioSettleBlocks; ++k)
   {
     ScenarioBlock<double>(a, 0, nullptr, true);
     ScenarioBlock<double>(b, 0, nullptr, true);
@@ -110,10 +93,7 @@ inline std::vector<double> RunScenario(PluginMainProc pluginMain)
     const size_t before = trace.size();
     ScenarioBlock<double>(a, frame, &trace);
     ScenarioBlock<double>(b, frame, &traceB);
-    double worst = 0.0;
-    for (size_t i = 0; i < traceB.size(); ++i)
-      worst = std::max(worst, std::fabs(trace[before + i] - traceB[i]));
-    EXPECT_LE(worst, 1e-9) << "block " << k;
+    EXPECT_LE(WorstDifference(trace.data() + before, traceB.data(), traceB.size()), 1e-9) << "block " << k;
   }
   Dispatch(b, effMainsChanged, 0, 0);
   Dispatch(b, effClose);

@@ -56,7 +56,7 @@ struct ModuleEditor
     if (!effect)
       return;
     Dispatch(effect, effOpen);
-    Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Dispatch(effect, effSetSampleRate, 0, 0, nullptr, float(kScenarioRate));
     Dispatch(effect, effSetBlockSize, 0, kScenarioBlock);
     if (Dispatch(effect, effEditOpen, 0, 0, window.Get()) == 1)
       editor = window.Editor();

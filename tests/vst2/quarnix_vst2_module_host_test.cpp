@@ -41,7 +41,7 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
 
   const std::vector<double> trace = RunScenario(pluginMain);
   EXPECT_TRUE(FreeLibrary(module));
-  ASSERT_EQ(trace.size(), size_t(kScenarioFloatBlocks + kScenarioDoubleBlocks) * kScenarioBlock * 2);
+  ASSERT_EQ(trace.size(), kScenarioSamples);
 
-  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, size_t(kScenarioFloatBlocks) * kScenarioBlock * 2);
+  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, kScenarioFloatSamples);
 }

@@ -79,21 +79,7 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
 TEST(QuarnixVst2, HostSessionThroughTheEntryPoint)
 {
   Host() = RecordingHost{};
-  const std::vector<double> trace = RunScenario(&VSTPluginMain);
-  ASSERT_EQ(trace.size(), size_t(kScenarioFloatBlocks + kScenarioDoubleBlocks) * kScenarioBlock * 2);
-  double loudest = 0.0;
-  for (double v : trace)
-  {
-    ASSERT_TRUE(std::isfinite(v));
-    loudest = std::max(loudest, std::fabs(v));
-  }
-  EXPECT_GT(loudest, 0.1);
-  // The reference for the 32-bit module's run of the same session.
-  if (FILE* f = std::fopen(QX_REFERENCE_TRACE, "wb"))
-  {
-    std::fwrite(trace.data(), sizeof(double), trace.size(), f);
-    std::fclose(f);
-  }
+  ExpectSoundAndKeepReference(RunScenario(&VSTPluginMain), QX_REFERENCE_TRACE);
 }
 
 namespace

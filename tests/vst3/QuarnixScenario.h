@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HostDoubles.h"
+#include "tests/ScenarioSignal.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -14,15 +15,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace qxtest
 {
 constexpr ParamID kScenarioPresetId = ('p' << 24) | ('r' << 16) | ('s' << 8) | 't';
 constexpr ParamID kScenarioBypassId = ('b' << 24) | ('p' << 16) | ('a' << 8) | 's';
-constexpr int kScenarioBlock = 256;
+
+// The preset parameter's value that chooses the session's program among the 101.
+constexpr double ScenarioPresetValue()
+{
+  return kScenarioProgram / 101.0;
+}
 
 struct ScenarioInstance
 {
@@ -46,7 +50,7 @@ inline ScenarioInstance CreateScenarioInstance(IPluginFactory* factory, FUnknown
   s.component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&s.controller));
   s.component->activateBus(kAudio, kInput, 0, true);
   s.component->activateBus(kAudio, kOutput, 0, true);
-  ProcessSetup setup{kRealtime, sampleSize, kScenarioBlock, 48000.0};
+  ProcessSetup setup{kRealtime, sampleSize, kScenarioBlock, kScenarioRate};
   EXPECT_EQ(s.processor->setupProcessing(setup), kResultOk);
   EXPECT_EQ(s.component->setActive(true), kResultOk);
   s.processor->setProcessing(true); // not implemented by this plug-in; hosts call it anyway
@@ -64,12 +68,6 @@ inline void ReleaseScenarioInstance(ScenarioInstance& s)
   s.controller->release();
   EXPECT_EQ(s.component->release(), 0u);
   s = ScenarioInstance{};
-}
-
-inline double ScenarioSignal(int n, int channel)
-{
-  const double t = n / 48000.0;
-  return 0.6 * std::sin(2.0 * 3.141592653589793 * 110.0 * t + channel) + 0.25 * std::sin(2.0 * 3.141592653589793 * 1375.0 * t);
 }
 
 // One block of the test signal starting at frame `start`; outputs appended to trace.
@@ -100,29 +98,21 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
     return trace;
   EXPECT_EQ(a.controller->getParameterCount(), 65);
   int frame = 0;
-  // Program 27 ("Squallor Fuzz"): filters, distortion and saturation all at work.
   ParamChanges preset;
-  preset.Add(kScenarioPresetId, {{0, 27.0 / 101.0}});
+  preset.Add(kScenarioPresetId, {{0, ScenarioPresetValue()}});
   ScenarioBlock<float>(a, frame, &preset, &trace);
   frame += kScenarioBlock;
-  for (int k = 0; k < 150; ++k, frame += kScenarioBlock)
+  for (int k = 0; k < kScenarioFloatBlocks - 1; ++k, frame += kScenarioBlock)
   {
-    // Automation of the cutoff, the distortion amount and the ring modulator.
     ParamChanges changes;
-    changes.Add(7, {{kScenarioBlock - 1, 0.2 + 0.5 * (k % 30) / 30.0}});
-    changes.Add(23, {{0, 0.3 + 0.6 * (k % 17) / 17.0}});
-    if (k == 40)
-      changes.Add(12, {{0, 1.0}});
-    if (k == 41)
-      changes.Add(13, {{0, 0.5}});
+    ScenarioAutomation<double>(k, [&changes](int index, double value, bool atEnd) {
+      changes.Add(ParamID(index), {{atEnd ? kScenarioBlock - 1 : 0, value}});
+    });
+    // Bypassed for a while, then on again.
     if (k == 100)
       changes.Add(kScenarioBypassId, {{0, 1.0}});
     if (k == 110)
       changes.Add(kScenarioBypassId, {{0, 0.0}});
-    // The oscillators' phases are not part of a state: switch them off before saving, so
-    // that a restored instance can sound exactly like this one.
-    if (k == 120)
-      changes.Add(12, {{0, 0.0}});
     ScenarioBlock<float>(a, frame, &changes, &trace);
   }
 
@@ -131,7 +121,7 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   EXPECT_EQ(a.component->getState(&state), kResultOk);
   EXPECT_EQ(state.bytes.size(), 9804u);
   a.component->setActive(false);
-  ProcessSetup setup64{kRealtime, kSample64, kScenarioBlock, 48000.0};
+  ProcessSetup setup64{kRealtime, kSample64, kScenarioBlock, kScenarioRate};
   EXPECT_EQ(a.processor->setupProcessing(setup64), kResultOk);
   a.component->setActive(true);
 
@@ -140,22 +130,19 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   EXPECT_EQ(b.component->setState(&restore), kResultOk);
   // A state holds no filter memory or smoother position: let both instances settle on
   // silence, then both must sound exactly alike.
-  for (int k = 0; k < 400; ++k)
+  for (int k = 0; k < kScenarioSettleBlocks; ++k)
   {
     ScenarioBlock<double>(a, 0, nullptr, nullptr, true);
     ScenarioBlock<double>(b, 0, nullptr, nullptr, true);
   }
   std::vector<double> traceB;
-  for (int k = 0; k < 20; ++k, frame += kScenarioBlock)
+  for (int k = 0; k < kScenarioDoubleBlocks; ++k, frame += kScenarioBlock)
   {
     traceB.clear();
     const size_t before = trace.size();
     ScenarioBlock<double>(a, frame, nullptr, &trace);
     ScenarioBlock<double>(b, frame, nullptr, &traceB);
-    double worst = 0.0;
-    for (size_t i = 0; i < traceB.size(); ++i)
-      worst = std::max(worst, std::fabs(trace[before + i] - traceB[i]));
-    EXPECT_LE(worst, 1e-9) << "block " << k;
+    EXPECT_LE(WorstDifference(trace.data() + before, traceB.data(), traceB.size()), 1e-9) << "block " << k;
   }
   ReleaseScenarioInstance(b);
   ReleaseScenarioInstance(a);

@@ -47,5 +47,5 @@ TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
   EXPECT_TRUE(exitDll());
   EXPECT_TRUE(FreeLibrary(module));
 
-  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, size_t(151) * kScenarioBlock * 2);
+  ExpectNativeOutput(trace, QX_REFERENCE_TRACE, kScenarioFloatSamples);
 }

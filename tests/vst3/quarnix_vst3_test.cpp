@@ -6,7 +6,6 @@
 #include "vst3/VST3Module.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -18,20 +17,7 @@ TEST(QuarnixVst3, HostSessionThroughTheFactory)
   ASSERT_NE(factory, nullptr);
   const std::vector<double> trace = qxtest::RunScenario(factory);
   factory->release();
-  ASSERT_EQ(trace.size(), size_t(151 + 20) * qxtest::kScenarioBlock * 2);
-  double loudest = 0.0;
-  for (double v : trace)
-  {
-    ASSERT_TRUE(std::isfinite(v));
-    loudest = std::max(loudest, std::fabs(v));
-  }
-  EXPECT_GT(loudest, 0.1);
-  // The reference for the Windows module's run of the same session.
-  if (FILE* f = std::fopen(QX_REFERENCE_TRACE, "wb"))
-  {
-    std::fwrite(trace.data(), sizeof(double), trace.size(), f);
-    std::fclose(f);
-  }
+  qxtest::ExpectSoundAndKeepReference(trace, QX_REFERENCE_TRACE);
 }
 
 namespace
@@ -55,7 +41,7 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
   NamedHost host(u"Quarnix State Host");
   ScenarioInstance source = CreateScenarioInstance(factory, &host, kSample32);
   ParamChanges preset;
-  preset.Add(kScenarioPresetId, {{0, 27.0 / 101.0}});
+  preset.Add(kScenarioPresetId, {{0, ScenarioPresetValue()}});
   preset.Add(kScenarioBypassId, {{0, 1.0}});
   ScenarioBlock<float>(source, 0, &preset, nullptr);
   const std::vector<uint8_t> saved = StateOf(source);
