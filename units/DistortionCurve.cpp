@@ -166,7 +166,7 @@ void LookupEach(const double* in, double* out, int count, const double* table, i
   if constexpr (Mode != kInterpolationNone)
     if (n >= 2)
     {
-      ForEachLane(0, count, [&](auto lane, int k) {
+      ForEachLane(0, count, [=](auto lane, int k) {
         if constexpr (std::is_same_v<decltype(lane), double>)
           out[k] = LookupPoint<Mode>(in[k], table, n, span);
         else

@@ -179,7 +179,7 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     const LaneShape laneShape(shape, c);
     const double g = 5.0 * c;
     for (double* x : {io.left, io.right})
-      ForEachLane(from, to, [&](auto lane, int i) {
+      ForEachLane(from, to, [=, &shape](auto lane, int i) {
         auto v = LoadLike(lane, x + i);
         if (preGain)
           v = ClampUnit(Constant(lane, g) * v);
