@@ -212,14 +212,10 @@ QX_SAMPLE_INLINE V HoldUnit(V v)
 }
 
 template <class Body>
-QX_AVX2 int InQuads(int i, int to, const Body& body)
+QX_AVX2 int InQuads(int i, int to, Body& body)
 {
-  // A copy of its own, which no store of the loop can reach: what the body holds by value
-  // stays in registers instead of being read again at every step, as the caller's would
-  // be (a sample stored through a pointer might land in it, for all the compiler knows).
-  const Body local = body;
   for (; i + 4 <= to; i += 4)
-    local(Quad{}, i);
+    body(Quad{}, i);
   return i;
 }
 

@@ -10,7 +10,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace Halvaren
 {
@@ -160,21 +159,29 @@ QX_SAMPLE_INLINE V LookupLanes(V x, const double* table, double lastPair, double
   return AndNot(nan, y); // 0 for a NaN
 }
 
+// Frames from k on, four at a time; returns the first frame not done.
+template <int32_t Mode>
+QX_AVX2 int LookupQuads(const double* in, double* out, int k, int count, const double* table, int n, double span)
+{
+  for (; k + 4 <= count; k += 4)
+    StoreLike(out + k, LookupLanes<Mode>(LoadLike(Quad{}, in + k), table, n - 2, span));
+  return k;
+}
+
 template <int32_t Mode>
 void LookupEach(const double* in, double* out, int count, const double* table, int n, double span)
 {
+  int k = 0;
   if constexpr (Mode != kInterpolationNone)
     if (n >= 2)
     {
-      ForEachLane(0, count, [=](auto lane, int k) {
-        if constexpr (std::is_same_v<decltype(lane), double>)
-          out[k] = LookupPoint<Mode>(in[k], table, n, span);
-        else
-          StoreLike(out + k, LookupLanes<Mode>(LoadLike(lane, in + k), table, n - 2, span));
-      });
-      return;
+      if constexpr (kFourLaneLoops)
+        if (WideLanes())
+          k = LookupQuads<Mode>(in, out, k, count, table, n, span);
+      for (; k + 2 <= count; k += 2)
+        Store(out + k, LookupLanes<Mode>(Load(in + k), table, n - 2, span));
     }
-  for (int k = 0; k < count; ++k)
+  for (; k < count; ++k)
     out[k] = LookupPoint<Mode>(in[k], table, n, span);
 }
 } // namespace

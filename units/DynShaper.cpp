@@ -6,7 +6,6 @@
 #include "units/Sine.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace Halvaren
 {
@@ -147,6 +146,21 @@ QX_SAMPLE_INLINE V ShapeLanes(V x, const LaneShape& k)
     y = s * (m + b);
   return Polarised(x, y, k.polarity);
 }
+
+// One channel's samples from i on, four at a time, with the pre-gain g when asked for;
+// returns the first sample not done.
+template <int32_t Waveform, bool Boost>
+QX_AVX2 int ShapeQuads(double* x, int i, int to, const LaneShape& k, bool preGain, double g)
+{
+  for (; i + 4 <= to; i += 4)
+  {
+    Quad v = LoadLike(Quad{}, x + i);
+    if (preGain)
+      v = ClampUnit(Constant(v, g) * v);
+    StoreLike(x + i, ShapeLanes<Waveform, Boost>(v, k));
+  }
+  return i;
+}
 } // namespace
 
 double DynShaper::ShapeSample(double x, double a) const
@@ -174,20 +188,26 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     io.left[i] = shape(l, c);
     io.right[i] = shape(r, c);
   };
-  // A settled stretch: several frames of a channel at a time.
-  auto lanes = [&]<int32_t Waveform, bool Boost>(int from, int to, double c) {
+  // A settled stretch: two frames of a channel at a time.
+  auto pairs = [&]<int32_t Waveform, bool Boost>(int from, int to, double c) {
     const LaneShape laneShape(shape, c);
     const double g = 5.0 * c;
     for (double* x : {io.left, io.right})
-      ForEachLane(from, to, [=, &shape](auto lane, int i) {
-        auto v = LoadLike(lane, x + i);
+    {
+      int i = from;
+      if constexpr (kFourLaneLoops)
+        if (WideLanes())
+          i = ShapeQuads<Waveform, Boost>(x, i, to, laneShape, preGain, g);
+      for (; i + 2 <= to; i += 2)
+      {
+        Pair v = Load(x + i);
         if (preGain)
-          v = ClampUnit(Constant(lane, g) * v);
-        if constexpr (std::is_same_v<decltype(lane), double>)
-          StoreLike(x + i, shape(v, c));
-        else
-          StoreLike(x + i, ShapeLanes<Waveform, Boost>(v, laneShape));
-      });
+          v = ClampUnit(Splat(g) * v);
+        Store(x + i, ShapeLanes<Waveform, Boost>(v, laneShape));
+      }
+      for (; i < to; ++i)
+        x[i] = shape(preGain ? ClampUnit(g * x[i]) : x[i], c);
+    }
   };
   auto stretch = [&](int from, int to, double c) {
     const bool boost = mode == 1 || mode == 3;
@@ -197,11 +217,11 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
         frame(i, c);
     }
     else if (shape.waveform == 0)
-      boost ? lanes.operator()<0, true>(from, to, c) : lanes.operator()<0, false>(from, to, c);
+      boost ? pairs.operator()<0, true>(from, to, c) : pairs.operator()<0, false>(from, to, c);
     else if (shape.waveform == 1)
-      boost ? lanes.operator()<1, true>(from, to, c) : lanes.operator()<1, false>(from, to, c);
+      boost ? pairs.operator()<1, true>(from, to, c) : pairs.operator()<1, false>(from, to, c);
     else
-      boost ? lanes.operator()<2, true>(from, to, c) : lanes.operator()<2, false>(from, to, c);
+      boost ? pairs.operator()<2, true>(from, to, c) : pairs.operator()<2, false>(from, to, c);
   };
   RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame, stretch);
 }
