@@ -1,6 +1,8 @@
 // Pole/zero layouts, second-order sections, cascades and the two direct forms.
 #pragma once
 
+#include "core/Lanes.h"
+
 #include <emmintrin.h>
 
 #include <cmath>
@@ -82,19 +84,19 @@ struct BiquadStage
 // one pass (both builds have SSE2: x86-64 always, the 32-bit build by its flags).
 struct StagePair
 {
-  __m128d a1;
-  __m128d a2;
-  __m128d b1;
-  __m128d b2;
-  __m128d b0;
+  Halvaren::Pair a1;
+  Halvaren::Pair a2;
+  Halvaren::Pair b1;
+  Halvaren::Pair b2;
+  Halvaren::Pair b0;
 
   void load(const BiquadStage& s)
   {
-    a1 = _mm_set1_pd(s.a1);
-    a2 = _mm_set1_pd(s.a2);
-    b1 = _mm_set1_pd(s.b1);
-    b2 = _mm_set1_pd(s.b2);
-    b0 = _mm_set1_pd(s.b0);
+    a1 = Halvaren::Splat(s.a1);
+    a2 = Halvaren::Splat(s.a2);
+    b1 = Halvaren::Splat(s.b1);
+    b2 = Halvaren::Splat(s.b2);
+    b0 = Halvaren::Splat(s.b0);
   }
 };
 
@@ -140,8 +142,8 @@ struct DirectForm
 };
 
 // Filter memory of one stage, of one channel (T = double) or of two side by side in SSE2
-// lanes (T = DoublePair), where each lane steps exactly as one channel does. Nothing here
-// keeps the memory out of denormal numbers: the bindings run every audio call with
+// lanes (T = Halvaren::Pair), where each lane steps exactly as one channel does. Nothing
+// here keeps the memory out of denormal numbers: the bindings run every audio call with
 // flush-to-zero and denormals-are-zero, so a tail that decays ends in exact zero and
 // silence in gives silence out.
 // Direct form I (e.g. Oppenheim & Schafer, Discrete-Time Signal Processing, structures for IIR systems).
@@ -190,26 +192,23 @@ struct DirectFormIIMemory
   static constexpr T DirectFormIIMemory::*members[] = {&DirectFormIIMemory::w1, &DirectFormIIMemory::w2};
 };
 
-// Two doubles in one SSE2 register: __m128d without its aliasing attribute, which a
-// template argument would drop anyway.
-typedef double DoublePair __attribute__((vector_size(16)));
-
 // The memory of two channels' stages in the lanes of one: lane 0 the first channel's,
 // lane 1 the second's.
 template <template <class> class Memory>
-struct LanePair : Memory<DoublePair>
+struct LanePair : Memory<Halvaren::Pair>
 {
   void load(const Memory<double>& a, const Memory<double>& b)
   {
     for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
-      this->*Memory<DoublePair>::members[k] = _mm_set_pd(b.*Memory<double>::members[k], a.*Memory<double>::members[k]);
+      this->*Memory<Halvaren::Pair>::members[k] =
+        _mm_set_pd(b.*Memory<double>::members[k], a.*Memory<double>::members[k]);
   }
   void store(Memory<double>& a, Memory<double>& b) const
   {
     for (std::size_t k = 0; k < std::size(Memory<double>::members); ++k)
     {
-      _mm_storel_pd(&(a.*Memory<double>::members[k]), this->*Memory<DoublePair>::members[k]);
-      _mm_storeh_pd(&(b.*Memory<double>::members[k]), this->*Memory<DoublePair>::members[k]);
+      _mm_storel_pd(&(a.*Memory<double>::members[k]), this->*Memory<Halvaren::Pair>::members[k]);
+      _mm_storeh_pd(&(b.*Memory<double>::members[k]), this->*Memory<Halvaren::Pair>::members[k]);
     }
   }
 };
@@ -355,7 +354,7 @@ private:
         memory[k].load(*list.m_left[k], *list.m_right[k]);
       }
     }
-    __m128d step(__m128d x)
+    Halvaren::Pair step(Halvaren::Pair x)
     {
 #pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
@@ -375,7 +374,7 @@ private:
     Loaded<Stages> cascade(*this);
     for (int i = begin; i < end; ++i)
     {
-      const __m128d y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
       _mm_storel_pd(a + i, y);
       _mm_storeh_pd(b + i, y);
     }
@@ -390,8 +389,8 @@ private:
     Loaded<OtherStages> otherCascade(other);
     for (int i = begin; i < end; ++i)
     {
-      const __m128d y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
-      const __m128d z = otherCascade.step(_mm_loadh_pd(_mm_load_sd(c + i), d + i));
+      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+      const Halvaren::Pair z = otherCascade.step(_mm_loadh_pd(_mm_load_sd(c + i), d + i));
       _mm_storel_pd(a + i, y);
       _mm_storeh_pd(b + i, y);
       _mm_storel_pd(c + i, z);

@@ -2,10 +2,9 @@
 // and the tempo synchronisation of the phaser.
 #include "plugin/Quarnix.h"
 
+#include "core/Lanes.h"
 #include "plugin/ParamTable.h"
 #include "units/ChainMath.h"
-#include "units/Pair.h"
-#include "units/Quad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,12 +86,12 @@ double ClipOutput(double x)
   return x;
 }
 
-// ClipOutput of two samples.
-Pair ClipOutput(Pair x)
+// ClipOutput per lane.
+template <class V>
+QX_SAMPLE_INLINE V ClipOutput(V x)
 {
-  const Pair held = _mm_max_pd(Splat(-Quarnix::kClipLevel), _mm_min_pd(Splat(Quarnix::kClipLevel), x));
-  const Pair magnitude = _mm_andnot_pd(Splat(-0.0), held);
-  return _mm_andnot_pd(_mm_cmplt_pd(magnitude, Splat(kSilenceFloor)), held);
+  const V held = Max(Constant(x, -Quarnix::kClipLevel), Min(Constant(x, Quarnix::kClipLevel), x));
+  return AndNot(Less(Magnitude(held), Constant(x, kSilenceFloor)), held);
 }
 } // namespace
 
@@ -213,7 +212,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
           {
             const Pair x = ClipOutput(Load(out[c] + i) * Splat(v));
             Store(out[c] + i, x);
-            peak = _mm_max_pd(_mm_andnot_pd(Splat(-0.0), x), peak); // a NaN keeps the peak
+            peak = Max(Magnitude(x), peak); // a NaN keeps the peak
           }
           peaks[c] = peak[1] > peak[0] ? peak[1] : peak[0];
           for (; i < to; ++i)

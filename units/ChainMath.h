@@ -2,10 +2,7 @@
 // one-pole smoothing that every continuous control glides through.
 #pragma once
 
-// For the small per-sample functions of the audio loops: inlined into the loop even where
-// the compiler's size estimate would call them, so the loop can hold their settings in
-// registers.
-#define QX_SAMPLE_INLINE [[gnu::always_inline]] inline
+#include "core/Lanes.h"
 
 namespace Halvaren
 {

@@ -1,8 +1,7 @@
 #include "units/Distortion.h"
 
+#include "core/Lanes.h"
 #include "units/ChainMath.h"
-#include "units/Pair.h"
-#include "units/Quad.h"
 #include "units/Sine.h"
 
 #include <cmath>

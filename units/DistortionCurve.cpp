@@ -1,10 +1,9 @@
 #include "units/DistortionCurve.h"
 
+#include "core/Lanes.h"
 #include "core/TextIO.h"
 
 #include "units/ChainMath.h"
-#include "units/Pair.h"
-#include "units/Quad.h"
 #include "units/Sine.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // and read back with no, linear or cosine interpolation.
 #pragma once
 
+#include "core/Lanes.h"
 #include "units/AudioUnit.h"
 
 #include <cmath>
@@ -87,9 +88,6 @@ inline void LookupInto(const DistortionCurve& curve, const double* in, double* o
 {
   curve.LookupBlock(in, out, count, table);
 }
-
-// Holds v in [-1, 1]; a NaN passes unchanged.
-inline double ClampUnit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
 
 // floor(steps * v + 0.5) with v held in [0, 1]: the index of a stepped parameter.
 // A NaN reads as 0.

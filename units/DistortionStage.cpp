@@ -1,7 +1,6 @@
 #include "units/DistortionStage.h"
 
-#include "units/Pair.h"
-#include "units/Quad.h"
+#include "core/Lanes.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,8 +2,7 @@
 
 #include "units/DistortionCurve.h"
 
-#include "units/Pair.h"
-#include "units/Quad.h"
+#include "core/Lanes.h"
 #include "units/Sine.h"
 
 #include <cmath>

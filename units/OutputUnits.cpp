@@ -1,7 +1,6 @@
 #include "units/OutputUnits.h"
 
-#include "units/Pair.h"
-#include "units/Quad.h"
+#include "core/Lanes.h"
 
 #include <algorithm>
 #include <cmath>

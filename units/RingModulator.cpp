@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/Lanes.h"
 #include "units/ChainMath.h"
-#include "units/Quad.h"
 
 namespace Halvaren
 {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Lanes.h"
 #include "units/ChainMath.h"
-#include "units/Pair.h"
-#include "units/Quad.h"
 
 namespace Halvaren
 {

@@ -8,9 +8,8 @@
 
 #include <cmath>
 
+#include "core/Lanes.h"
 #include "units/ChainMath.h"
-#include "units/Pair.h"
-#include "units/Quad.h"
 
 namespace Halvaren
 {

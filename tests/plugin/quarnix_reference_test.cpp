@@ -4,7 +4,7 @@
 #include "FactoryExcerpts.h"
 #include "SkipPolicy.h"
 
-#include "units/Quad.h"
+#include "core/Lanes.h"
 
 #include <gtest/gtest.h>
 

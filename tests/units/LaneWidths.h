@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/Quad.h"
+#include "core/Lanes.h"
 
 // check() with two-lane loops, then with the widest the processor has.
 template <class Check>

@@ -1,4 +1,4 @@
-#include "units/Quad.h"
+#include "core/Lanes.h"
 
 #include <atomic>
 
