@@ -2,14 +2,13 @@
 // mode over the lower right): they only show, so every press inside the plot reaches the
 // draw area and writes the column under the pointer.
 #include "editor/CurveEditor.h"
-#include "editor/ControlTestSupport.h"
-#include "editor/PanelsTestSupport.h"
+#include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 TEST(PanelPresses, EveryPressInTheCurvePlotReachesTheDrawArea)
 {
-  paneltest::Panels editor;
+  qxtest::Panels editor;
   Quarnix& plug = *editor.plug;
   IGraphics& graphics = editor.Graphics();
   Halvaren::IHvDistortionCurveEditor* area = plug.curveEditor;
@@ -22,16 +21,16 @@ TEST(PanelPresses, EveryPressInTheCurvePlotReachesTheDrawArea)
   for (int32_t y = plot.top; y < plot.bottom; ++y)
     for (const int32_t x : {plot.left, (plot.left + plot.right) / 2, 300, plot.right - 1})
     {
-      graphics.OnMouseDown(x, y, &ctltest::kLeft);
+      graphics.OnMouseDown(x, y, &qxtest::kLeft);
       const int32_t target = graphics.GetCapture();
-      graphics.OnMouseUp(x, y, &ctltest::kLeft);
+      graphics.OnMouseUp(x, y, &qxtest::kLeft);
       ASSERT_EQ(target >= 0 ? graphics.GetControl(target) : nullptr, area) << "at " << x << ", " << y;
     }
 
   // The press under the text drew the bottom of the curve there.
   const double expected = 2.0 * (double(395 - plot.top) / double(plot.bottom - plot.top) - 0.5);
-  graphics.OnMouseDown(300, 395, &ctltest::kLeft);
-  graphics.OnMouseUp(300, 395, &ctltest::kLeft);
+  graphics.OnMouseDown(300, 395, &qxtest::kLeft);
+  graphics.OnMouseUp(300, 395, &qxtest::kLeft);
   EXPECT_DOUBLE_EQ(area->Column(300 - plot.left), expected);
   EXPECT_GT(expected, 0.8);
 }
