@@ -85,14 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteStream stream(std::vector<uint8>(data, data + size));
     const bool bypassed = plug.IsBypassed();
     accepted = (path == kState ? plug.setState(&stream) : plug.setEditorState(&stream)) == kResultOk;
-    // A whole state without the bypass flag after it is applied but reported as a
-    // failure, and the bypass stays as it was.
+    // A whole state without the bypass flag after it is taken and leaves the bypass as
+    // it was; a flag cut short refuses the state like any other short one.
     const size_t stateSize = rig.state.size() - 4;
-    if (!accepted && size >= stateSize && size < stateSize + 4)
-    {
+    if (accepted && size == stateSize)
       Require(plug.IsBypassed() == bypassed);
-      accepted = true;
-    }
     Require(!(accepted && HoldsNonFiniteValue(data, stateSize, plug.NParams())));
     break;
   }
