@@ -52,10 +52,6 @@ constexpr double kInputLimit = 1e4;
 // A host sample as the chain takes it: a NaN or an infinity enters as 0 (one glitch
 // upstream would otherwise poison every memory it reached), anything else held within
 // ±kInputLimit. Of a double, or per lane of a pair or quad.
-double ChainInput(double x)
-{
-  return std::isfinite(x) ? HoldIn(x, -kInputLimit, kInputLimit) : 0.0;
-}
 template <class V>
 QX_SAMPLE_INLINE V ChainInput(V x)
 {
