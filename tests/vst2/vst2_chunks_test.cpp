@@ -26,8 +26,12 @@ std::vector<uint8_t> Bytes(const void* data, VstIntPtr size)
 
 void AppendInt(std::vector<uint8_t>& out, int32_t v)
 {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
-  out.insert(out.end(), p, p + 4);
+  // Grown and then copied into, rather than a range insert: g++ 12 inlines the insert into
+  // a vector it has just copied and warns of a memmove beyond it (-Warray-bounds) that
+  // never happens.
+  const size_t at = out.size();
+  out.resize(at + sizeof v);
+  std::memcpy(out.data() + at, &v, sizeof v);
 }
 
 struct Effect
