@@ -2,6 +2,7 @@
 
 #include "plugin/EditorInterfaces.h"
 #include "plugin/Product.h"
+#include "plugin/QuarnixProgram.h"
 
 #include "core/Records.h"
 #include "core/TextIO.h"
@@ -206,6 +207,17 @@ void PlugConfig::TakeSection(const ConfigSection& section)
     if (section.found[key])
       this->*kNumberKeys[key].field = section.numbers[key];
   HoldToValidValues();
+}
+
+bool PlugConfig::ReadSection(const char* path)
+{
+  std::string text;
+  ConfigSection section;
+  if (!ReadProgramText(path, text) || !section.Read(text))
+    return false;
+  section.CheckPaths();
+  TakeSection(section);
+  return true;
 }
 
 bool PlugConfig::AppendToState(StateChunk& chunk) const

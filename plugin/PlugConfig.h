@@ -40,6 +40,11 @@ struct PlugConfig
   // Takes what a section read from a file sets (its readable paths, its numbers), then
   // holds every value to its set.
   void TakeSection(const ConfigSection& section);
+  // Reads the configuration lines of the file at path (a program file, read as program
+  // loading reads it) and takes them. False, and nothing changed, when the file cannot be
+  // read or a number key's value is not a finite number; true otherwise, also when no key
+  // was found. Opens the files its paths name; takes no lock of its own.
+  bool ReadSection(const char* path);
 
   // The configuration part of a state chunk: its size, the version numbers, the editor
   // values and the five texts, in the order the chunk stores them.

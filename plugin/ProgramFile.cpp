@@ -36,13 +36,7 @@ constexpr size_t kMaxProgramPartLines = 16384;
 constexpr size_t kMaxConfigPartBytes = 64u << 10;
 constexpr size_t kMaxConfigPartLines = 256;
 
-// The text of the file at path ("\r\n" read as "\n"); false when the path is empty, the
-// file cannot be read or is larger than both parts of a program file may be.
 constexpr size_t kMaxProgramFileBytes = kMaxProgramPartBytes + kMaxConfigPartBytes;
-bool ReadProgramText(const char* path, std::string& text)
-{
-  return path != nullptr && path[0] != 0 && TextIO::ReadTextFile(path, text, kMaxProgramFileBytes);
-}
 
 // floor(v * steps + 0.5), or -1 when that is no whole number an int holds.
 int RoundedIndex(double v, int steps)
@@ -160,6 +154,11 @@ std::string SingleLine(const std::string& text)
   return out;
 }
 } // namespace
+
+bool ReadProgramText(const char* path, std::string& text)
+{
+  return path != nullptr && path[0] != 0 && TextIO::ReadTextFile(path, text, kMaxProgramFileBytes);
+}
 
 bool QuarnixProgram::ParseText(const char* path, std::string& curveText)
 {

@@ -168,6 +168,10 @@ struct ProgramFileContent
   ConfigSection config;
 };
 
+// The text of the file at path ("\r\n" read as "\n"); false when the path is empty, the
+// file cannot be read or is larger than both parts of a program file may be.
+bool ReadProgramText(const char* path, std::string& text);
+
 // False when ParseText would refuse the file, or when a configuration number in it is
 // not a finite number.
 bool ReadProgramFile(const char* path, ProgramFileContent& content);

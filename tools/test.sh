@@ -56,8 +56,10 @@ run_ctest() {
 }
 
 mkdir -p build
-# Native builds first; the Windows builds compile while the native tests run.
+# Native builds first; the Windows builds compile while the native tests run. The native
+# preset is the one the build command builds (after it, there is nothing left to do).
 build native-asan
+build native
 ( build win64; build win32 ) > build/windows.build.log 2>&1 &
 winbuild=$!
 
@@ -73,7 +75,8 @@ fi
 
 # The editor/audio hand-offs once more under ThreadSanitizer; the test that races the
 # audio thread against the editor's drawing runs for half a second (QX_RACE_MS).
-if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan --target test_quarnix_realtime test_editor_threads test_editor_controls; } > build/native-tsan.build.log 2>&1; then
+# The whole preset builds, as every preset a command builds must.
+if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan; } > build/native-tsan.build.log 2>&1; then
   if TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/plugin/test_quarnix_realtime --gtest_filter='*HandOffs*' > build/native-tsan.log 2>&1 &&
      TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_threads >> build/native-tsan.log 2>&1 &&
      QX_RACE_MS=500 TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_controls --gtest_filter='*WhileTheAudioThread*' \
@@ -84,6 +87,28 @@ if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan
   fi
 else
   echo "build of native-tsan FAILED"; grep -E 'error' build/native-tsan.build.log | head -n 20; broken=1
+fi
+
+# Every benchmark runs each of its cases once, so that one that no longer starts or runs
+# shows; no timing is judged. One test for all of them.
+bench_once() {
+  local src name exe status=0
+  for src in tests/bench/bench_*.cpp; do
+    name=$(basename "$src" .cpp)
+    exe=build/native/tests/bench/$name
+    if [ ! -x "$exe" ]; then
+      echo "benchmark $name was not built"; status=1; continue
+    fi
+    if ! "$exe" --benchmark_min_time=1e-9 > "build/native/$name.once.log" 2>&1; then
+      echo "benchmark $name FAILED:"; tail -n 20 "build/native/$name.once.log"; status=1
+    fi
+  done
+  return $status
+}
+if [ -d build/native ] && bench_once; then
+  echo "benchmarks, each case once: ok"; passed=$((passed + 1))
+else
+  echo "benchmarks, each case once: FAILED"; failed=$((failed + 1))
 fi
 
 # Fuzz targets (clang, libFuzzer) run for a fixed time each.

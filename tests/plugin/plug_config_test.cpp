@@ -51,18 +51,6 @@ std::string ReadBytes(const std::string& path)
   return s.str();
 }
 
-// A file's section taken as program loading takes it: read, paths checked, then applied.
-bool ReadSection(PlugConfig& config, const std::string& path)
-{
-  std::string text;
-  Halvaren::ConfigSection section;
-  if (!TextIO::ReadTextFile(path.c_str(), text) || !section.Read(text))
-    return false;
-  section.CheckPaths();
-  config.TakeSection(section);
-  return true;
-}
-
 PlugConfig FreshConfig()
 {
   PlugConfig c;
@@ -140,9 +128,11 @@ TEST(PlugConfig, SectionReadBack)
   written.ScopeZoom = 37.5;
   const std::string file = dir.Path("saved.txt");
   ASSERT_TRUE(written.AppendSection(file.c_str()));
+  // Read back as written: Windows line endings, which must not reach the values.
+  ASSERT_NE(ReadBytes(file).find("UiConfig.ScopeZoom = 37.5;\r\n"), std::string::npos);
 
   PlugConfig read = FreshConfig();
-  ASSERT_TRUE(ReadSection(read, file));
+  ASSERT_TRUE(read.ReadSection(file.c_str()));
   EXPECT_STREQ(read.LastSelectedProgramFile, program.c_str());
   EXPECT_STREQ(read.LastSelectedVrennCurveFile, curve.c_str());
   EXPECT_EQ(read.VisibleTab, 2.0);
@@ -155,7 +145,7 @@ TEST(PlugConfig, SectionReadBack)
   fs::remove(program);
   PlugConfig keeps = FreshConfig();
   ASSERT_TRUE(PlugConfig::StoreText(keeps.LastSelectedProgramFile, "old.txt"));
-  ASSERT_TRUE(ReadSection(keeps, file));
+  ASSERT_TRUE(keeps.ReadSection(file.c_str()));
   EXPECT_STREQ(keeps.LastSelectedProgramFile, "old.txt");
   EXPECT_STREQ(keeps.LastSelectedVrennCurveFile, curve.c_str());
 
@@ -164,11 +154,11 @@ TEST(PlugConfig, SectionReadBack)
   const std::string lines = "Config.LastSelectedProgramFile = " + curve + ";\nConfig.LastSelectedProgramFile = " +
                             other + ";\nConfig.LastSelectedProgramFile = " + program + ";\n";
   PlugConfig last = FreshConfig();
-  ASSERT_TRUE(ReadSection(last, dir.Write("several.txt", lines)));
+  ASSERT_TRUE(last.ReadSection(dir.Write("several.txt", lines).c_str()));
   EXPECT_EQ(std::string(last.LastSelectedProgramFile), other);
 
   PlugConfig none = FreshConfig();
-  EXPECT_FALSE(ReadSection(none, dir.Path("no such file.txt")));
+  EXPECT_FALSE(none.ReadSection(dir.Path("no such file.txt").c_str()));
   EXPECT_EQ(none.ScopeZoom, 100.0);
   EXPECT_STREQ(none.LastSelectedProgramFile, "");
 }
@@ -234,7 +224,7 @@ TEST(PlugConfig, ReadingFindsKeysAnywhereAndHoldsValuesToTheirSets)
     SCOPED_TRACE(c.lines);
     const std::string path = dir.Write("in.txt", c.lines);
     PlugConfig config = FreshConfig();
-    EXPECT_EQ(ReadSection(config, path), c.taken);
+    EXPECT_EQ(config.ReadSection(path.c_str()), c.taken);
     EXPECT_EQ(config.VisibleTab, c.tab);
     EXPECT_EQ(config.ScopeDrawMode, c.mode);
     EXPECT_EQ(config.ScopeDrawInput, c.input);
@@ -381,7 +371,7 @@ TEST(PlugConfig, TheProcessLocaleChangesNothing)
   const bool appended = c.AppendSection(path.c_str());
   PlugConfig r = FreshConfig();
   const std::string text = ReadBytes(path);
-  const bool read = ReadSection(r, path);
+  const bool read = r.ReadSection(path.c_str());
   const double parsed = Halvaren::ParseConfigNumber("UiConfig.ScopeZoom = 0.25;");
 
   std::setlocale(LC_ALL, previousC.c_str());
