@@ -124,7 +124,7 @@ double ParseDouble(const char* text, const char** end)
   return negative ? -value : value;
 }
 
-bool WriteTextFile(const char* utf8Path, const std::string& text)
+std::string WithCrlf(const std::string& text)
 {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 16);
@@ -134,12 +134,22 @@ bool WriteTextFile(const char* utf8Path, const std::string& text)
       out += '\r';
     out += c;
   }
+  return out;
+}
+
+bool WriteFileBytes(const char* utf8Path, const std::string& bytes)
+{
   FILE* f = OpenUtf8File(utf8Path, "wb");
   if (!f)
     return false;
-  const size_t written = out.empty() ? 0 : std::fwrite(out.data(), 1, out.size(), f);
+  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
   const bool closed = std::fclose(f) == 0;
-  return written == out.size() && closed;
+  return written == bytes.size() && closed;
+}
+
+bool WriteTextFile(const char* utf8Path, const std::string& text)
+{
+  return WriteFileBytes(utf8Path, WithCrlf(text));
 }
 
 bool ReadTextFile(const char* utf8Path, std::string& text, size_t maxBytes)

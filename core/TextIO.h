@@ -22,6 +22,11 @@ double ParseDouble(const char* text, const char** end = nullptr);
 // atof: the number at the start of the text, 0 when there is none.
 inline double Atof(const char* text) { return ParseDouble(text, nullptr); }
 
+// The text with every "\n" as "\r\n".
+std::string WithCrlf(const std::string& text);
+// Writes the bytes as they are, the file created or emptied first. Returns false when any
+// byte was not written.
+bool WriteFileBytes(const char* utf8Path, const std::string& bytes);
 // Writes the text with every "\n" as "\r\n". Returns false when any byte was not written.
 bool WriteTextFile(const char* utf8Path, const std::string& text);
 // Reads a whole text file, turning "\r\n" into "\n". Returns false, text untouched, when it

@@ -57,13 +57,6 @@ double SwitchValue(double v)
   return std::isnan(v) || v == 1.0 ? 1.0 : 0.0;
 }
 
-bool WriteLine(FILE* file, const std::string& line)
-{
-  const std::string text = line + "\r\n";
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fflush(file) == 0 && ok;
-}
-
 bool FileIsReadable(const std::string& path)
 {
   FILE* file = OpenUtf8File(path.c_str(), "rb");
@@ -132,19 +125,27 @@ void PlugConfig::HoldToValidValues()
     ScopeZoom = ScopeZoom < 10.0 ? 10.0 : (ScopeZoom > 500.0 ? 500.0 : ScopeZoom);
 }
 
+std::string PlugConfig::SectionText() const
+{
+  const std::string separator = kSeparator;
+  std::string text = std::string(kSectionHeader) + "\r\n";
+  text += kProgramFileKey + separator + LastSelectedProgramFile + ";\r\n";
+  text += kCurveFileKey + separator + LastSelectedVrennCurveFile + ";\r\n";
+  for (const NumberKey& number : kNumberKeys)
+    text += number.key + separator + TextIO::FormatG(this->*number.field) + ";\r\n";
+  return text;
+}
+
 bool PlugConfig::AppendSection(const char* path) const
 {
   FILE* file = OpenUtf8File(path, "ab");
   if (!file)
     return false;
-  const std::string separator = kSeparator;
-  bool ok = WriteLine(file, kSectionHeader);
-  ok = WriteLine(file, kProgramFileKey + separator + LastSelectedProgramFile + ";") && ok;
-  ok = WriteLine(file, kCurveFileKey + separator + LastSelectedVrennCurveFile + ";") && ok;
-  for (const NumberKey& number : kNumberKeys)
-    ok = WriteLine(file, number.key + separator + TextIO::FormatG(this->*number.field) + ";") && ok;
+  const std::string text = SectionText();
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool flushed = std::fflush(file) == 0;
   std::fclose(file);
-  return ok;
+  return ok && flushed;
 }
 
 bool ConfigSection::Read(std::string_view text)

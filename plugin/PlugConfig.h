@@ -35,7 +35,10 @@ struct PlugConfig
   // from a file or a chunk: the audio thread divides by the zoom.
   void HoldToValidValues();
 
-  // Appends the "[Quarnix_Config]" section to a text file (created when missing).
+  // The "[Quarnix_Config]" section as a program file holds it: eight lines, each ended by
+  // "\r\n", the paths written as they are.
+  std::string SectionText() const;
+  // Appends that section to a file (created when missing).
   bool AppendSection(const char* path) const;
   // Takes what a section read from a file sets (its readable paths, its numbers), then
   // holds every value to its set.

@@ -1,5 +1,6 @@
-// The plug-in's files: program text files (saved under the plug mutex, loaded without it
-// and applied under it) and the curve editor's CSV, WAV and source files.
+// The plug-in's files: program text files and the curve editor's CSV, WAV and source
+// files. No file is read or written under the plug mutex: saves and exports write what
+// they took under it, loads and imports apply under it what they read.
 #include "plugin/Quarnix.h"
 
 #include "plugin/ParamTable.h"
@@ -31,18 +32,32 @@ bool ContainsAny(const std::string& path, Extensions extensions)
 
 bool Quarnix::SaveProgram(const char* path)
 {
-  MutexLock lock(GetMutex());
   const std::string target = path != nullptr ? path : "";
-  QuarnixProgram program;
-  const PresetRecord* preset = GetPreset(GetCurrentPresetIdx());
-  program.name = preset != nullptr ? preset->presetName : "";
-  program.params = currentProgram;
   bool saved = false;
-  // The configuration section goes only after a program part that was written whole: a
-  // file that could not be written gets nothing.
-  if (!target.empty() && TextIO::WriteTextFile(target.c_str(), program.MakeText(CurveToText(previewStage.distortion))))
-    saved = config.AppendSection(target.c_str());
-  // Recorded after the section, which therefore names the program file chosen before.
+  if (!target.empty())
+  {
+    // What the file holds is copied under the plug mutex; the text is made and written
+    // without it, so an audio block never waits for formatting or for a slow disk.
+    QuarnixProgram program;
+    std::vector<double> curve;
+    PlugConfig section;
+    {
+      MutexLock lock(GetMutex());
+      const PresetRecord* preset = GetPreset(GetCurrentPresetIdx());
+      program.name = preset != nullptr ? preset->presetName : "";
+      program.params = currentProgram;
+      if (const DistortionCurve* current = previewStage.distortion.GetCurrentCurve())
+        curve.assign(current->current.data, current->current.data + current->pointCount);
+      // The section names the program file chosen before this one.
+      section = config;
+    }
+    const std::string programPart = program.MakeText(CurveToText(curve.data(), static_cast<int>(curve.size())));
+    // The section follows the program part in the same write, so it can only reach a file
+    // whose program part went in whole.
+    saved = TextIO::WriteFileBytes(target.c_str(), TextIO::WithCrlf(programPart) + section.SectionText());
+  }
+  // Also after a failed write: the user chose the file. A state saved meanwhile copies it.
+  MutexLock lock(GetMutex());
   PlugConfig::StoreText(config.LastSelectedProgramFile, target.c_str());
   return saved;
 }

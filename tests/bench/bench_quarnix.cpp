@@ -1,7 +1,8 @@
 // The whole plug-in: the audio block with every unit active (in host blocks of 512 and of
-// 32 frames), the same with the filters ramping, the default program, and the cost of
-// constructing one instance (hosts construct plug-ins while scanning). Block times are
-// also reported as multiples of real time and as time per stereo frame.
+// 32 frames), the same with the filters ramping, the default program, the cost of
+// constructing one instance (hosts construct plug-ins while scanning) and of refreshing
+// the curve displays. Block times are also reported as multiples of real time and as time
+// per stereo frame.
 #include "bench/EveryUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -65,9 +66,33 @@ void BM_QuarnixConstruction(benchmark::State& state)
     benchmark::DoNotOptimize(q.get());
   }
 }
+
+// What the editor's timer does under the plug mutex when both curve previews and the
+// draw area's columns are refreshed (the audio thread waits that long at most), for every
+// distortion type in turn with the slowest mode and interpolation.
+void BM_QuarnixCurveDisplay(benchmark::State& state)
+{
+  auto q = std::make_unique<Quarnix>();
+  Prepare(*q, kRate, 512);
+  SetParam(*q, kParamDistortionMode, 1.0);
+  SetParam(*q, kParamDistortionInterpolation, 1.0);
+  SetParam(*q, kParamShaperAmount, 0.6);
+  int type = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    SetParam(*q, kParamDistortionType, (type++ % 43) / 42.0);
+    q->RequestCurveDisplay(Quarnix::kCurveDisplayColumns | Quarnix::kCurveDisplayCurvePreview |
+                               Quarnix::kCurveDisplayShaperPreview,
+                           Quarnix::kEmphasisCurve);
+    state.ResumeTiming();
+    q->ApplyCurveDisplay();
+  }
+}
 } // namespace
 
 BENCHMARK(BM_QuarnixBlockEveryUnit)->Arg(512)->Arg(32);
 BENCHMARK(BM_QuarnixBlockFiltersRamping)->Arg(512)->Arg(32);
 BENCHMARK(BM_QuarnixBlockDefaultProgram)->Arg(512);
 BENCHMARK(BM_QuarnixConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarnixCurveDisplay)->Unit(benchmark::kMicrosecond);

@@ -11,11 +11,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Halvaren;
 using namespace qxtest;
@@ -76,16 +84,16 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
     ASSERT_TRUE(std::isfinite(v));
 }
 
-// The longest time the audio thread waited for the plug mutex, in milliseconds, while the
-// editor's thread loaded each file in turn. The audio thread runs blocks throughout and
-// times each block's acquisition of the mutex, as the bindings take it.
-std::vector<double> LongestWaitsWhileLoading(Quarnix& q, const std::vector<std::string>& files,
-                                             std::vector<bool>& loaded)
+// The longest time the audio thread waited for the plug mutex, in milliseconds, during
+// each of n file operations the editor's thread runs in turn (operation(k) gives its
+// result). The audio thread runs blocks throughout and times each block's acquisition of
+// the mutex, as the bindings take it.
+std::vector<double> LongestWaitsDuring(Quarnix& q, int n, const std::function<bool(int)>& operation,
+                                       std::vector<bool>& results)
 {
   using Clock = std::chrono::steady_clock;
-  const int n = static_cast<int>(files.size());
-  std::vector<double> longest(files.size(), 0.0);
-  std::vector<std::atomic<int>> blocks(files.size());
+  std::vector<double> longest(static_cast<size_t>(n), 0.0);
+  std::vector<std::atomic<int>> blocks(static_cast<size_t>(n));
   std::atomic<int> loading{-1};
   std::atomic<bool> done{false};
   std::thread audio([&] {
@@ -109,11 +117,11 @@ std::vector<double> LongestWaitsWhileLoading(Quarnix& q, const std::vector<std::
   for (int k = 0; k < n; ++k)
   {
     loading.store(k);
-    // The audio thread is running blocks before the load starts.
+    // The audio thread is running blocks before the operation starts.
     while (blocks[size_t(k)].load() == 0)
       std::this_thread::yield();
-    loaded.push_back(q.LoadProgram(files[size_t(k)].c_str()));
-    // It also tries for the mutex once more after the load: a wait that began during it ends.
+    results.push_back(operation(k));
+    // It also tries for the mutex once more after it: a wait that began during it ends.
     const int after = blocks[size_t(k)].load();
     while (blocks[size_t(k)].load() < after + 2)
       std::this_thread::yield();
@@ -150,7 +158,8 @@ TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
   constexpr size_t kEach = 5;
   std::vector<std::string> files(kEach, huge);
   files.resize(2 * kEach, refusedAtCaps);
-  const std::vector<double> longest = LongestWaitsWhileLoading(q, files, loaded);
+  const std::vector<double> longest = LongestWaitsDuring(
+      q, static_cast<int>(files.size()), [&](int k) { return q.LoadProgram(files[size_t(k)].c_str()); }, loaded);
   q.OnActivate(false);
   EXPECT_EQ(loaded, std::vector<bool>(files.size(), false));
   EXPECT_EQ(q.GetParam(kParamGateLevel)->Value(), 0.0);
@@ -170,4 +179,83 @@ TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
   EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), existing);
   EXPECT_EQ(q.ScopeZoom(), 50.0);
 }
+#if defined(__linux__)
+// A FIFO drained slowly, a few hundred bytes at a time: a writer blocks as soon as the
+// pipe's single page is full, as on a slow or network drive.
+class SlowFifo
+{
+public:
+  explicit SlowFifo(const std::string& path) : path_(path)
+  {
+    // Held open for reading and writing, so that a writer's open never waits for a reader
+    // and the small pipe outlives each writer.
+    if (mkfifo(path_.c_str(), 0600) == 0)
+      fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK);
+    ready_ = fd_ >= 0 && fcntl(fd_, F_SETPIPE_SZ, 4096) >= 0;
+    reader_ = std::thread([this] {
+      char chunk[256];
+      while (!stop_.load())
+      {
+        if (read(fd_, chunk, sizeof chunk) < 0 && errno != EAGAIN)
+          return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  ~SlowFifo()
+  {
+    stop_.store(true);
+    reader_.join();
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  SlowFifo(const SlowFifo&) = delete;
+  SlowFifo& operator=(const SlowFifo&) = delete;
+
+  bool Ready() const { return ready_; }
+  const char* Path() const { return path_.c_str(); }
+
+private:
+  std::string path_;
+  int fd_ = -1;
+  bool ready_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+TEST(QuarnixProgramFiles, SlowWritesNeverKeepTheAudioThreadWaiting)
+{
+  ScratchDir dir;
+  SlowFifo fifo(dir.Path("slow.tqm"));
+  ASSERT_TRUE(fifo.Ready());
+  Quarnix q;
+  Prepare(q, 44100, 64);
+  MakeNeutral(q);
+  q.OnActivate(true);
+  constexpr int kSaves = 5;
+  std::vector<double> took;
+  std::vector<bool> saved;
+  const std::vector<double> longest = LongestWaitsDuring(
+      q, kSaves,
+      [&](int) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = q.SaveProgram(fifo.Path());
+        took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return ok;
+      },
+      saved);
+  q.OnActivate(false);
+  EXPECT_EQ(saved, std::vector<bool>(kSaves, true));
+  for (int k = 0; k < kSaves; ++k)
+    std::printf("save %d took %.1f ms; the audio thread waited at most %.3f ms\n", k, took[size_t(k)],
+                longest[size_t(k)]);
+  // The reader's pace bounds every save from below (a program file is several pages), so
+  // each save did wait for its writes.
+  EXPECT_GT(*std::min_element(took.begin(), took.end()), 10.0);
+  // As for loads: a save that held the mutex while writing keeps the audio thread waiting
+  // in each save, a preempted thread only in some.
+  EXPECT_LT(*std::min_element(longest.begin(), longest.end()), 1.0);
+  EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), fifo.Path());
+}
+#endif
 } // namespace

@@ -127,6 +127,36 @@ TEST(QuarnixProgramFiles, FailedLoadsAndSaves)
   EXPECT_FALSE(q.SaveProgram(""));
 }
 
+// A saved program file keeps its exact bytes (CRLF line ends, the program part, then the
+// section naming the paths and scope settings held before the save), compared with a file
+// the plug-in wrote before saving moved its writing out of the plug mutex. The previous
+// path holds a line break of its own, which the section writes as it is.
+TEST(QuarnixProgramFiles, SavedFileKeepsItsBytes)
+{
+  ScratchDir dir;
+  Quarnix q;
+  const std::pair<int, double> values[] = {
+      {kParamInputVolume, 0.123456789}, {kParamDistortionType, 11.0 / 42.0}, {kParamFilter1Type, 2.0 / 11.0},
+      {kParamFilter2Type, 7.0 / 11.0},  {kParamEqMid, 0.81},                {kParamOutputVolume, 1.0 / 3.0},
+  };
+  for (auto [id, v] : values)
+    SetParam(q, id, v);
+  DrawCurve(q, Ramp);
+  q.ModifyCurrentPreset("Fuzz 100% ;=");
+  ASSERT_TRUE(PlugConfig::StoreText(q.config.LastSelectedProgramFile, "C:\\presets\\100% fuzz;\nnext.tqm"));
+  ASSERT_TRUE(PlugConfig::StoreText(q.config.LastSelectedVrennCurveFile, "C:\\curves\\a.csv"));
+  q.SetScopeZoom(250.5);
+  q.SetDrawMode(0);
+  q.SetVisibleTab(EditorTab::Scope);
+
+  const std::string path = dir.Path("saved.tqm");
+  ASSERT_TRUE(q.SaveProgram(path.c_str()));
+  const std::string fixture = ReadBytes(QX_TEST_DATA_DIR "/plugin/saved_program.tqm");
+  ASSERT_FALSE(fixture.empty());
+  EXPECT_TRUE(ReadBytes(path) == fixture);
+  EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), path);
+}
+
 TEST(QuarnixProgramFiles, ShortCurveLineKeepsTheCurve)
 {
   ScratchDir dir;
