@@ -25,17 +25,25 @@ bool SaveFxp(Quarnix& plug, const char* path)
 {
   if (!path || !path[0])
     return false;
+  // The state and the preset's name are taken together under the plug mutex (a host may
+  // rename or load at the same time); the file is written without it.
   StateChunk chunk;
-  IEffectVST::WriteChunkHeader(chunk);
-  if (!plug.SerializeState(chunk))
-    return false;
-  const PresetRecord* preset = plug.GetPreset(plug.GetCurrentPresetIdx());
-  const std::vector<uint8_t> image =
-      Fxp::MakeChunkImage(plug.GetUniqueId(), IEffectVST::HostVersionNumber(plug.GetVersion()), plug.NParams(),
-                          preset ? preset->presetName : "", chunk);
+  char name[sizeof PresetRecord::presetName] = {};
+  {
+    MutexLock lock(plug.GetMutex());
+    IEffectVST::WriteChunkHeader(chunk);
+    if (!plug.SerializeState(chunk))
+      return false;
+    if (const PresetRecord* preset = plug.GetPreset(plug.GetCurrentPresetIdx()))
+      CopyText(name, sizeof name, preset->presetName);
+  }
+  const std::vector<uint8_t> image = Fxp::MakeChunkImage(
+      plug.GetUniqueId(), IEffectVST::HostVersionNumber(plug.GetVersion()), plug.NParams(), name, chunk);
   // A file that could not be written whole is a failed save, not a saved program.
   if (!Fxp::WriteWholeFile(path, image))
     return false;
+  // A state saved on another thread copies the path.
+  MutexLock lock(plug.GetMutex());
   RememberProgramFile(plug, path);
   return true;
 }
