@@ -1,11 +1,15 @@
 // The plug-in over the VST 3 binding, natively: the host session of the module test,
 // with its output kept as the reference the Windows module must reproduce, states a host
-// restores, and blocks whose sample size is not the set-up's.
+// restores, blocks whose sample size is not the set-up's, and the editor's preset changes
+// as the host's handler hears them.
+
 // The plug-in's header first: the SDK's single-component header must precede every
 // other declaration of the controller interface.
 #include "plugin/Quarnix.h"
 
 #include "QuarnixScenario.h"
+#include "editor/DropDownMenus.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include "vst3/VST3Module.h"
 
@@ -240,4 +244,114 @@ TEST(QuarnixVst3, EachBlockIsReadAsItsOwnSampleSizeSays)
     }
   }
   factory->release();
+}
+
+namespace
+{
+// The real editor on the test graphics object, for the tests' thread as its window thread.
+class EditorGraphics
+{
+public:
+  EditorGraphics()
+  {
+    gfxtest::TestGraphics::UseImages(std::string(QX_SOURCE_DIR) + "/resources/images.rc");
+    gfxtest::TestGraphics::Install();
+  }
+  // The module-wide caches are emptied as the module's unload does, fonts first.
+  ~EditorGraphics()
+  {
+    SetGraphicsMaker(nullptr);
+    IGraphics::EmptyFontCache();
+    IGraphics::EmptyBitmapCache();
+  }
+  EditorGraphics(const EditorGraphics&) = delete;
+  EditorGraphics& operator=(const EditorGraphics&) = delete;
+};
+
+template <class Control>
+Control* FindControl(IGraphics& gui, int32_t param = -1)
+{
+  for (int32_t i = 0; i < gui.NControls(); ++i)
+    if (auto* c = dynamic_cast<Control*>(gui.GetControl(i)))
+      if (param < 0 || c->ParamIdx() == param)
+        return c;
+  return nullptr;
+}
+
+// What the handler must hear after the editor restored a preset: every parameter's value
+// as an edit of its own, the whole inside one group edit when the handler offers them.
+std::vector<std::string> PresetEdits(Quarnix& q, bool groups)
+{
+  std::vector<std::string> log;
+  if (groups)
+    log.push_back("group start");
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+  {
+    const std::string id = std::to_string(i);
+    log.push_back("begin " + id);
+    log.push_back("perform " + id + " " + std::to_string(q.GetParam(i)->GetNormalized()));
+    log.push_back("end " + id);
+  }
+  if (groups)
+    log.push_back("group finish");
+  return log;
+}
+} // namespace
+
+// A preset chosen or renamed in the editor reaches the host as edits it can record; a
+// knob turned stays one edit of its parameter.
+TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
+{
+  using namespace Halvaren;
+  EditorGraphics editorGraphics;
+  for (bool groups : {false, true})
+  {
+    SCOPED_TRACE(groups ? "handler with group edits" : "handler without group edits");
+    RecordingHandler plain;
+    GroupRecordingHandler grouped;
+    RecordingHandler& handler = groups ? grouped : plain;
+    NamedHost host(u"Quarnix Editor Host");
+    auto* q = new Quarnix();
+    ASSERT_EQ(q->initialize(&host), kResultOk);
+    ASSERT_EQ(q->setComponentHandler(&handler), kResultTrue);
+    auto* gui = static_cast<gfxtest::TestGraphics*>(q->GetGraphics());
+    ASSERT_NE(gui, nullptr);
+    gui->OpenWindow(nullptr);
+    q->OnEditorOpen();
+    IHvPresetMenu* menu = FindControl<IHvPresetMenu>(*gui);
+    ASSERT_NE(menu, nullptr);
+
+    // The fifth entry of the preset menu, which plays a program other than the first.
+    const IRectangle r = menu->GetRect();
+    gui->menuChoice = gfxtest::ChooseEntry(5);
+    gui->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(q->GetCurrentPresetIdx(), 5);
+    EXPECT_EQ(handler.log, PresetEdits(*q, groups));
+
+    handler.log.clear();
+    menu->AcceptEnteredText("Renamed");
+    EXPECT_EQ(handler.log, PresetEdits(*q, groups));
+
+    handler.log.clear();
+    IControl* knob = FindControl<IControl>(*gui, kParamInputVolume);
+    ASSERT_NE(knob, nullptr);
+    const IRectangle k = knob->GetRect();
+    const int32_t x = (k.left + k.right) / 2, y = (k.top + k.bottom) / 2;
+    gui->OnMouseDown(x, y, &gfxtest::kLeft);
+    knob->OnMouseDrag(x, y - 10, 0, -10, &gfxtest::kLeft);
+    knob->OnMouseDrag(x, y - 20, 0, -10, &gfxtest::kLeft);
+    gui->OnMouseUp(x, y - 20, &gfxtest::kLeft);
+    const std::string id = std::to_string(kParamInputVolume);
+    ASSERT_EQ(handler.log.size(), 4u);
+    EXPECT_EQ(handler.log.front(), "begin " + id);
+    EXPECT_EQ(handler.log[1].rfind("perform " + id + " ", 0), 0u) << handler.log[1];
+    EXPECT_EQ(handler.log[2].rfind("perform " + id + " ", 0), 0u) << handler.log[2];
+    EXPECT_EQ(handler.log.back(), "end " + id);
+
+    q->OnEditorClose();
+    gui->CloseWindow();
+    q->setComponentHandler(nullptr);
+    q->terminate();
+    EXPECT_EQ(q->release(), 0u);
+  }
 }
