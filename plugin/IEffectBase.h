@@ -231,7 +231,9 @@ public:
   bool MakePresetFromChunk(const char* name, const StateChunk& chunk);
   bool RestorePreset(int index);
   void ModifyCurrentPreset(const char* name = nullptr);
-  void SendAllParamsToHost();
+  // Every parameter's value to the host, after the editor restored or renamed a preset.
+  // A binding whose host records edits overrides it to bracket them.
+  virtual void SendAllParamsToHost();
   bool SerializeParams(StateChunk& chunk);
   int UnserializeParams(const StateChunk& chunk, int position);
   // The position after count doubles from position when all of them are there and finite,

@@ -103,6 +103,10 @@ public:
   void BeginParamEdit(int index) override;
   void SendParamToHost(int index, double normalized) override;
   void EndParamEdit(int index) override;
+  // From the editor's thread every value is an edit of its own (begin, perform, end), and
+  // the whole preset one group edit when the host's handler offers them; from inside
+  // process the values go back with the block.
+  void SendAllParamsToHost() override;
   void NotifyHostProgramChanged() override {}
   bool IsOffline() override;
   int32_t GetSamplePosition() override;

@@ -126,6 +126,26 @@ void IEffectVST3::EndParamEdit(int index)
   endEdit(static_cast<ParamID>(index));
 }
 
+void IEffectVST3::SendAllParamsToHost()
+{
+  MutexLock lock(GetMutex());
+  if (inProcess_.load(std::memory_order_relaxed))
+  {
+    IEffectBase::SendAllParamsToHost();
+    return;
+  }
+  // Hosts that record automation or undo take a performEdit only between its parameter's
+  // beginEdit and endEdit. The SDK's group calls do nothing for a handler without them.
+  startGroupEdit();
+  for (int i = 0; i < NParams(); ++i)
+  {
+    BeginParamEdit(i);
+    SendParamToHost(i, GetParam(i)->GetNormalized());
+    EndParamEdit(i);
+  }
+  finishGroupEdit();
+}
+
 void IEffectVST3::ResizeEditor(int width, int height)
 {
   if (!GetGraphics() || views_.empty())

@@ -201,10 +201,14 @@ uint64 SilenceFlags(const AudioBusBuffers& bus, bool is32, int32 frames)
 void IEffectVST3::ProcessAudio(ProcessData& data)
 {
   const int32 frames = data.numSamples;
-  const int32 size = processSetup.symbolicSampleSize;
-  if (frames < 0 || (size != kSample32 && size != kSample64))
+  if (frames < 0)
     return;
-  const bool is32 = size == kSample32;
+  // The block's own sample size says which member of the buffer unions the host filled;
+  // the set-up's may differ, and floats read as doubles run past the host's buffers
+  // (process has refused any other size). Either width stays within what set-up
+  // prepared: the block runs in pieces of the prepared block size, 32-bit samples
+  // through the channels' double scratch.
+  const bool is32 = data.symbolicSampleSize == kSample32;
   const int nIn = NInChannels();
   const int nOut = NOutChannels();
 
@@ -281,6 +285,10 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
 
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
+  // A block of a sample size the plug-in does not know cannot be read safely: refused
+  // whole, before its changes or buffers are touched.
+  if (canProcessSampleSize(data.symbolicSampleSize) != kResultTrue)
+    return kInvalidArgument;
   DenormalScope denormals;
   MutexLock lock(GetMutex());
   blockOutputChanges_ = data.outputParameterChanges;

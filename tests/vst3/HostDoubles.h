@@ -1,6 +1,7 @@
 // Small host-side doubles for driving the VST 3 binding: parameter queues and change
-// lists, a component handler that records edits, a host application with a chosen name,
-// streams that fail partway, and audio buffers for one process call.
+// lists, component handlers that record edits (with group edits or without), a host
+// application with a chosen name, streams that fail partway, and audio buffers for one
+// process call.
 #pragma once
 
 #include "pluginterfaces/base/ibstream.h"
@@ -149,6 +150,31 @@ public:
   }
   QX_STACK_UNKNOWN(IComponentHandler)
   std::vector<std::string> log;
+};
+
+// A handler that also offers group edits, which it logs as "group start" and "group finish".
+class GroupRecordingHandler : public RecordingHandler, public IComponentHandler2
+{
+public:
+  tresult PLUGIN_API setDirty(TBool) override { return kResultOk; }
+  tresult PLUGIN_API requestOpenEditor(FIDString) override { return kResultFalse; }
+  tresult PLUGIN_API startGroupEdit() override
+  {
+    log.push_back("group start");
+    return kResultOk;
+  }
+  tresult PLUGIN_API finishGroupEdit() override
+  {
+    log.push_back("group finish");
+    return kResultOk;
+  }
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+  {
+    QUERY_INTERFACE(queried, obj, IComponentHandler2::iid, IComponentHandler2)
+    return RecordingHandler::queryInterface(queried, obj);
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
 };
 
 class NamedHost : public IHostApplication

@@ -57,6 +57,8 @@ void TestEffect::ProcessBlock(double** inputs, double** outputs, int frames)
     throw std::runtime_error("block failed");
   if (editInBlock >= 0)
     SetParamFromEditor(editInBlock, editInBlockValue);
+  if (sendAllInBlock)
+    SendAllParamsToHost();
   const double g = Gain();
   for (int c = 0; c < NOutChannels(); ++c)
     for (int s = 0; s < frames; ++s)

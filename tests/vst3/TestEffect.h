@@ -42,6 +42,8 @@ public:
   // A parameter the block sets as the editor would (tempo sync does so), or -1.
   int editInBlock = -1;
   double editInBlockValue = 0.0;
+  // The block sends every value to the host, as the editor does after a preset.
+  bool sendAllInBlock = false;
   bool throwInSerialize = false;
 
   static int liveInstances;

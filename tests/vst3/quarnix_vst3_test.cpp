@@ -1,13 +1,23 @@
 // The plug-in over the VST 3 binding, natively: the host session of the module test,
-// with its output kept as the reference the Windows module must reproduce, and states
-// a host restores.
+// with its output kept as the reference the Windows module must reproduce, states a host
+// restores, blocks whose sample size is not the set-up's, and the editor's preset changes
+// as the host's handler hears them.
+
+// The plug-in's header first: the SDK's single-component header must precede every
+// other declaration of the controller interface.
+#include "plugin/Quarnix.h"
+
 #include "QuarnixScenario.h"
+#include "editor/DropDownMenus.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include "vst3/VST3Module.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
@@ -80,4 +90,268 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
   ReleaseScenarioInstance(target);
   ReleaseScenarioInstance(source);
   factory->release();
+}
+
+namespace
+{
+using namespace qxtest;
+
+// What a block hands over besides honest buffers of its sample size.
+enum class Buffers
+{
+  Honest,
+  NullInputArray,
+  NullOutputArray,
+  ExtraChannels, // four channels on each stereo bus
+};
+
+struct SizeRow
+{
+  int32 setup; // the set-up's sample size
+  int32 block; // the blocks' own
+  int frames;
+  Buffers buffers;
+};
+
+constexpr double kSentinel = 7.0; // outside the clip level: a sample left so is seen
+
+bool KnownSize(int32 size)
+{
+  return size == kSample32 || size == kSample64;
+}
+
+// Enough blocks for the program's sound to build up even in blocks of one frame.
+int BlocksFor(int frames)
+{
+  return frames == 0 ? 3 : std::max(3, 2048 / frames);
+}
+
+std::vector<double> Normalized(ScenarioInstance& s)
+{
+  std::vector<double> values;
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+    values.push_back(s.controller->getParamNormalized(ParamID(i)));
+  return values;
+}
+
+// The row's blocks through an instance set up with kScenarioBlock frames at most, the first
+// block choosing the session's program. The input holds the session's signal in values a
+// float holds exactly (silence when `silence`), so that both sample sizes read the same
+// numbers. Checks what needs no reference (the result; the bus's channels finite and
+// within the clip level where written, every other sample untouched; a refused block
+// changing no parameter) and appends the bus's output channels, interleaved, to trace.
+template <class Sample>
+void RunSizeRow(IPluginFactory* factory, const SizeRow& row, std::vector<double>& trace, bool silence = false)
+{
+  NamedHost host(u"Quarnix Sample Size Host");
+  ScenarioInstance s = CreateScenarioInstance(factory, &host, row.setup);
+  const std::vector<double> before = Normalized(s);
+  const bool refused = !KnownSize(row.block);
+  const bool written = !refused && row.frames > 0 && row.buffers != Buffers::NullOutputArray;
+  const int channels = row.buffers == Buffers::ExtraChannels ? 4 : 2;
+  for (int k = 0, start = 0; k < BlocksFor(row.frames); ++k, start += row.frames)
+  {
+    HostBus<Sample> in(channels, row.frames, Sample(0));
+    HostBus<Sample> out(channels, row.frames, Sample(kSentinel));
+    for (int c = 0; c < channels && !silence; ++c)
+      for (int i = 0; i < row.frames; ++i)
+        in.channels[c][i] = Sample(static_cast<float>(ScenarioSignal(start + i, c % 2)));
+    ParamChanges preset;
+    preset.Add(kScenarioPresetId, {{0, ScenarioPresetValue()}});
+    ProcessData data = BlockData(&in, &out, row.frames, k == 0 ? &preset : nullptr);
+    data.symbolicSampleSize = row.block;
+    if (row.buffers == Buffers::NullInputArray)
+      in.buffers.channelBuffers64 = nullptr;
+    if (row.buffers == Buffers::NullOutputArray)
+      out.buffers.channelBuffers64 = nullptr;
+    EXPECT_EQ(s.processor->process(data), refused ? kInvalidArgument : kResultOk) << "block " << k;
+    for (int c = 0; c < channels; ++c)
+      for (size_t i = 0; i < out.channels[c].size(); ++i)
+      {
+        const double v = double(out.channels[c][i]);
+        const bool good = written && c < 2 ? std::isfinite(v) && std::fabs(v) <= Quarnix::kClipLevel : v == kSentinel;
+        ASSERT_TRUE(good) << v << " in block " << k << ", channel " << c << ", sample " << i;
+      }
+    for (int i = 0; i < row.frames; ++i)
+      for (int c = 0; c < 2; ++c)
+        trace.push_back(double(out.channels[c][i]));
+  }
+  if (refused)
+  {
+    EXPECT_EQ(Normalized(s), before) << "a refused block changes nothing";
+  }
+  ReleaseScenarioInstance(s);
+}
+
+std::string Describe(const SizeRow& r)
+{
+  static const char* const buffers[] = {"honest", "null input array", "null output array", "extra channels"};
+  return "set-up " + std::to_string(r.setup) + ", block " + std::to_string(r.block) + ", frames " +
+         std::to_string(r.frames) + ", " + buffers[static_cast<int>(r.buffers)];
+}
+} // namespace
+
+// A host may hand a block of either sample size whatever the set-up said (and get it
+// wrong): the block is read as its own size says, within what set-up prepared, and a
+// size the plug-in does not know is refused with the outputs untouched. Where the
+// buffers are honest the output is the one a run set up for 64-bit blocks gives (rounded
+// to float for 32-bit blocks).
+TEST(QuarnixVst3, EachBlockIsReadAsItsOwnSampleSizeSays)
+{
+  std::vector<SizeRow> rows;
+  for (int32 setup : {kSample32, kSample64})
+    for (int32 block : {kSample32, kSample64})
+      for (int frames : {0, 1, kScenarioBlock, 4 * kScenarioBlock})
+        rows.push_back({setup, block, frames, Buffers::Honest});
+  const SizeRow hostile[] = {
+      {kSample64, kSample32, kScenarioBlock, Buffers::NullInputArray},
+      {kSample32, kSample64, kScenarioBlock, Buffers::NullInputArray},
+      {kSample64, kSample32, kScenarioBlock, Buffers::NullOutputArray},
+      {kSample32, kSample64, kScenarioBlock, Buffers::NullOutputArray},
+      {kSample64, kSample32, 4 * kScenarioBlock, Buffers::ExtraChannels},
+      {kSample32, kSample64, 4 * kScenarioBlock, Buffers::ExtraChannels},
+      {kSample32, 2, kScenarioBlock, Buffers::Honest},
+      {kSample64, -1, kScenarioBlock, Buffers::Honest},
+  };
+  rows.insert(rows.end(), std::begin(hostile), std::end(hostile));
+
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  for (const SizeRow& row : rows)
+  {
+    SCOPED_TRACE(Describe(row));
+    std::vector<double> trace;
+    if (row.block == kSample32)
+      RunSizeRow<float>(factory, row, trace);
+    else
+      RunSizeRow<double>(factory, row, trace);
+    if (HasFatalFailure())
+      break;
+    if (!KnownSize(row.block) || row.frames == 0 || row.buffers == Buffers::NullOutputArray)
+      continue;
+    const bool silence = row.buffers == Buffers::NullInputArray;
+    std::vector<double> reference;
+    RunSizeRow<double>(factory, {kSample64, kSample64, row.frames, Buffers::Honest}, reference, silence);
+    ASSERT_EQ(trace.size(), reference.size());
+    if (!silence)
+    {
+      EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.1) << "the program sounds";
+    }
+    for (size_t i = 0; i < trace.size(); ++i)
+    {
+      const double expected = row.block == kSample32 ? double(float(reference[i])) : reference[i];
+      ASSERT_EQ(trace[i], expected) << "sample " << i / 2 << " channel " << i % 2;
+    }
+  }
+  factory->release();
+}
+
+namespace
+{
+// The real editor on the test graphics object, for the tests' thread as its window thread.
+class EditorGraphics
+{
+public:
+  EditorGraphics()
+  {
+    gfxtest::TestGraphics::UseImages(std::string(QX_SOURCE_DIR) + "/resources/images.rc");
+    gfxtest::TestGraphics::Install();
+  }
+  // The module-wide caches are emptied as the module's unload does, fonts first.
+  ~EditorGraphics()
+  {
+    SetGraphicsMaker(nullptr);
+    IGraphics::EmptyFontCache();
+    IGraphics::EmptyBitmapCache();
+  }
+  EditorGraphics(const EditorGraphics&) = delete;
+  EditorGraphics& operator=(const EditorGraphics&) = delete;
+};
+
+template <class Control>
+Control* FindControl(IGraphics& gui, int32_t param = -1)
+{
+  for (int32_t i = 0; i < gui.NControls(); ++i)
+    if (auto* c = dynamic_cast<Control*>(gui.GetControl(i)))
+      if (param < 0 || c->ParamIdx() == param)
+        return c;
+  return nullptr;
+}
+
+// What the handler must hear after the editor restored a preset: every parameter's value
+// as an edit of its own, the whole inside one group edit when the handler offers them.
+std::vector<std::string> PresetEdits(Quarnix& q, bool groups)
+{
+  std::vector<std::string> log;
+  if (groups)
+    log.push_back("group start");
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+  {
+    const std::string id = std::to_string(i);
+    log.push_back("begin " + id);
+    log.push_back("perform " + id + " " + std::to_string(q.GetParam(i)->GetNormalized()));
+    log.push_back("end " + id);
+  }
+  if (groups)
+    log.push_back("group finish");
+  return log;
+}
+} // namespace
+
+// A preset chosen or renamed in the editor reaches the host as edits it can record; a
+// knob turned stays one edit of its parameter.
+TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
+{
+  using namespace Halvaren;
+  EditorGraphics editorGraphics;
+  for (bool groups : {false, true})
+  {
+    SCOPED_TRACE(groups ? "handler with group edits" : "handler without group edits");
+    RecordingHandler plain;
+    GroupRecordingHandler grouped;
+    RecordingHandler& handler = groups ? grouped : plain;
+    NamedHost host(u"Quarnix Editor Host");
+    auto* q = new Quarnix();
+    ASSERT_EQ(q->initialize(&host), kResultOk);
+    ASSERT_EQ(q->setComponentHandler(&handler), kResultTrue);
+    auto* gui = static_cast<gfxtest::TestGraphics*>(q->GetGraphics());
+    ASSERT_NE(gui, nullptr);
+    gui->OpenWindow(nullptr);
+    q->OnEditorOpen();
+    IHvPresetMenu* menu = FindControl<IHvPresetMenu>(*gui);
+    ASSERT_NE(menu, nullptr);
+
+    // The fifth entry of the preset menu, which plays a program other than the first.
+    const IRectangle r = menu->GetRect();
+    gui->menuChoice = gfxtest::ChooseEntry(5);
+    gui->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(q->GetCurrentPresetIdx(), 5);
+    EXPECT_EQ(handler.log, PresetEdits(*q, groups));
+
+    handler.log.clear();
+    menu->AcceptEnteredText("Renamed");
+    EXPECT_EQ(handler.log, PresetEdits(*q, groups));
+
+    handler.log.clear();
+    IControl* knob = FindControl<IControl>(*gui, kParamInputVolume);
+    ASSERT_NE(knob, nullptr);
+    const IRectangle k = knob->GetRect();
+    const int32_t x = (k.left + k.right) / 2, y = (k.top + k.bottom) / 2;
+    gui->OnMouseDown(x, y, &gfxtest::kLeft);
+    knob->OnMouseDrag(x, y - 10, 0, -10, &gfxtest::kLeft);
+    knob->OnMouseDrag(x, y - 20, 0, -10, &gfxtest::kLeft);
+    gui->OnMouseUp(x, y - 20, &gfxtest::kLeft);
+    const std::string id = std::to_string(kParamInputVolume);
+    ASSERT_EQ(handler.log.size(), 4u);
+    EXPECT_EQ(handler.log.front(), "begin " + id);
+    EXPECT_EQ(handler.log[1].rfind("perform " + id + " ", 0), 0u) << handler.log[1];
+    EXPECT_EQ(handler.log[2].rfind("perform " + id + " ", 0), 0u) << handler.log[2];
+    EXPECT_EQ(handler.log.back(), "end " + id);
+
+    q->OnEditorClose();
+    gui->CloseWindow();
+    q->setComponentHandler(nullptr);
+    q->terminate();
+    EXPECT_EQ(q->release(), 0u);
+  }
 }

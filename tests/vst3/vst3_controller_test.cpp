@@ -312,6 +312,18 @@ TEST(Vst3Controller, EditsReachTheHost)
   EXPECT_TRUE(handler.log.empty());
   EXPECT_EQ(e->getParamNormalized(9), 0.5);
   e->editInBlock = -1;
+  // So do all the values at once, even for a handler that groups edits.
+  GroupRecordingHandler grouped;
+  ASSERT_EQ(e->setComponentHandler(&grouped), kResultTrue);
+  e->sendAllInBlock = true;
+  sent.points.clear();
+  data.outputParameterChanges = &sent;
+  e->process(data);
+  e->sendAllInBlock = false;
+  EXPECT_EQ(sent.points.size(), size_t(IEffectBase::kNumParams));
+  EXPECT_EQ(sent.points.back(), (std::pair<ParamID, double>(62, e->getParamNormalized(62))));
+  EXPECT_TRUE(grouped.log.empty());
+  ASSERT_EQ(e->setComponentHandler(&handler), kResultTrue);
   // Outside a block the handler hears it again.
   e->SetParamFromEditor(9, 0.25);
   EXPECT_EQ(handler.log, (std::vector<std::string>{"perform 9 0.250000"}));
