@@ -3,6 +3,7 @@
 // of values. Variants say so: "(8-bit)" adds bit reduction to its namesake, "I/O sat"
 // adds input and output saturation, "+ ... Shaper" adds the dynamic shaper. A group
 // header plays like the first program of its group.
+#include "plugin/IEffectBase.h"
 #include "plugin/QuarnixProgram.h"
 
 #include <cstddef>
@@ -208,7 +209,8 @@ const FactoryRow kRows[] = {
 };
 
 constexpr int kNumRows = static_cast<int>(sizeof kRows / sizeof kRows[0]);
-static_assert(kNumRows == 101);
+// Every preset slot starts as a factory program.
+static_assert(kNumRows == IEffectBase::kNumPresets);
 } // namespace
 
 std::vector<QuarnixProgram> MakeFactoryProgramList()

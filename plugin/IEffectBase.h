@@ -86,6 +86,9 @@ struct PresetRecord
 class IEffectBase
 {
 public:
+  // The plug-in's parameters and preset slots: the constructor makes this many records,
+  // and every count of parameters or presets elsewhere (the parameter table, the state
+  // chunk, the factory programs) is this one.
   static constexpr int kNumParams = 63;
   static constexpr int kNumPresets = 101;
   static constexpr int kMaxChannels = 8;

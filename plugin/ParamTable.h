@@ -5,7 +5,7 @@
 // parameters by id.
 #pragma once
 
-class IEffectBase;
+#include "plugin/IEffectBase.h"
 
 namespace Halvaren
 {
@@ -59,9 +59,11 @@ enum ParamId : int
   kParamLimiterMode = 42,
   kParamOutputVolume = 43,
   kParamOversampling = 44,
-  kFirstReservedParam = 45,
-  kNumEffectParams = 45,
-  kNumParamsTotal = 63,
+  // The effect's parameters are the ids before the reserved ones, which run to the last of
+  // the plug-in's parameters.
+  kFirstReservedParam = kParamOversampling + 1,
+  kNumEffectParams = kFirstReservedParam,
+  kNumParamsTotal = IEffectBase::kNumParams,
 };
 
 // Where a program's parameter block keeps the value of one parameter: a plain field, or

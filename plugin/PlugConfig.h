@@ -18,7 +18,9 @@ struct ConfigSection;
 struct PlugConfig
 {
   static constexpr size_t kTextSize = 1024;
-  static constexpr int kStateVersion = 5192; // the record's size, stored in the state chunk
+  // Not a version: the record's size in bytes, 5192, which the state chunk stores ahead
+  // of the record and a state must carry to be taken. The record is laid out to match it.
+  static constexpr int kStateVersion = 5192;
 
   // Reset values; the plug-in sets its version numbers right after.
   void Reset();
@@ -70,12 +72,13 @@ struct PlugConfig
   double ScopeZoom;
 };
 
-static_assert(sizeof(PlugConfig) == 5192);
-static_assert(offsetof(PlugConfig, LastSelectedProgramFile) == 1024);
-static_assert(offsetof(PlugConfig, ReservedText4) == 4096);
-static_assert(offsetof(PlugConfig, VersionNumbers) == 5120);
-static_assert(offsetof(PlugConfig, VisibleTab) == 5152);
-static_assert(offsetof(PlugConfig, ScopeZoom) == 5184);
+// Packed without gaps: five texts, four version numbers, five editor values.
+static_assert(sizeof(PlugConfig) == PlugConfig::kStateVersion);
+static_assert(offsetof(PlugConfig, LastSelectedProgramFile) == PlugConfig::kTextSize);
+static_assert(offsetof(PlugConfig, ReservedText4) == 4 * PlugConfig::kTextSize);
+static_assert(offsetof(PlugConfig, VersionNumbers) == 5 * PlugConfig::kTextSize);
+static_assert(offsetof(PlugConfig, VisibleTab) == offsetof(PlugConfig, VersionNumbers) + 4 * sizeof(double));
+static_assert(offsetof(PlugConfig, ScopeZoom) == PlugConfig::kStateVersion - sizeof(double));
 
 // The configuration lines of a file, read and checked without touching any record, so
 // that a program file can be read without the plug mutex and taken whole under it.

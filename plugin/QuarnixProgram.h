@@ -102,7 +102,7 @@ int CurveTypeOf(double distortionType);
 class QuarnixProgram
 {
 public:
-  static constexpr int kNumKeys = 63;
+  static constexpr int kNumKeys = kNumParamsTotal; // every parameter has a key, reserved ones too
   static constexpr int kCurvePoints = 512;
   static constexpr int kFlatSize = kCurvePoints + kNumKeys;
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   qxfuzz::Require(!qxfuzz::HoldsNonFiniteValue(chunk.GetData(), valid.size(), q.NParams()));
   const double zoom = q.ScopeZoom();
   qxfuzz::Require(zoom >= 10.0 && zoom <= 500.0 && q.ScopeStep() != 0);
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < q.NParams(); ++i)
   {
     const double v = q.GetParam(i)->Value();
     qxfuzz::Require(v >= 0.0 && v <= 1.0);

@@ -222,7 +222,7 @@ TEST(EffectBase, ParameterSerialisation)
     void OnParameterChange(int) override { ++changes; }
     int changes = 0;
   } e;
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     e.GetParam(i)->InitDouble("p", 0.5, 0, 1, 0.001);
 
   StateChunk ten;
@@ -240,7 +240,7 @@ TEST(EffectBase, ParameterSerialisation)
   EXPECT_EQ(e.UnserializeParams(full, 0), 504);
 
   StateChunk hostile;
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     hostile.PutDouble(i == 3 ? std::numeric_limits<double>::quiet_NaN() : 1e300);
   EXPECT_EQ(e.UnserializeParams(hostile, 0), 504);
   EXPECT_EQ(e.GetParam(3)->Value(), 0.3); // NaN is never applied: the value read before stays
@@ -249,25 +249,25 @@ TEST(EffectBase, ParameterSerialisation)
   // The state operation takes a state only whole: a short chunk or one with a value that
   // is not a number changes nothing.
   StateChunk other;
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     other.PutDouble(0.125);
   EXPECT_EQ(e.CheckState(other, 0), 504);
   EXPECT_EQ(e.CheckState(other, 8), -1);
-  std::vector<double> kept(63);
-  for (int i = 0; i < 63; ++i)
+  std::vector<double> kept(IEffectBase::kNumParams);
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     kept[i] = e.GetParam(i)->Value();
   const int changesBefore = e.changes;
   for (const StateChunk* refused : {&ten, &hostile})
     EXPECT_EQ(e.UnserializeState(*refused, 0), -1);
   EXPECT_EQ(e.UnserializeState(other, 8), -1);
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     EXPECT_EQ(e.GetParam(i)->Value(), kept[i]) << i;
   EXPECT_EQ(e.changes, changesBefore);
   EXPECT_EQ(e.UnserializeState(other, 0), 504);
   EXPECT_EQ(e.GetParam(62)->Value(), 0.125);
 
-  std::vector<double> values(63);
-  for (int i = 0; i < 63; ++i)
+  std::vector<double> values(IEffectBase::kNumParams);
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     values[i] = e.GetParam(i)->Value();
   values[7] += 0.000001;
   EXPECT_TRUE(e.CompareState(values.data(), 0));

@@ -71,12 +71,12 @@ TEST(ParamTable, AllRecordsAsData)
 {
   TestBinding effect;
   ProgramParams program;
-  for (int id = 0; id < 45; ++id)
+  for (int id = 0; id < kNumEffectParams; ++id)
     program.Set(id, (id + 1) / 100.0); // a distinct default for every parameter
   InitAllParams(effect, program);
 
   ASSERT_EQ(effect.NParams(), 63);
-  for (int id = 0; id < 63; ++id)
+  for (int id = 0; id < kNumParamsTotal; ++id)
   {
     SCOPED_TRACE(id);
     const ParamRecord* p = effect.GetParam(id);
@@ -87,7 +87,7 @@ TEST(ParamTable, AllRecordsAsData)
     EXPECT_TRUE(p->GetCanAutomate());
     EXPECT_FALSE(p->GetNegateDisplay());
     EXPECT_EQ(p->NDisplayTexts(), 0);
-    if (id < 45)
+    if (id < kNumEffectParams)
     {
       EXPECT_STREQ(p->GetName(), kExpected[id].name);
       EXPECT_STREQ(p->GetGroup(), kExpected[id].group);
@@ -99,7 +99,7 @@ TEST(ParamTable, AllRecordsAsData)
     else
     {
       char name[32];
-      std::snprintf(name, sizeof name, "Reserved Parameter %02d", id - 45);
+      std::snprintf(name, sizeof name, "Reserved Parameter %02d", id - kFirstReservedParam);
       EXPECT_STREQ(p->GetName(), name);
       EXPECT_STREQ(p->GetGroup(), "Reserved Group");
       EXPECT_EQ(p->GetDisplayPrecision(), 3);

@@ -22,7 +22,7 @@ std::vector<double> DefaultColumn(double volume = 0.705)
 std::vector<double> ValuesOf(const QuarnixProgram& p)
 {
   std::vector<double> v;
-  for (int id = 0; id < 45; ++id)
+  for (int id = 0; id < kNumEffectParams; ++id)
     v.push_back(p.GetValue(id));
   return v;
 }
@@ -98,7 +98,7 @@ TEST(QuarnixProgram, ConstructedDefaultAndBlankValues)
   EXPECT_EQ(ValuesOf(p), reset);
 
   const ProgramParams block;
-  for (int id = 0; id < 45; ++id)
+  for (int id = 0; id < kNumEffectParams; ++id)
     EXPECT_EQ(block.Get(id), DefaultColumn(1.0)[id]) << id;
 
   // Reserved ids and ids outside the table hold nothing.
@@ -182,7 +182,7 @@ TEST(QuarnixProgram, FlattenValues)
     EXPECT_EQ(flat[512 + kParamInputVolume], 1.0);
     EXPECT_EQ(flat[512 + kParamOutputVolume], 0.705);
     EXPECT_EQ(flat[512 + kParamOversampling], 0.375);
-    for (int id = 45; id < 63; ++id)
+    for (int id = kFirstReservedParam; id < kNumParamsTotal; ++id)
       EXPECT_EQ(flat[512 + id], 0.0);
   }
 }
@@ -221,7 +221,7 @@ TEST(FactoryPrograms, ShapeAndNames)
 {
   const std::vector<QuarnixProgram> list = MakeFactoryProgramList();
   ASSERT_EQ(list.size(), 101u);
-  for (int i = 0; i < 101; ++i)
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
   {
     EXPECT_EQ(list[i].name, kNames[i]) << i;
     const bool framed = list[i].name.rfind("### ", 0) == 0 && list[i].name.size() > 8 &&
@@ -270,11 +270,11 @@ TEST(FactoryPrograms, EveryProgramIsUsable)
 {
   const std::vector<QuarnixProgram> list = MakeFactoryProgramList();
   auto onGrid = [](double v, double steps) { return std::fabs(v * steps - std::round(v * steps)) < 1e-9; };
-  for (int i = 0; i < 101; ++i)
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
   {
     SCOPED_TRACE(list[i].name);
     const QuarnixProgram& p = list[i];
-    for (int id = 0; id < 45; ++id)
+    for (int id = 0; id < kNumEffectParams; ++id)
     {
       const double v = p.GetValue(id);
       EXPECT_TRUE(v >= 0.0 && v <= 1.0) << id;

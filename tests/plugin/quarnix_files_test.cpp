@@ -67,7 +67,7 @@ TEST(QuarnixProgramFiles, SaveAndLoadRoundTrip)
   }
   EXPECT_EQ(lines[1], "Name = Initial Preset;");
   EXPECT_EQ(lines[2 + kParamDistortionType], "DistortionType = Squallor-Fuzz;");
-  EXPECT_EQ(lines[2 + 45], "Reserved_00 = 0;");
+  EXPECT_EQ(lines[2 + kFirstReservedParam], "Reserved_00 = 0;");
   EXPECT_EQ(lines[66], "[Quarnix_Config]");
   EXPECT_EQ(lines[67], "Config.LastSelectedProgramFile = " + first + ";");
 
@@ -78,7 +78,7 @@ TEST(QuarnixProgramFiles, SaveAndLoadRoundTrip)
     EXPECT_NEAR(b.GetParam(id)->Value(), a.GetParam(id)->Value(), 1e-6) << id;
   for (int id : {kParamDistortionType, kParamFilter1Type, kParamFilter2Type})
     EXPECT_EQ(b.GetParam(id)->Value(), a.GetParam(id)->Value()) << id;
-  for (int id = 45; id < 63; ++id)
+  for (int id = kFirstReservedParam; id < kNumParamsTotal; ++id)
     EXPECT_EQ(b.GetParam(id)->Value(), 0.0) << id;
   EXPECT_EQ(b.currentProgram.filter1Type, 2.0 / 11.0);
   const std::vector<double> loaded = Points(b.previewStage);

@@ -106,7 +106,7 @@ TEST(QuarnixState, IncompleteOrForeignChunksChangeNothing)
   other.SetScopeZoom(20);
   StateChunk full;
   other.SerializeState(full);
-  for (int length = 0; length < 9800; ++length)
+  for (int length = 0; length < full.Size(); ++length)
   {
     StateChunk cut;
     cut.PutBytes(full.GetData(), length);
@@ -202,7 +202,7 @@ TEST(QuarnixState, PresetRestoreAppliesTheFactoryProgram)
   {
     ASSERT_TRUE(q.RestorePreset(p));
     EXPECT_EQ(q.GetCurrentPresetIdx(), p);
-    for (int id = 0; id < 45; ++id)
+    for (int id = 0; id < kNumEffectParams; ++id)
     {
       // A tempo-synchronised program takes its phaser rate from the host's tempo.
       if (id == kParamPhaserRate && programs[p].GetValue(kParamPhaserTempoSync) > 0.0)

@@ -21,7 +21,7 @@ TEST(Quarnix, ConstructionFillsEveryPresetWithItsFactoryProgram)
   const std::vector<QuarnixProgram> programs = MakeFactoryProgramList();
   ASSERT_EQ(programs.size(), 101u);
   EXPECT_EQ(q->GetCurrentPresetIdx(), 0);
-  for (int p = 0; p < 101; ++p)
+  for (int p = 0; p < IEffectBase::kNumPresets; ++p)
   {
     const PresetRecord* preset = q->GetPreset(p);
     ASSERT_TRUE(preset->initialised);
@@ -34,7 +34,7 @@ TEST(Quarnix, ConstructionFillsEveryPresetWithItsFactoryProgram)
     std::memcpy(&lastParam, preset->chunk.GetData() + 9296 + 43 * 8, 8);
     EXPECT_EQ(lastParam, programs[p].GetValue(kParamOutputVolume));
   }
-  for (int id = 0; id < 45; ++id)
+  for (int id = 0; id < kNumEffectParams; ++id)
     EXPECT_EQ(q->currentProgram.Get(id), programs[0].GetValue(id)) << id;
   EXPECT_EQ(q->GetParam(kParamOutputVolume)->GetDefault(), programs[0].GetValue(kParamOutputVolume));
   EXPECT_STREQ(q->GetParam(50)->GetGroup(), "Reserved Group");
@@ -295,7 +295,7 @@ TEST(Quarnix, ActivationAndReservedParameters)
   Quarnix a, b;
   Prepare(a);
   Prepare(b);
-  for (int id = 44; id < 63; ++id)
+  for (int id = kParamOversampling; id < kNumParamsTotal; ++id)
     SetParam(b, id, 1.0);
   Block x(512), y(512);
   x.FillSine(0.9, 40.0);

@@ -78,7 +78,7 @@ inline std::vector<double> RunScenario(PluginMainProc pluginMain)
   if (!b)
     return trace;
   EXPECT_EQ(Dispatch(b, effSetChunk, 1, VstIntPtr(saved.size()), const_cast<uint8_t*>(saved.data())), 1);
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     EXPECT_EQ(b->getParameter(b, i), a->getParameter(a, i)) << "parameter " << i;
   // A state holds no filter memory or smoother position: let both settle on silence.
   for (int k = 0; k < kScenarioSettleBlocks; ++k)

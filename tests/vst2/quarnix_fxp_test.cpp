@@ -165,13 +165,13 @@ TEST_F(QuarnixFxp, ParameterProgramSetsEveryValue)
   QuarnixInstance q;
   Dispatch(q.e, effOpen);
   std::vector<float> values;
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     values.push_back(float(i % 7) / 8.0f);
   const std::string path = Path("params.fxp");
   // A name field without a zero is cut at 28 characters.
   WriteAll(path, ParamsFile(values, "Twenty-eight characters long and more"));
   ASSERT_TRUE(LoadFxp(*q.plug, path.c_str()));
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
     EXPECT_EQ(q.plug->GetParam(i)->Value(), double(values[size_t(i)])) << i;
   const PresetRecord* current = q.plug->GetPreset(q.plug->GetCurrentPresetIdx());
   EXPECT_STREQ(current->presetName, "Twenty-eight characters long");
@@ -215,8 +215,8 @@ TEST_F(QuarnixFxp, FilesThatDoNotFitChangeNothing)
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<float> oneInfinite(63, 0.5f);
-  oneInfinite[62] = -std::numeric_limits<float>::infinity();
+  std::vector<float> oneInfinite(IEffectBase::kNumParams, 0.5f);
+  oneInfinite.back() = -std::numeric_limits<float>::infinity();
   const struct
   {
     const char* what;
@@ -231,7 +231,7 @@ TEST_F(QuarnixFxp, FilesThatDoNotFitChangeNothing)
       {"state cut short", std::vector<uint8_t>(file.begin(), file.end() - 100)},
       {"header of the chunk only", std::vector<uint8_t>(file.begin(), file.begin() + 68)},
       {"empty", {}},
-      {"parameter program of 63 NaN", ParamsFile(std::vector<float>(63, std::numeric_limits<float>::quiet_NaN()), "NaN")},
+      {"parameter program of 63 NaN", ParamsFile(std::vector<float>(IEffectBase::kNumParams, std::numeric_limits<float>::quiet_NaN()), "NaN")},
       {"parameter program with an infinite last value", ParamsFile(oneInfinite, "Inf")},
       {"chunk program with a NaN parameter", withNumber(9296 + 10 * 8, nan)},
       {"chunk program with an infinite curve point", withNumber(5200, inf)},

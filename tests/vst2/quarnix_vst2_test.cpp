@@ -50,7 +50,7 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
 
   const VstIntPtr bankSize = Dispatch(a.e, effGetChunk, 0, 0, &data);
   int64_t expected = 8;
-  for (int i = 0; i < 101; ++i)
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     expected += 4 + int64_t(std::strlen(a.plug->GetPreset(i)->presetName)) + 1 + 9800;
   ASSERT_EQ(bankSize, expected);
   const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
@@ -66,7 +66,7 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   Dispatch(c.e, effSetProgram, 0, 12);
   ASSERT_EQ(Dispatch(c.e, effSetChunk, 0, VstIntPtr(bank.size()), const_cast<uint8_t*>(bank.data())), 1);
   EXPECT_EQ(c.Values(), a.Values()); // the edited program came along in its slot
-  for (int i = 0; i < 101; ++i)
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     EXPECT_STREQ(c.plug->GetPreset(i)->presetName, a.plug->GetPreset(i)->presetName);
 
   // A cut bank leaves the instance as it was.

@@ -195,7 +195,7 @@ TEST_F(Vst2Binding, HostIdentifiedOnceWhenOpened)
   EXPECT_NE(plug->GetHostCode(), kHostUnknown);
   EXPECT_EQ(plug->GetHostVersion(), (2 << 16) | (3 << 8) | 5);
   // Every parameter reaches the plug-in at each open.
-  EXPECT_EQ(plug->changed.size(), size_t(2 * 63));
+  EXPECT_EQ(plug->changed.size(), size_t(2 * IEffectBase::kNumParams));
 }
 
 TEST_F(Vst2Binding, AHostWithoutANameIsUnknownAndAskedOnce)

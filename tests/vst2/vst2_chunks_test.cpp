@@ -16,7 +16,7 @@ using namespace qxtest;
 
 namespace
 {
-constexpr int kStateBytes = 63 * 8;
+constexpr int kStateBytes = IEffectBase::kNumParams * 8;
 
 std::vector<uint8_t> Bytes(const void* data, VstIntPtr size)
 {
@@ -38,20 +38,20 @@ struct Effect
 {
   Effect()
   {
-    for (int i = 0; i < 63; ++i)
+    for (int i = 0; i < IEffectBase::kNumParams; ++i)
       plug->GetParam(i)->InitDouble("P", 0.0, 0.0, 1.0, 0.001);
   }
   ~Effect() { Dispatch(e, effClose); }
 
   void Fill(double base)
   {
-    for (int i = 0; i < 63; ++i)
+    for (int i = 0; i < IEffectBase::kNumParams; ++i)
       plug->GetParam(i)->Set(base + i / 1000.0);
   }
   std::vector<double> Values() const
   {
     std::vector<double> v;
-    for (int i = 0; i < 63; ++i)
+    for (int i = 0; i < IEffectBase::kNumParams; ++i)
       v.push_back(plug->GetParam(i)->Value());
     return v;
   }
@@ -164,7 +164,7 @@ TEST(Vst2Chunks, BankLayoutAndRoundTrip)
   a.plug->GetParam(3)->Set(0.77); // an edit of the current program goes into its slot
   const std::vector<uint8_t> bank = a.Get(0);
   size_t expected = 8;
-  for (int i = 0; i < 101; ++i)
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     expected += 4 + std::strlen(a.plug->GetPreset(i)->presetName) + 1 + kStateBytes;
   ASSERT_EQ(bank.size(), expected);
   int32_t nameLength = 0;

@@ -22,10 +22,10 @@ namespace qxtest
 constexpr ParamID kScenarioPresetId = ('p' << 24) | ('r' << 16) | ('s' << 8) | 't';
 constexpr ParamID kScenarioBypassId = ('b' << 24) | ('p' << 16) | ('a' << 8) | 's';
 
-// The preset parameter's value that chooses the session's program among the 101.
+// The preset parameter's value that chooses the session's program among the presets.
 constexpr double ScenarioPresetValue()
 {
-  return kScenarioProgram / 101.0;
+  return kScenarioProgram / double(IEffectBase::kNumPresets);
 }
 
 struct ScenarioInstance

@@ -78,7 +78,7 @@ TEST(Vst3Controller, ParameterList)
   EXPECT_EQ(info.flags, 0x10009);
   EXPECT_EQ(info.unitId, 0);
 
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
   {
     ASSERT_EQ(e->getParameterInfo(i + 2, info), kResultTrue);
     EXPECT_EQ(info.id, static_cast<ParamID>(i));
@@ -458,7 +458,7 @@ TEST(Vst3Controller, BadStatesAndStreams)
     for (int param : {0, 62})
     {
       std::vector<uint8> hostile = SavedState(*e);
-      std::memcpy(hostile.data() + TestEffect::kStateBytes - 8 * (63 - param), &v, 8);
+      std::memcpy(hostile.data() + TestEffect::kStateBytes - 8 * (IEffectBase::kNumParams - param), &v, 8);
       ByteStream stream(hostile);
       EXPECT_EQ(target->setState(&stream), kResultFalse) << v << " " << param;
       EXPECT_EQ(SavedState(*target), targetBefore) << v << " " << param;

@@ -310,10 +310,10 @@ TEST(Vst3Processor, BypassThreshold)
 TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
 {
   EffectPtr e = MakeEffect();
-  for (int k = 0; k <= 100; ++k)
+  for (int k = 0; k < IEffectBase::kNumPresets; ++k)
   {
     ParamChanges changes;
-    changes.Add(IEffectVST3::kPresetId, {{0, k / 101.0}});
+    changes.Add(IEffectVST3::kPresetId, {{0, k / double(IEffectBase::kNumPresets)}});
     Flush(*e, &changes);
     EXPECT_EQ(e->GetCurrentPresetIdx(), k) << k;
     EXPECT_DOUBLE_EQ(e->GetParam(TestEffect::kGainParam)->Value(), k / 100.0) << k;
