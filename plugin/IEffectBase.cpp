@@ -272,10 +272,14 @@ void IEffectBase::RefreshParamDisplay(int index)
 
 void IEffectBase::SetBlockSize(int frames)
 {
-  frames = std::max(frames, 0);
+  // A size that is not positive names no block: the plug-in stays prepared for the last
+  // good one rather than fall silent.
+  if (frames <= 0)
+    return;
+  frames = std::min(frames, kMaxBlockSize);
   if (frames == blockSize_)
     return;
-  const int32_t bytes = static_cast<int32_t>(std::min<int64_t>(int64_t(frames) * 8, 0x7FFFFFF8));
+  const int32_t bytes = frames * static_cast<int32_t>(sizeof(double));
   bool ok = true;
   auto prepare = [&](HeapBuffer& scratch) {
     scratch.Resize(bytes, true);

@@ -142,6 +142,8 @@ public:
   // Reserved like ReservedQuery: nothing calls it.
   virtual void ReservedHook() {}
   virtual void OnPresetChanged() {}
+  // The largest block the host will send, as it declares it: the block size becomes that,
+  // held to kMaxBlockSize; a size that is not positive is ignored.
   virtual void SetBlockSize(int frames);
   // The editor's window thread calls this at every redraw tick, before it collects the
   // controls to repaint: the displays that other threads marked stale are brought up to
@@ -218,6 +220,12 @@ public:
   void PassThroughBuffers(int frames);
   double** InputSlots() const { return static_cast<double**>(inPointers_.Get()); }
   double** OutputSlots() const { return static_cast<double**>(outPointers_.Get()); }
+
+  // The plug-in's block size never exceeds this, whatever the host declares: nothing
+  // sized by it grows with a number the host made up, and a longer host block runs in
+  // pieces of it. Host blocks of every common size, 8192 frames included, still run
+  // whole; longer pieces would gain nothing, the audio path runs no faster on them.
+  static constexpr int kMaxBlockSize = 8192;
 
   // Runs one host block of any length: in pieces of at most the prepared block size,
   // so no scratch buffer is ever overrun. host arrays hold one buffer per connected

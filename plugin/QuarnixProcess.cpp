@@ -141,8 +141,10 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 {
   if (frames <= 0)
     return;
-  // A block never runs longer than the buffers the last reset prepared: a longer host
-  // block is processed in pieces.
+  // The plug-in base hands over at most its block size, and the reset the bindings run
+  // after every change of that size sized these buffers for it (they only grow). A caller
+  // that bypasses the base, or a size changed without a reset, can still pass a longer
+  // block: it runs here in pieces of what the buffers hold.
   const int capacity = std::min(dryBuffer.size, workBuffer.size);
   if (capacity <= 0)
   {

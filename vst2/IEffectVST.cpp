@@ -134,8 +134,12 @@ std::optional<VstIntPtr> IEffectVST::DispatchSetup(VstInt32 opcode,
     }
     return 0;
   case effSetBlockSize:
-    SetBlockSize(static_cast<int>(std::clamp<VstIntPtr>(value, 0, INT32_MAX)));
-    Reset();
+    // A size that is not positive is ignored whole: the units keep their state too.
+    if (value > 0)
+    {
+      SetBlockSize(static_cast<int>(std::min<VstIntPtr>(value, INT32_MAX)));
+      Reset();
+    }
     return 0;
   case effMainsChanged:
     if (value == 0)

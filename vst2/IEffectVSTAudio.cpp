@@ -86,8 +86,8 @@ bool IEffectVST::SendSysExToHost(const SysExMessage& message)
 void IEffectVST::SetBlockSize(int frames)
 {
   IEffectBase::SetBlockSize(frames);
-  const int64_t bytes = int64_t(GetBlockSize()) * NOutChannels() * int64_t(sizeof(float));
-  accumulateScratch_.Resize(bytes > INT32_MAX ? 0 : static_cast<int32_t>(bytes), true);
+  // The block size is held to kMaxBlockSize, so the float copy of a piece stays small.
+  accumulateScratch_.Resize(GetBlockSize() * NOutChannels() * static_cast<int32_t>(sizeof(float)), true);
   // Without room for the float copy the accumulating path outputs nothing rather than
   // write past it; ProcessFloat checks the size.
 }

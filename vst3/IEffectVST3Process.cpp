@@ -112,7 +112,10 @@ tresult PLUGIN_API IEffectVST3::setupProcessing(ProcessSetup& setup)
     MutexLock lock(GetMutex());
     // The bypass flag stays: a host may have restored it with setState before set-up.
     SetSampleRateField(setup.sampleRate);
-    SetBlockSize(setup.maxSamplesPerBlock);
+    // A host that declares no maximum (0) keeps the block size it declared before; before
+    // any, the plug-in prepares for the longest block it runs whole. Either way it
+    // processes.
+    SetBlockSize(setup.maxSamplesPerBlock > 0 || GetBlockSize() > 0 ? setup.maxSamplesPerBlock : kMaxBlockSize);
     Reset();
     processSetup = setup;
     return kResultOk;

@@ -59,6 +59,31 @@ TEST(EffectBase, InputAttachmentSkipsUnconnectedChannels)
   EXPECT_EQ(e.InputSlots()[0], static_cast<double*>(e.GetInChannel(0)->scratch.Get()));
 }
 
+// What a host declares becomes the block size only within 1..kMaxBlockSize: a larger size
+// prepares the scratch buffers for the cap alone, a size that is not positive keeps the
+// last good one.
+TEST(EffectBase, BlockSizeHeldToTheCapAndNonPositiveSizesIgnored)
+{
+  const int cap = IEffectBase::kMaxBlockSize;
+  const struct
+  {
+    int declared;
+    int expected;
+  } steps[] = {{512, 512}, {0, 512}, {-5, 512}, {std::numeric_limits<int>::min(), 512}, {1 << 20, cap},
+               {0, cap}, {std::numeric_limits<int>::max(), cap}, {cap - 1, cap - 1}, {cap, cap}};
+  TestBinding e;
+  for (auto step : steps)
+  {
+    e.SetBlockSize(step.declared);
+    EXPECT_EQ(e.GetBlockSize(), step.expected) << step.declared;
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_EQ(e.GetInChannel(i)->scratch.Size(), step.expected * 8) << step.declared;
+      EXPECT_EQ(e.GetOutChannel(i)->scratch.Size(), step.expected * 8) << step.declared;
+    }
+  }
+}
+
 TEST(EffectBase, BlockSizeZeroesScratchOnlyWhenItChanges)
 {
   TestBinding e;
@@ -128,45 +153,55 @@ public:
 
 TEST(EffectBase, HostBlocksLongerThanPreparedRunInPieces)
 {
-  for (int bits : {32, 64})
+  const int cap = IEffectBase::kMaxBlockSize;
+  // A host that declared more than the cap gets its long blocks cut at the cap too.
+  const struct
   {
-    Doubler e;
-    e.ConnectInputChannels(0, 2, true);
-    e.ConnectOutputChannels(0, 2, true);
-    e.SetBlockSize(64);
-    const int frames = 200;
-    std::vector<double> dl(frames), dr(frames), ol(frames), orr(frames);
-    std::vector<float> fl(frames), fr(frames), gl(frames), gr(frames);
-    for (int i = 0; i < frames; ++i)
+    int declared;
+    int frames;
+    int calls;
+    int longest;
+  } cases[] = {{64, 200, 4, 64}, {1 << 20, 2 * cap + 100, 3, cap}};
+  for (auto k : cases)
+    for (int bits : {32, 64})
     {
-      dl[i] = fl[i] = static_cast<float>(i);
-      dr[i] = fr[i] = static_cast<float>(-i);
-    }
-    if (bits == 64)
-    {
-      double* in[] = {dl.data(), dr.data()};
-      double* out[] = {ol.data(), orr.data()};
-      e.ProcessHostBlock(in, out, frames);
-    }
-    else
-    {
-      float* in[] = {fl.data(), fr.data()};
-      float* out[] = {gl.data(), gr.data()};
-      e.ProcessHostBlock(in, out, frames);
+      Doubler e;
+      e.ConnectInputChannels(0, 2, true);
+      e.ConnectOutputChannels(0, 2, true);
+      e.SetBlockSize(k.declared);
+      const int frames = k.frames;
+      std::vector<double> dl(frames), dr(frames), ol(frames), orr(frames);
+      std::vector<float> fl(frames), fr(frames), gl(frames), gr(frames);
       for (int i = 0; i < frames; ++i)
       {
-        ol[i] = gl[i];
-        orr[i] = gr[i];
+        dl[i] = fl[i] = static_cast<float>(i);
+        dr[i] = fr[i] = static_cast<float>(-i);
+      }
+      if (bits == 64)
+      {
+        double* in[] = {dl.data(), dr.data()};
+        double* out[] = {ol.data(), orr.data()};
+        e.ProcessHostBlock(in, out, frames);
+      }
+      else
+      {
+        float* in[] = {fl.data(), fr.data()};
+        float* out[] = {gl.data(), gr.data()};
+        e.ProcessHostBlock(in, out, frames);
+        for (int i = 0; i < frames; ++i)
+        {
+          ol[i] = gl[i];
+          orr[i] = gr[i];
+        }
+      }
+      EXPECT_EQ(e.calls, k.calls) << k.declared << " " << bits;
+      EXPECT_EQ(e.longest, k.longest) << k.declared << " " << bits;
+      for (int i = 0; i < frames; ++i)
+      {
+        ASSERT_EQ(ol[i], 2.0 * i) << k.declared << " " << bits << " " << i;
+        ASSERT_EQ(orr[i], -2.0 * i);
       }
     }
-    EXPECT_EQ(e.calls, 4);
-    EXPECT_EQ(e.longest, 64);
-    for (int i = 0; i < frames; ++i)
-    {
-      ASSERT_EQ(ol[i], 2.0 * i) << bits << " " << i;
-      ASSERT_EQ(orr[i], -2.0 * i);
-    }
-  }
 }
 
 TEST(EffectBase, NothingPreparedGivesSilenceAndBypassPassesThrough)

@@ -420,9 +420,14 @@ TEST_F(Vst2Binding, SampleRateBlockSizeAndActivation)
   EXPECT_EQ(plug->GetSampleRate(), 96000.0);
   Dispatch(e, effSetBlockSize, 0, 512);
   EXPECT_EQ(plug->GetBlockSize(), 512);
-  Dispatch(e, effSetBlockSize, 0, -5);
-  EXPECT_EQ(plug->GetBlockSize(), 0);
+  // A size that is not positive is ignored whole: no reset either.
+  plug->events.clear();
+  for (VstIntPtr bad : {VstIntPtr(0), VstIntPtr(-5)})
+    Dispatch(e, effSetBlockSize, 0, bad);
+  EXPECT_EQ(plug->GetBlockSize(), 512);
+  EXPECT_TRUE(plug->events.empty());
   Dispatch(e, effSetBlockSize, 0, 128);
+  EXPECT_EQ(plug->events, std::vector<std::string>{"reset"});
   plug->events.clear();
   Dispatch(e, effMainsChanged, 0, 0);
   Dispatch(e, effMainsChanged, 0, 1);

@@ -254,6 +254,29 @@ TEST(Vst3Processor, SampleSizesAndSetup)
   EXPECT_FALSE(e->IsOffline());
 }
 
+// A set-up that declares no largest block (0) is taken and leaves the plug-in processing:
+// at the size declared before, or, before any, at the longest block it runs whole.
+TEST(Vst3Processor, SetupWithoutALargestBlockKeepsProcessing)
+{
+  for (bool setUpBefore : {true, false})
+  {
+    EffectPtr e = MakeEffect(kSample32, 128, setUpBefore);
+    ProcessSetup none{kRealtime, kSample32, 0, 44100.0};
+    ASSERT_EQ(e->setupProcessing(none), kResultOk);
+    EXPECT_EQ(e->GetBlockSize(), setUpBefore ? 128 : IEffectBase::kMaxBlockSize);
+    EXPECT_EQ(e->setActive(true), kResultOk);
+    e->GetParam(TestEffect::kGainParam)->Set(0.75);
+    HostBus<float> in(2, 300, 0.5f);
+    HostBus<float> out(2, 300, 5.0f);
+    ProcessData data = BlockData(&in, &out, 300);
+    EXPECT_EQ(e->process(data), kResultOk);
+    const float expected = static_cast<float>(0.5 * e->Gain());
+    for (auto& ch : out.channels)
+      for (float v : ch)
+        ASSERT_EQ(v, expected) << setUpBefore;
+  }
+}
+
 TEST(Vst3Processor, ActivationInAnyOrder)
 {
   EffectPtr e = MakeEffect(kSample32, kMaxBlock, false);
