@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -68,6 +69,13 @@ void* HeapBuffer::Resize(int32_t requested, bool allowShrink)
   }
   size_ = static_cast<int32_t>(newSize);
   return size_ > 0 ? data_ : nullptr;
+}
+
+void HeapBuffer::Swap(HeapBuffer& other)
+{
+  std::swap(data_, other.data_);
+  std::swap(allocated_, other.allocated_);
+  std::swap(size_, other.size_);
 }
 
 void HeapBuffer::FreeStorage()

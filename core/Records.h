@@ -20,6 +20,10 @@ public:
   void* Resize(int32_t newSize, bool allowShrink);
   void FreeStorage();
 
+  // Exchanges the blocks of two buffers, each keeping its own granularity: nothing is
+  // allocated, copied or freed.
+  void Swap(HeapBuffer& other);
+
   void* Get() const { return size_ > 0 ? data_ : nullptr; }
   int32_t Size() const { return size_; }
   int32_t Allocated() const { return allocated_; }
@@ -139,6 +143,9 @@ public:
   // Sets the size (new bytes are uninitialised); returns whether the size was reached.
   bool Resize(int32_t size) { buffer_.Resize(size, true); return buffer_.Size() == size; }
   void FreeStorage() { buffer_.FreeStorage(); }
+  // Exchanges the bytes of two chunks without copying or allocating: a chunk prepared
+  // elsewhere takes a place, and the one it replaces can be freed later.
+  void Swap(StateChunk& other) { buffer_.Swap(other.buffer_); }
 
 private:
   HeapBuffer buffer_;

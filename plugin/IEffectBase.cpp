@@ -647,6 +647,26 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
   return true;
 }
 
+int IEffectBase::PrepareState(const StateChunk& chunk, int position, StateChunk& out) const
+{
+  const int32_t before = out.Size();
+  const int next = CheckState(chunk, position);
+  if (next < 0 || PrepareParams(chunk, position, out) < 0 || out.Size() != before + StateSize())
+    return -1;
+  return next;
+}
+
+int IEffectBase::PrepareParams(const StateChunk& chunk, int position, StateChunk& out) const
+{
+  for (int i = 0; i < NParams() && position >= 0; ++i)
+  {
+    double v = 0.0;
+    position = chunk.GetDouble(&v, position);
+    out.PutDouble(GetParam(i)->Held(v));
+  }
+  return position;
+}
+
 int IEffectBase::CheckNumbers(const StateChunk& chunk, int position, int count)
 {
   for (int i = 0; i < count && position >= 0; ++i)

@@ -95,7 +95,7 @@ public:
 
   explicit IEffectBase(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
 
-  // The 41 virtual operations. The bindings, the plug-in and the graphics framework override
+  // The 44 virtual operations. The bindings, the plug-in and the graphics framework override
   // them in this order, grouped by who calls them: keep new ones at the end of their group.
   virtual ~IEffectBase();
   virtual void Reset();
@@ -159,6 +159,19 @@ public:
   {
     return CheckNumbers(chunk, position, NParams());
   }
+  // The byte size of a whole state as SerializeState writes it. It is fixed for a
+  // plug-in, so a host's stream or chunk can be sized and read before the plug mutex is
+  // taken.
+  virtual int StateSize() const { return NParams() * 8; }
+  // Appends to out the state at position as the plug-in holds it once taken (what
+  // SerializeState writes after UnserializeState took it), without taking it and without
+  // the plug mutex: a bank's slots are prepared so, and only put in place under the
+  // mutex. The position after the state, or -1 when CheckState refuses it. A plug-in with
+  // a state layout of its own overrides it with SerializeState and UnserializeState.
+  virtual int PrepareState(const StateChunk& chunk, int position, StateChunk& out) const;
+  // Every parameter's value to the host, after the editor restored or renamed a preset.
+  // A binding whose host records edits overrides it to bracket them.
+  virtual void SendAllParamsToHost();
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches
@@ -242,14 +255,15 @@ public:
   bool MakePresetFromChunk(const char* name, const StateChunk& chunk);
   bool RestorePreset(int index);
   void ModifyCurrentPreset(const char* name = nullptr);
-  // Every parameter's value to the host, after the editor restored or renamed a preset.
-  // A binding whose host records edits overrides it to bracket them.
-  virtual void SendAllParamsToHost();
   bool SerializeParams(StateChunk& chunk);
   int UnserializeParams(const StateChunk& chunk, int position);
   // The position after count doubles from position when all of them are there and finite,
   // else -1.
   static int CheckNumbers(const StateChunk& chunk, int position, int count);
+  // Appends the parameter values read from position as the parameters will hold them
+  // (each held inside its range), without taking them: for PrepareState, whose caller
+  // has checked that the values are there. Returns the position after them.
+  int PrepareParams(const StateChunk& chunk, int position, StateChunk& out) const;
   void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_ = index; }
 
   // The bindings create the latency delay line when the plug-in has inputs.

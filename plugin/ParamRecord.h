@@ -85,6 +85,6 @@ public:
   bool canAutomate;
   HeapBuffer displayTexts;
 
-private:
+  // What a plain value becomes when set: held inside [min, max].
   double Held(double v) const;
 };

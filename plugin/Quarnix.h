@@ -99,6 +99,8 @@ public:
   bool SerializeState(StateChunk& chunk) override;
   int UnserializeState(const StateChunk& chunk, int position) override;
   int CheckState(const StateChunk& chunk, int position) const override;
+  int StateSize() const override;
+  int PrepareState(const StateChunk& chunk, int position, StateChunk& out) const override;
   bool CompareState(const double* data, int position) override;
   void OnHostKnown() override {}
   void OnPresetChanged() override;

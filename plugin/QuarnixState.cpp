@@ -6,6 +6,7 @@
 #include "plugin/ParamTable.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Halvaren;
 
@@ -57,6 +58,36 @@ int Quarnix::CheckState(const StateChunk& chunk, int position) const
       CheckNumbers(chunk, position + kParamsOffset, kNumParamsTotal) < 0)
     return -1;
   return position + kStateSize;
+}
+
+int Quarnix::StateSize() const
+{
+  return kStateSize;
+}
+
+// The state as UnserializeState takes it and SerializeState then writes it: the plug-in's
+// own version numbers, the editor values and texts held as the configuration holds them,
+// the curve points held to [-1, 1] (the current curve always has all 512 points) and the
+// parameters held to their ranges. The version numbers are set once at construction, so
+// they are read here without the plug mutex.
+int Quarnix::PrepareState(const StateChunk& chunk, int position, StateChunk& out) const
+{
+  const int32_t before = out.Size();
+  const int next = CheckState(chunk, position);
+  if (next < 0)
+    return -1;
+  PlugConfig record;
+  record.Reset();
+  record.ReadFromState(chunk, position);
+  std::memcpy(record.VersionNumbers, config.VersionNumbers, sizeof record.VersionNumbers);
+  record.AppendToState(out);
+  out.PutInt(kValueCount);
+  double points[kCurvePoints];
+  chunk.GetBytes(points, sizeof points, position + kCurveOffset);
+  DistortionCurve::ClampToUnit(points, kCurvePoints);
+  out.PutBytes(points, sizeof points);
+  PrepareParams(chunk, position + kParamsOffset, out);
+  return out.Size() == before + kStateSize ? next : -1;
 }
 
 // A chunk CheckState refuses changes nothing and reads -1, so a short, foreign or damaged

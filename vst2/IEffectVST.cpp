@@ -83,9 +83,10 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   if (!plug)
     return 0;
   // Opening and closing the editor makes and destroys windows: not while the audio
-  // callbacks wait (the editor takes the lock itself where it reads the plug-in).
-  const bool editorWindow = opcode == effEditOpen || opcode == effEditClose;
-  MutexLock lock(editorWindow ? nullptr : &plug->GetMutex());
+  // callbacks wait (the editor takes the lock itself where it reads the plug-in). A chunk
+  // is copied and checked before the lock is taken, by the chunk code itself.
+  const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effSetChunk;
+  MutexLock lock(unlocked ? nullptr : &plug->GetMutex());
   if (opcode == effClose)
   {
     // The mutex lives inside the object: leave it before the object goes.

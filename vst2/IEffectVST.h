@@ -65,12 +65,15 @@ public:
   // unchanged), or 0 with position -1 when the chunk ends inside the header.
   static int32_t ReadChunkHeader(const StateChunk& chunk, int* position);
   bool SerializePresets(StateChunk& chunk);
+  // Takes a whole bank or none of it, and the state of the current slot; called without
+  // the plug mutex, it takes the mutex only to put the prepared slots in place.
   int UnserializePresets(const StateChunk& chunk, int position);
-  // The position after a whole bank of this plug-in's slots from position, without taking
-  // it; -1 when a slot is short or its state is refused by CheckState.
-  int CheckPresets(const StateChunk& chunk, int position) const;
+  // The byte size of the largest chunk of a kind, header included: a program holds one
+  // state, a bank every slot with the longest name a slot keeps.
+  int64_t LargestChunkSize(bool bank) const;
 
-  // The dispatcher's work for one call, the plug mutex held by the caller.
+  // The dispatcher's work for one call, the plug mutex held by the caller (but for
+  // effSetChunk, which takes it only to apply the chunk).
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
   // The record's function fields.

@@ -4,9 +4,9 @@
 
 #include "core/TextIO.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -26,6 +26,24 @@ int WalkBank(const StateChunk& chunk, int position, int slots, Visit visit)
       position = visit(i, name.Get(), initialised, position);
   }
   return position;
+}
+
+// A bank slot as it will be put in place: its name as the slot keeps it, its flag and,
+// for an initialised slot, its state as the plug-in holds it.
+struct PreparedSlot
+{
+  char name[sizeof PresetRecord::presetName] = {};
+  bool initialised = false;
+  StateChunk state;
+};
+
+// The version in the header of the host's bytes, read in place; 0 without a whole header.
+int32_t HeaderVersion(const void* data, VstIntPtr size)
+{
+  StateChunk header;
+  header.PutBytes(data, static_cast<int32_t>(std::min<VstIntPtr>(size, 8)));
+  int position = 0;
+  return IEffectVST::ReadChunkHeader(header, &position);
 }
 } // namespace
 
@@ -79,34 +97,45 @@ bool IEffectVST::SerializePresets(StateChunk& chunk)
   return chunk.Size() > 0;
 }
 
-int IEffectVST::CheckPresets(const StateChunk& chunk, int position) const
-{
-  return WalkBank(chunk, position, NPresets(), [&](int, const char*, bool initialised, int at) {
-    return initialised ? CheckState(chunk, at) : at;
-  });
-}
-
-// A bank is checked whole before any slot is touched: a bad slot anywhere, the last one
-// included, refuses it and changes nothing.
+// A bank is checked and prepared whole without the plug mutex: a bad slot anywhere, the
+// last one included, refuses it and changes nothing. Each slot keeps its state as the
+// plug-in writes it back, not the bank's bytes. Under the mutex the prepared slots only
+// take their places, and the current slot's state is applied; the states they replace
+// are freed after the mutex is released.
 int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
 {
-  if (CheckPresets(chunk, position) < 0)
-    return -1;
+  const std::unique_ptr<PreparedSlot[]> slots(new PreparedSlot[size_t(NPresets())]);
   position = WalkBank(chunk, position, NPresets(), [&](int i, const char* name, bool initialised, int at) {
-    PresetRecord* p = GetPreset(i);
-    CopyText(p->presetName, sizeof p->presetName, name);
-    Trace("IEffectBase::UnserializePresets", __LINE__, "%d %s", i, p->presetName);
-    p->initialised = initialised;
-    if (!initialised)
-      return at;
-    // The slot keeps the state as the plug-in writes it back, not the bank's bytes.
-    at = UnserializeState(chunk, at);
-    p->chunk.Clear();
-    SerializeState(p->chunk);
-    return at;
+    PreparedSlot& slot = slots[size_t(i)];
+    CopyText(slot.name, sizeof slot.name, name);
+    slot.initialised = initialised;
+    return initialised ? PrepareState(chunk, at, slot.state) : at;
   });
+  if (position < 0)
+    return -1;
+  MutexLock lock(GetMutex());
+  for (int i = 0; i < NPresets(); ++i)
+  {
+    PresetRecord* p = GetPreset(i);
+    PreparedSlot& slot = slots[size_t(i)];
+    std::memcpy(p->presetName, slot.name, sizeof p->presetName);
+    Trace("IEffectBase::UnserializePresets", __LINE__, "%d %s", i, p->presetName);
+    p->initialised = slot.initialised;
+    if (slot.initialised)
+      p->chunk.Swap(slot.state);
+  }
   RestorePreset(GetCurrentPresetIdx());
   return position;
+}
+
+int64_t IEffectVST::LargestChunkSize(bool bank) const
+{
+  const int64_t header = 8;
+  if (!bank)
+    return header + StateSize();
+  // Each slot: the name's length, the longest name a slot keeps, the flag and a state.
+  const int64_t slot = 4 + int64_t(sizeof PresetRecord::presetName - 1) + 1 + StateSize();
+  return header + NPresets() * slot;
 }
 
 VstIntPtr IEffectVST::GetChunk(int index, void** data)
@@ -131,34 +160,41 @@ VstIntPtr IEffectVST::GetChunk(int index, void** data)
   return chunk.Size();
 }
 
+// Called without the plug mutex: the host's bytes are copied, checked and decoded first,
+// and the mutex is held only to put what they hold in place, so an audio block never
+// waits for a chunk's copying and checking. A chunk that proves bad (for a bank, in any
+// slot) changes nothing.
 VstIntPtr IEffectVST::SetChunk(int index, VstIntPtr size, const void* data)
 {
-  if (!data || size < 0 || size > INT32_MAX)
+  if (!data || size < 0)
     return 0;
-  const bool bank = index == 0;
-  StateChunk& chunk = bank ? bankChunk_ : programChunk_;
-  // The host may hand back the very bytes effGetChunk lent it: copy them out first.
-  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  // A bank without a header, or of an older version, is read as one program state.
+  const bool bank = index == 0 && HeaderVersion(data, size) >= kChunkVersion;
+  // Larger than any chunk of its kind: refused before a byte of it is copied.
+  if (size > LargestChunkSize(bank))
+    return 0;
+  // A copy of the host's bytes, which may be the very bytes effGetChunk lent it.
+  StateChunk chunk;
   if (!chunk.Resize(static_cast<int32_t>(size)))
     return 0;
   if (size > 0)
-    std::memcpy(chunk.GetData(), bytes.data(), bytes.size());
-
+    std::memcpy(chunk.GetData(), data, size_t(size));
   int position = 0;
-  const int32_t version = ReadChunkHeader(chunk, &position);
-  // Both readers check the whole chunk before they apply any of it: a chunk that proves
-  // bad (for a bank, in any slot) changes nothing.
-  if (bank && version >= kChunkVersion)
+  ReadChunkHeader(chunk, &position);
+  if (bank)
   {
     if (UnserializePresets(chunk, position) < 0)
       return 0;
+    RefreshControls();
+    return 1;
   }
-  else
-  {
-    if (UnserializeState(chunk, position) < 0)
-      return 0;
-    ModifyCurrentPreset();
-  }
+  StateChunk state;
+  if (PrepareState(chunk, position, state) < 0)
+    return 0;
+  MutexLock lock(GetMutex());
+  if (UnserializeState(state, 0) < 0)
+    return 0;
+  ModifyCurrentPreset();
   RefreshControls();
   return 1;
 }

@@ -96,12 +96,12 @@ tresult IEffectVST3::ReadState(IBStream* stream)
   return Guarded([&]() -> tresult {
     if (!stream)
       return kResultFalse;
-    MutexLock lock(GetMutex());
-    // The current state tells how long a state is.
+    // The host's stream is read whole and checked before the plug mutex is taken, so an
+    // audio block never waits for the host's reads; the mutex is held only to apply it.
+    const int32 size = StateSize();
     StateChunk chunk;
-    if (!SerializeState(chunk) || chunk.Size() == 0)
+    if (size <= 0 || !chunk.Resize(size))
       return kResultFalse;
-    const int32 size = chunk.Size();
     // Only a whole state is applied: a short one would mix the old state with the new.
     if (ReadAll(stream, chunk.GetData(), size) != size)
       return kResultFalse;
@@ -109,7 +109,10 @@ tresult IEffectVST3::ReadState(IBStream* stream)
     // and keep the bypass as it is. A flag cut short is a damaged stream.
     uint8 flag[4] = {};
     const int32 flagRead = ReadAll(stream, flag, 4);
-    if ((flagRead != 0 && flagRead != 4) || UnserializeState(chunk, 0) < 0)
+    if ((flagRead != 0 && flagRead != 4) || CheckState(chunk, 0) < 0)
+      return kResultFalse;
+    MutexLock lock(GetMutex());
+    if (UnserializeState(chunk, 0) < 0)
       return kResultFalse;
     if (flagRead == 4)
       ApplyBypass(GetFlag(flag) != 0);

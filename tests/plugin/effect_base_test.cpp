@@ -301,6 +301,19 @@ TEST(EffectBase, ParameterSerialisation)
   EXPECT_EQ(e.UnserializeState(other, 0), 504);
   EXPECT_EQ(e.GetParam(62)->Value(), 0.125);
 
+  // Prepared without being taken, a state is what the plug-in writes once it took it.
+  StateChunk wide;
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+    wide.PutDouble(i % 2 ? -1e300 : 1e300);
+  StateChunk prepared;
+  EXPECT_EQ(e.PrepareState(wide, 0, prepared), 504);
+  EXPECT_EQ(e.PrepareState(hostile, 0, prepared), -1);
+  EXPECT_EQ(e.UnserializeState(wide, 0), 504);
+  StateChunk written;
+  e.SerializeState(written);
+  ASSERT_EQ(prepared.Size(), written.Size());
+  EXPECT_EQ(std::memcmp(prepared.GetData(), written.GetData(), 504), 0);
+
   std::vector<double> values(IEffectBase::kNumParams);
   for (int i = 0; i < IEffectBase::kNumParams; ++i)
     values[i] = e.GetParam(i)->Value();

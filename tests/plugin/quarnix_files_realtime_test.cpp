@@ -1,6 +1,7 @@
 // Curve files imported and exported from the editor's thread while audio blocks run and
 // the host saves states: the audio stage's curve is only ever rewritten between blocks,
 // and the two stages end equal (this executable also runs under ThreadSanitizer).
+#include "LockWaits.h"
 #include "QuarnixTestSupport.h"
 
 #include "units/CurveFiles.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -84,53 +84,6 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
     ASSERT_TRUE(std::isfinite(v));
 }
 
-// The longest time the audio thread waited for the plug mutex, in milliseconds, during
-// each of n file operations the editor's thread runs in turn (operation(k) gives its
-// result). The audio thread runs blocks throughout and times each block's acquisition of
-// the mutex, as the bindings take it.
-std::vector<double> LongestWaitsDuring(Quarnix& q, int n, const std::function<bool(int)>& operation,
-                                       std::vector<bool>& results)
-{
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> longest(static_cast<size_t>(n), 0.0);
-  std::vector<std::atomic<int>> blocks(static_cast<size_t>(n));
-  std::atomic<int> loading{-1};
-  std::atomic<bool> done{false};
-  std::thread audio([&] {
-    Block b(64);
-    b.FillSine(0.5, 60.0);
-    while (!done.load())
-    {
-      const int load = loading.load();
-      const Clock::time_point start = Clock::now();
-      MutexLock lock(q.GetMutex());
-      const double waited = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      b.Run(q);
-      lock.Release();
-      if (load >= 0)
-      {
-        longest[size_t(load)] = std::max(longest[size_t(load)], waited);
-        blocks[size_t(load)].fetch_add(1);
-      }
-    }
-  });
-  for (int k = 0; k < n; ++k)
-  {
-    loading.store(k);
-    // The audio thread is running blocks before the operation starts.
-    while (blocks[size_t(k)].load() == 0)
-      std::this_thread::yield();
-    results.push_back(operation(k));
-    // It also tries for the mutex once more after it: a wait that began during it ends.
-    const int after = blocks[size_t(k)].load();
-    while (blocks[size_t(k)].load() < after + 2)
-      std::this_thread::yield();
-  }
-  done.store(true);
-  audio.join();
-  return longest;
-}
-
 TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
 {
   ScratchDir dir;
@@ -158,19 +111,18 @@ TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
   constexpr size_t kEach = 5;
   std::vector<std::string> files(kEach, huge);
   files.resize(2 * kEach, refusedAtCaps);
-  const std::vector<double> longest = LongestWaitsDuring(
-      q, static_cast<int>(files.size()), [&](int k) { return q.LoadProgram(files[size_t(k)].c_str()); }, loaded);
+  Block b(64);
+  b.FillSine(0.5, 60.0);
+  const std::vector<double> longest = LongestWaitsWhileLoading(
+      q.GetMutex(), int(files.size()), [&] { b.Run(q); },
+      [&](int k) { loaded.push_back(q.LoadProgram(files[size_t(k)].c_str())); });
   q.OnActivate(false);
   EXPECT_EQ(loaded, std::vector<bool>(files.size(), false));
   EXPECT_EQ(q.GetParam(kParamGateLevel)->Value(), 0.0);
   for (size_t k = 0; k < longest.size(); ++k)
     std::printf("load %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
-  // A load that held the mutex while reading would keep the audio thread waiting in each
-  // load; a thread preempted on a loaded machine (a scheduler tick, some 4 ms) shows in
-  // some loads, not in each. So the shortest of the longest waits of each kind of file is
-  // what counts.
-  EXPECT_LT(*std::min_element(longest.begin(), longest.begin() + kEach), 1.0);
-  EXPECT_LT(*std::min_element(longest.begin() + kEach, longest.end()), 1.0);
+  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kEach), 1.0);
+  EXPECT_LT(ShortestOfLongestWaits(longest, kEach, kEach), 1.0);
 
   // The same file at the caps with a number in its last line loads.
   const std::string atCaps = dir.Write("caps.tqm", programWith(16380, 254, 0, "UiConfig.ScopeZoom = 50;"));
@@ -235,15 +187,13 @@ TEST(QuarnixProgramFiles, SlowWritesNeverKeepTheAudioThreadWaiting)
   constexpr int kSaves = 5;
   std::vector<double> took;
   std::vector<bool> saved;
-  const std::vector<double> longest = LongestWaitsDuring(
-      q, kSaves,
-      [&](int) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = q.SaveProgram(fifo.Path());
-        took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        return ok;
-      },
-      saved);
+  Block b(64);
+  b.FillSine(0.5, 60.0);
+  const std::vector<double> longest = LongestWaitsWhileLoading(q.GetMutex(), kSaves, [&] { b.Run(q); }, [&](int) {
+    const auto start = std::chrono::steady_clock::now();
+    saved.push_back(q.SaveProgram(fifo.Path()));
+    took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  });
   q.OnActivate(false);
   EXPECT_EQ(saved, std::vector<bool>(kSaves, true));
   for (int k = 0; k < kSaves; ++k)
@@ -254,7 +204,7 @@ TEST(QuarnixProgramFiles, SlowWritesNeverKeepTheAudioThreadWaiting)
   EXPECT_GT(*std::min_element(took.begin(), took.end()), 10.0);
   // As for loads: a save that held the mutex while writing keeps the audio thread waiting
   // in each save, a preempted thread only in some.
-  EXPECT_LT(*std::min_element(longest.begin(), longest.end()), 1.0);
+  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kSaves), 1.0);
   EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), fifo.Path());
 }
 #endif

@@ -178,6 +178,8 @@ TEST(QuarnixState, HostileValuesAreSanitised)
   PutDoubleAt(c, 9296 + kParamEqBass * 8, 1e300);
   PutDoubleAt(c, 36 + 4 * 8, 0.0);  // zoom
   PutDoubleAt(c, 36 + 0 * 8, 1e300); // tab
+  PutDoubleAt(c, 36 + 2 * 8, 0.3);   // scope input switch
+  PutDoubleAt(c, 4 + 1 * 8, 7.0);    // a version number of another version
   std::memset(c.GetData() + 76, 'x', 1024); // an unterminated product name
 
   Quarnix q;
@@ -192,6 +194,21 @@ TEST(QuarnixState, HostileValuesAreSanitised)
   EXPECT_EQ(q.ScopeStep(), 848u);
   EXPECT_EQ(q.VisibleTab(), EditorTab::About);
   EXPECT_LT(std::strlen(q.config.ProductName), 1024u);
+
+  // Prepared without being taken (as a bank's slots are), from any position of a chunk,
+  // the state is what the plug-in writes back once it has taken it.
+  StateChunk padded;
+  padded.PutInt(0);
+  padded.PutChunk(c);
+  StateChunk prepared;
+  prepared.PutInt(42);
+  EXPECT_EQ(Quarnix().PrepareState(padded, 4, prepared), 9804);
+  ASSERT_EQ(prepared.Size(), 4 + 9800);
+  EXPECT_EQ(std::vector<uint8_t>(prepared.GetData() + 4, prepared.GetData() + prepared.Size()), Bytes(q));
+  // A state refused is not prepared.
+  PutDoubleAt(padded, 4 + 9296, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(Quarnix().PrepareState(padded, 4, prepared), -1);
+  EXPECT_EQ(prepared.Size(), 4 + 9800);
 }
 
 TEST(QuarnixState, PresetRestoreAppliesTheFactoryProgram)

@@ -1,9 +1,15 @@
 // The plug-in over the VST 2 binding, natively: what the entry point hands a host, its
 // chunks, and the host session whose output is kept as the reference the 32-bit module
 // must reproduce.
+#include "LockWaits.h"
 #include "QuarnixVst2Support.h"
 #include "Vst2Scenario.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -130,6 +136,20 @@ void Prepare(QuarnixInstance& q, int program, int param, float value, const char
   Halvaren::PlugConfig::StoreText(q.plug->config.LastSelectedProgramFile, path);
 }
 
+// The chunks of an instance on a program of its own.
+struct SourceChunks
+{
+  SourceChunks()
+  {
+    Prepare(source, 12, 7, 0.3f, "From the source", "C:\\source.tqm");
+    program = ChunkOf(source, 1);
+    bank = ChunkOf(source, 0);
+  }
+  QuarnixInstance source;
+  std::vector<uint8_t> program;
+  std::vector<uint8_t> bank;
+};
+
 // Where slot k's state starts in a bank chunk (every slot initialised).
 size_t SlotStateOffset(const std::vector<uint8_t>& bank, int k)
 {
@@ -151,10 +171,9 @@ size_t SlotStateOffset(const std::vector<uint8_t>& bank, int k)
 // changes, also when the bad value sits in a bank's last slot.
 TEST(QuarnixVst2, NonFiniteChunksChangeNothing)
 {
-  QuarnixInstance source;
-  Prepare(source, 12, 7, 0.3f, "From the source", "C:\\source.tqm");
-  const std::vector<uint8_t> program = ChunkOf(source, 1);
-  const std::vector<uint8_t> bank = ChunkOf(source, 0);
+  const SourceChunks source;
+  const std::vector<uint8_t>& program = source.program;
+  const std::vector<uint8_t>& bank = source.bank;
   ASSERT_EQ(program.size(), 9808u);
 
   const struct
@@ -200,4 +219,154 @@ TEST(QuarnixVst2, NonFiniteChunksChangeNothing)
         << c.what;
     ASSERT_TRUE(EverythingOf(target) == before) << c.what;
   }
+}
+
+namespace
+{
+// Host bytes of a declared size of which only the first pages can be read: they hold the
+// given bytes and zeros after them, the rest is reserved without access, so a reader
+// that touched it would crash.
+class GuardedBytes
+{
+public:
+  GuardedBytes(const std::vector<uint8_t>& bytes, size_t size) : size_(size)
+  {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    reserved_ = (size + page - 1) / page * page;
+    data_ = mmap(nullptr, reserved_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    EXPECT_NE(data_, MAP_FAILED);
+    const size_t readable = (bytes.size() + page - 1) / page * page;
+    EXPECT_EQ(mprotect(data_, readable, PROT_READ | PROT_WRITE), 0);
+    std::memcpy(data_, bytes.data(), bytes.size());
+  }
+  ~GuardedBytes() { munmap(data_, reserved_); }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+  void* Data() const { return data_; }
+  VstIntPtr Size() const { return VstIntPtr(size_); }
+
+private:
+  void* data_ = nullptr;
+  size_t size_;
+  size_t reserved_ = 0;
+};
+
+// A bank as large as a bank of this plug-in can be: every slot initialised and named
+// with the longest name a slot keeps.
+std::vector<uint8_t> LargestBank()
+{
+  QuarnixInstance q;
+  Dispatch(q.e, effOpen);
+  for (int i = 0; i < q.plug->NPresets(); ++i)
+  {
+    std::string name(255, char('a' + i % 26));
+    Dispatch(q.e, effSetProgram, 0, i);
+    Dispatch(q.e, effSetProgramName, 0, 0, name.data());
+  }
+  return ChunkOf(q, 0);
+}
+} // namespace
+
+// A chunk larger than the largest one of its kind is refused before any of it is read
+// beyond that size (the rest of the host's bytes cannot be read here at all), and
+// nothing changes. The largest valid bank is taken.
+TEST(QuarnixVst2, OversizedChunksAreRefusedAtOnce)
+{
+  const SourceChunks source;
+  const std::vector<uint8_t>& program = source.program;
+  const std::vector<uint8_t>& bank = source.bank;
+  const std::vector<uint8_t> headerless(program.begin() + 8, program.end());
+  const std::vector<uint8_t> largest = LargestBank();
+  ASSERT_EQ(largest.size(), 8u + 101u * (4 + 255 + 1 + 9800));
+  constexpr size_t k100MB = size_t(100) << 20;
+  const struct
+  {
+    const char* what;
+    int index;
+    const std::vector<uint8_t>& bytes;
+    size_t size;
+  } cases[] = {
+      {"program of 100 MB", 1, program, k100MB},
+      {"bank of 100 MB", 0, bank, k100MB},
+      {"headerless state of 100 MB as a bank", 0, headerless, k100MB},
+      {"program and one byte", 1, program, program.size() + 1},
+      {"largest bank and one byte", 0, largest, largest.size() + 1},
+  };
+  for (const auto& c : cases)
+  {
+    QuarnixInstance target;
+    Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
+    const Everything before = EverythingOf(target);
+    const GuardedBytes host(c.bytes, c.size);
+    EXPECT_EQ(Dispatch(target.e, effSetChunk, c.index, host.Size(), host.Data()), 0) << c.what;
+    ASSERT_TRUE(EverythingOf(target) == before) << c.what;
+  }
+
+  QuarnixInstance target;
+  Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
+  ASSERT_EQ(Dispatch(target.e, effSetChunk, 0, VstIntPtr(largest.size()), const_cast<uint8_t*>(largest.data())), 1);
+  EXPECT_EQ(ChunkOf(target, 0), largest);
+}
+
+// While a host sets chunks, the audio thread never waits for the plug mutex as long as
+// the chunk takes to check and decode: valid programs and banks are prepared outside it
+// and put in place under it, chunks of 100 MB are refused at once.
+TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
+{
+  const SourceChunks source;
+  const std::vector<uint8_t>& program = source.program;
+  const std::vector<uint8_t>& bank = source.bank;
+  std::vector<uint8_t> huge(size_t(100) << 20, 0);
+
+  QuarnixInstance target;
+  Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
+  Dispatch(target.e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  Dispatch(target.e, effSetBlockSize, 0, 64);
+  Dispatch(target.e, effMainsChanged, 0, 1);
+  std::vector<float> inL(64), inR(64), outL(64), outR(64);
+  for (size_t i = 0; i < inL.size(); ++i)
+    inL[i] = inR[i] = 0.5f * float(std::sin(0.1 * double(i)));
+  float* in[] = {inL.data(), inR.data()};
+  float* out[] = {outL.data(), outR.data()};
+
+  const struct
+  {
+    const char* what;
+    int index;
+    const std::vector<uint8_t>& bytes;
+    bool huge;
+    VstIntPtr answer;
+  } kinds[] = {
+      {"program", 1, program, false, 1},
+      {"bank", 0, bank, false, 1},
+      {"program of 100 MB", 1, program, true, 0},
+      {"bank of 100 MB", 0, bank, true, 0},
+  };
+  constexpr int kEach = 5;
+  constexpr int kKinds = int(sizeof kinds / sizeof kinds[0]);
+  std::vector<VstIntPtr> answers;
+  const std::vector<double> longest = LongestWaitsWhileLoading(
+      target.plug->GetMutex(), kKinds * kEach, [&] { target.e->processReplacing(target.e, in, out, 64); },
+      [&](int k) {
+        const auto& kind = kinds[k / kEach];
+        void* data = const_cast<uint8_t*>(kind.bytes.data());
+        VstIntPtr size = VstIntPtr(kind.bytes.size());
+        if (kind.huge)
+        {
+          std::fill(huge.begin(), huge.begin() + long(bank.size()), uint8_t(0));
+          std::copy(kind.bytes.begin(), kind.bytes.end(), huge.begin());
+          data = huge.data();
+          size = VstIntPtr(huge.size());
+        }
+        answers.push_back(Dispatch(target.e, effSetChunk, kind.index, size, data));
+      });
+  Dispatch(target.e, effMainsChanged, 0, 0);
+  for (int k = 0; k < kKinds * kEach; ++k)
+  {
+    std::printf("%s %d: the audio thread waited at most %.3f ms\n", kinds[k / kEach].what, k % kEach, longest[size_t(k)]);
+    EXPECT_EQ(answers[size_t(k)], kinds[k / kEach].answer) << kinds[k / kEach].what;
+  }
+  for (int kind = 0; kind < kKinds; ++kind)
+    EXPECT_LT(ShortestOfLongestWaits(longest, size_t(kind * kEach), kEach), 1.0) << kinds[kind].what;
+  EXPECT_EQ(ChunkOf(target, 0), bank);
 }

@@ -1,7 +1,7 @@
 // Small host-side doubles for driving the VST 3 binding: parameter queues and change
 // lists, component handlers that record edits (with group edits or without), a host
-// application with a chosen name, streams that fail partway, and audio buffers for one
-// process call.
+// application with a chosen name, streams that fail partway or deliver slowly, and audio
+// buffers for one process call.
 #pragma once
 
 #include "pluginterfaces/base/ibstream.h"
@@ -11,9 +11,11 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -229,6 +231,8 @@ public:
       *done = 0;
     if (cursor_ >= failAt)
       return kResultFalse;
+    if (readDelay.count() > 0)
+      std::this_thread::sleep_for(readDelay);
     const size_t count = std::min({static_cast<size_t>(n < 0 ? 0 : n), bytes.size() - cursor_, perRead, failAt - cursor_});
     if (count)
       std::memcpy(buffer, bytes.data() + cursor_, count);
@@ -258,6 +262,8 @@ public:
   std::vector<uint8> bytes;
   size_t perRead = SIZE_MAX;
   size_t failAt = SIZE_MAX;
+  // A slow host: each read takes at least this long.
+  std::chrono::microseconds readDelay{0};
 
 private:
   size_t cursor_ = 0;

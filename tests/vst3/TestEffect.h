@@ -29,6 +29,7 @@ public:
   bool SerializeState(StateChunk& chunk) override;
   int UnserializeState(const StateChunk& chunk, int position) override;
   int CheckState(const StateChunk& chunk, int position) const override;
+  int StateSize() const override { return kStateBytes; }
 
   double Gain() const { return 2.0 * GetParam(kGainParam)->Value(); }
 

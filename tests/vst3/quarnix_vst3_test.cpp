@@ -1,12 +1,13 @@
 // The plug-in over the VST 3 binding, natively: the host session of the module test,
 // with its output kept as the reference the Windows module must reproduce, states a host
-// restores, blocks whose sample size is not the set-up's, and the editor's preset changes
-// as the host's handler hears them.
+// restores (slow streams included), blocks whose sample size is not the set-up's, and the
+// editor's preset changes as the host's handler hears them.
 
 // The plug-in's header first: the SDK's single-component header must precede every
 // other declaration of the controller interface.
 #include "plugin/Quarnix.h"
 
+#include "LockWaits.h"
 #include "QuarnixScenario.h"
 #include "editor/DropDownMenus.h"
 #include "graphics/GraphicsTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -38,6 +40,19 @@ std::vector<uint8_t> StateOf(qxtest::ScenarioInstance& s)
   EXPECT_EQ(s.component->getState(&stream), Steinberg::kResultOk);
   return stream.bytes;
 }
+
+// An instance that played a block of the session's program, bypassed or not.
+qxtest::ScenarioInstance InstanceOnTheProgram(Steinberg::IPluginFactory* factory, qxtest::NamedHost& host, bool bypass)
+{
+  using namespace qxtest;
+  ScenarioInstance s = CreateScenarioInstance(factory, &host, kSample32);
+  ParamChanges changes;
+  changes.Add(kScenarioPresetId, {{0, ScenarioPresetValue()}});
+  if (bypass)
+    changes.Add(kScenarioBypassId, {{0, 1.0}});
+  ScenarioBlock<float>(s, 0, &changes, nullptr);
+  return s;
+}
 } // namespace
 
 // A state with a value that is not a number where the plug-in keeps one (version numbers,
@@ -49,11 +64,7 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
   Steinberg::IPluginFactory* factory = GetPluginFactory();
   ASSERT_NE(factory, nullptr);
   NamedHost host(u"Quarnix State Host");
-  ScenarioInstance source = CreateScenarioInstance(factory, &host, kSample32);
-  ParamChanges preset;
-  preset.Add(kScenarioPresetId, {{0, ScenarioPresetValue()}});
-  preset.Add(kScenarioBypassId, {{0, 1.0}});
-  ScenarioBlock<float>(source, 0, &preset, nullptr);
+  ScenarioInstance source = InstanceOnTheProgram(factory, host, true);
   const std::vector<uint8_t> saved = StateOf(source);
   ASSERT_EQ(saved.size(), 9804u);
 
@@ -354,4 +365,44 @@ TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
     q->terminate();
     EXPECT_EQ(q->release(), 0u);
   }
+}
+
+// A host whose stream hands over seven bytes a read, slowly, never keeps the audio thread
+// waiting for the plug mutex: the state is read whole first, and the mutex is taken only
+// to apply it. Each load still takes the whole state.
+TEST(QuarnixVst3, ASlowStateStreamNeverKeepsTheAudioThreadWaiting)
+{
+  using namespace qxtest;
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  NamedHost host(u"Quarnix Slow Host");
+  ScenarioInstance source = InstanceOnTheProgram(factory, host, false);
+  ScenarioInstance target = CreateScenarioInstance(factory, &host, kSample32);
+  // Loads alternate between two states, so that each one shows whether it came in.
+  const std::vector<uint8_t> states[2] = {StateOf(source), StateOf(target)};
+  ASSERT_NE(states[0], states[1]);
+  auto* plug = dynamic_cast<IEffectVST3*>(target.component);
+  ASSERT_NE(plug, nullptr);
+
+  constexpr int kLoads = 5;
+  std::vector<Steinberg::tresult> results;
+  std::vector<bool> whole;
+  const std::vector<double> longest = LongestWaitsWhileLoading(
+      plug->GetMutex(), kLoads, [&] { ScenarioBlock<float>(target, 0, nullptr, nullptr); },
+      [&](int k) {
+        ByteStream slow(states[k % 2]);
+        slow.perRead = 7;
+        slow.readDelay = std::chrono::microseconds(250);
+        results.push_back(target.component->setState(&slow));
+        whole.push_back(StateOf(target) == states[k % 2]);
+      });
+  for (size_t k = 0; k < longest.size(); ++k)
+    std::printf("slow state %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
+  EXPECT_EQ(results, std::vector<Steinberg::tresult>(kLoads, Steinberg::kResultOk));
+  EXPECT_EQ(whole, std::vector<bool>(kLoads, true));
+  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kLoads), 1.0);
+
+  ReleaseScenarioInstance(target);
+  ReleaseScenarioInstance(source);
+  factory->release();
 }
