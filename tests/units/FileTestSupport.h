@@ -1,4 +1,5 @@
-// A scratch folder per test case, and whole-file reads and writes for file fixtures.
+// A scratch folder per test case and process (builds of several flavours may run the same
+// test at once), and whole-file reads and writes for file fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,14 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#define QX_PROCESS_ID _getpid
+#else
+#include <unistd.h>
+#define QX_PROCESS_ID getpid
+#endif
+
 namespace qxtest
 {
 class ScratchDir
@@ -19,7 +28,8 @@ public:
   {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("qx_files_") + info->test_suite_name() + "_" + info->name());
+           (std::string("qx_files_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(QX_PROCESS_ID()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
