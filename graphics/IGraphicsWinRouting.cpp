@@ -317,8 +317,8 @@ void IGraphicsWin::SuspendTooltip()
   SetTooltipText("");
   tooltipShown_ = false;
   SendMessageA(H(tooltipWindow_), TTM_ACTIVATE, FALSE, 0);
-  // The next pointer move after the loop asks for a hover again.
-  tooltipIndex_ = -1;
+  // The control keeps its turn: after the loop its tooltip comes back only once the
+  // pointer has moved to another control and back.
   TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_CANCEL | TME_HOVER, H(window_), HOVER_DEFAULT};
   TrackMouseEvent(&cancel);
 }

@@ -165,8 +165,9 @@ TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter
     EXPECT_FALSE(shownLater);
     EXPECT_EQ(textAfterHover, "");
     EXPECT_TRUE(r.WholeEditorInvalid());
-    // Once it has closed, resting on a control shows its tooltip again.
+    // Once it has closed, the tooltip shows again.
     r.g.Send(WM_LBUTTONUP, 0, Pos(20, 20));
+    r.g.Send(WM_MOUSEMOVE, 0, Pos(120, 20));
     r.RestOnDropDown();
     EXPECT_TRUE(r.g.TooltipShown());
     EXPECT_EQ(TipText(r.g), "Drop-Down Selection");
