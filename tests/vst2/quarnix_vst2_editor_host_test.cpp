@@ -78,14 +78,16 @@ TEST_F(QuarnixVst2Editor, OpensTurnsAKnobPassesKeysAndReopens)
   }
 }
 
-// A host's container for the editor: a framed top-level window whose client area is made
-// exactly the size the editor reports, filled with a colour of the host's own.
+// A host's container for the editor: a window with a frame whose client area is made
+// exactly the size the editor reports, filled with a colour of the host's own. It is a
+// top-level window, or (as a Linux host's Wine side makes it) a bordered child window
+// placed in a window of the host's.
 class Container
 {
 public:
   static constexpr COLORREF kHostColour = RGB(255, 0, 255);
 
-  Container(int width, int height)
+  Container(int width, int height, DWORD style, HWND parent)
   {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
@@ -94,9 +96,9 @@ public:
     wc.lpszClassName = "QxTestContainer";
     RegisterClassA(&wc);
     RECT frame = {0, 0, width, height};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    window = CreateWindowExA(0, "QxTestContainer", "container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30,
-                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+    AdjustWindowRect(&frame, style, FALSE);
+    window = CreateWindowExA(0, "QxTestContainer", "container", style | WS_VISIBLE, parent ? 0 : 30, parent ? 0 : 30,
+                             frame.right - frame.left, frame.bottom - frame.top, parent, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
   }
   ~Container()
@@ -124,8 +126,20 @@ TEST_F(QuarnixVst2Editor, FillsAContainerOfTheReportedSizeToItsLastRowAndColumn)
   EXPECT_EQ(rect->right, 580);
   EXPECT_EQ(rect->bottom, 750);
   const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+  EditorHostWindow outer;
+  const struct
   {
-    Container container(width, height);
+    const char* name;
+    DWORD style;
+    HWND parent;
+  } hosts[] = {
+      {"framed top-level window", WS_OVERLAPPEDWINDOW, nullptr},
+      {"bordered child window", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | WS_SYSMENU, outer.Get()},
+  };
+  for (const auto& h : hosts)
+  {
+    SCOPED_TRACE(h.name);
+    Container container(width, height, h.style, h.parent);
     ASSERT_NE(container.window, nullptr);
     RECT client = {};
     GetClientRect(container.window, &client);
@@ -141,17 +155,17 @@ TEST_F(QuarnixVst2Editor, FillsAContainerOfTheReportedSizeToItsLastRowAndColumn)
     }
     // The editor's window is a borderless child at the container's origin whose client
     // area is the reported size.
-    RECT own = {}, outer = {};
+    RECT own = {}, placed = {};
     GetClientRect(editor, &own);
-    GetWindowRect(editor, &outer);
+    GetWindowRect(editor, &placed);
     EXPECT_EQ(own.right - own.left, width);
     EXPECT_EQ(own.bottom - own.top, height);
-    EXPECT_EQ(outer.right - outer.left, width);
-    EXPECT_EQ(outer.bottom - outer.top, height);
+    EXPECT_EQ(placed.right - placed.left, width);
+    EXPECT_EQ(placed.bottom - placed.top, height);
     POINT origin = {0, 0};
     ClientToScreen(container.window, &origin);
-    EXPECT_EQ(outer.left, origin.x);
-    EXPECT_EQ(outer.top, origin.y);
+    EXPECT_EQ(placed.left, origin.x);
+    EXPECT_EQ(placed.top, origin.y);
 
     // What the container shows is the editor's own picture, its last row and column
     // included: none of the host's colour shows through.
@@ -171,11 +185,14 @@ TEST_F(QuarnixVst2Editor, FillsAContainerOfTheReportedSizeToItsLastRowAndColumn)
     }
     EXPECT_EQ(hostPixels, 0u);
     EXPECT_EQ(differing, 0u);
-    // The plug-in tab's last row is the panel's frame colour from end to end.
+    // The plug-in tab's last row is the panel's frame colour from end to end; its last
+    // column runs through the background's shading, not one flat colour.
     for (int x = 0; x < width; ++x)
       ASSERT_EQ(shown[static_cast<size_t>(height - 1) * width + x], 0x32363Eu) << "x " << x;
+    std::vector<uint32_t> lastColumn;
     for (int y = 0; y < height; ++y)
-      ASSERT_NE(shown[static_cast<size_t>(y) * width + width - 1], host) << "y " << y;
+      lastColumn.push_back(shown[static_cast<size_t>(y) * width + width - 1]);
+    EXPECT_GT(DistinctColours(lastColumn), 16u);
     EXPECT_EQ(Dispatch(e, effEditClose), 1);
   }
 }
