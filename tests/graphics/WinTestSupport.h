@@ -143,6 +143,29 @@ private:
   UINT_PTR timer_ = 0;
 };
 
+// Closes the dialog or message box that this thread shows (other test programs on the
+// same display may show theirs under the same title) with the given command.
+inline void CloseDialog(UINT_PTR command)
+{
+  struct Search
+  {
+    static BOOL CALLBACK Each(HWND window, LPARAM found)
+    {
+      char name[16] = {};
+      if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof(name)) && std::string(name) == "#32770")
+      {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Each, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog)
+    PostMessageA(dialog, WM_COMMAND, command, 0);
+}
+
 // The tooltip window's current text for the editor's one tool.
 inline std::string TipText(TestWin& g)
 {

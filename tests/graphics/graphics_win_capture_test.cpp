@@ -215,8 +215,7 @@ TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
         if (++visits == 1)
           note();
         EndMenu();
-        if (HWND box = FindWindowA(nullptr, "qx capture test"))
-          PostMessageA(box, WM_COMMAND, IDOK, 0);
+        CloseDialog(IDOK);
       });
       r.g.Send(c.press, c.press == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, Pos(20, 20));
     }

@@ -32,15 +32,36 @@ struct Rig
     g.EnableTooltips(true);
     editor = static_cast<HWND>(g.OpenWindow(host.window));
     tip = static_cast<HWND>(g.GetTooltipWindow());
+    // The tooltip's timer asks which window is under the pointer; other tests on the same
+    // display move the pointer and their windows, so the answer is always the editor.
+    if (tip)
+    {
+      TipOf() = {editor, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(tip, GWLP_WNDPROC))};
+      SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TipProc));
+    }
+  }
+
+  struct Tip
+  {
+    HWND editor;
+    WNDPROC proc;
+  };
+  static Tip& TipOf()
+  {
+    static Tip tip = {};
+    return tip;
+  }
+  static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+  {
+    if (message == TTM_WINDOWFROMPOINT)
+      return reinterpret_cast<LRESULT>(TipOf().editor);
+    return CallWindowProcA(TipOf().proc, window, message, wParam, lParam);
   }
 
   // The pointer rests on the drop-down: the hover gives the tooltip its text and the
-  // tooltip's own timer shows it at the pointer a moment later.
+  // tooltip's own timer shows it a moment later.
   void RestOnDropDown()
   {
-    POINT at = {20, 20};
-    ClientToScreen(editor, &at);
-    SetCursorPos(at.x, at.y);
     g.Send(WM_MOUSEMOVE, 0, Pos(20, 20));
     g.Send(WM_MOUSEHOVER, 0, Pos(20, 20));
     const DWORD end = GetTickCount() + 3000;
@@ -82,28 +103,6 @@ protected:
       QX_SKIP_UNLESS_REQUIRED("no display");
   }
 };
-
-// Closes the top-level dialog of this thread that the press opened.
-void CloseDialog(UINT_PTR command)
-{
-  struct Search
-  {
-    static BOOL CALLBACK Each(HWND window, LPARAM found)
-    {
-      char name[16] = {};
-      if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof(name)) && std::string(name) == "#32770")
-      {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Each, reinterpret_cast<LPARAM>(&dialog));
-  if (dialog)
-    PostMessageA(dialog, WM_COMMAND, command, 0);
-}
 
 TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter)
 {
