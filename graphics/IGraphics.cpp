@@ -323,7 +323,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
     if (param >= 0)
     {
       ResetMouse();
-      ReleaseMouse();
+      ModalScope modal(*this);
       plug_->ShowHostParamMenu(param, x, y);
       return;
     }

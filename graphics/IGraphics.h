@@ -167,6 +167,22 @@ protected:
   // Gives the pointer back to the system before a menu or dialog opened from a press runs
   // its own loop; the window layer ends the press once its handler returns.
   virtual void ReleaseMouse() {}
+  // A menu or dialog running its own loop: it begins by giving the pointer back, and the
+  // window layer keeps its tooltip hidden meanwhile and repaints the editor once the last
+  // one has closed (nothing else may have repainted what it covered).
+  virtual void BeginModal() { ReleaseMouse(); }
+  virtual void EndModal() {}
+  class ModalScope
+  {
+  public:
+    explicit ModalScope(IGraphics& graphics) : graphics_(graphics) { graphics_.BeginModal(); }
+    ~ModalScope() { graphics_.EndModal(); }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    IGraphics& graphics_;
+  };
 
   void ResetMouse();
   // The topmost control that is visible, not greyed out and hit at (x, y); -1 when none.

@@ -103,8 +103,22 @@ private:
   friend struct IGraphicsWinAccess;
 
   void SetUpTooltips();
+  void SetTooltipText(const char* text);
   void HideTooltip();
   void ShowTooltip();
+  // While a menu or dialog runs, the tooltip is hidden, switched off and no hover is
+  // awaited: a hover arriving in the modal loop would otherwise show it over the menu.
+  void SuspendTooltip();
+  void BeginModal() override;
+  void EndModal() override;
+  // Invalidates the whole editor (but an open text entry's box). A closed menu, dialog or
+  // tooltip may have covered any of it: in an embedding host the system's idea of where
+  // the editor is on the screen can be off from where it shows, so the exposed area the
+  // system computes cannot be trusted.
+  void RepaintAll();
+  // Validates the open text entry's control again after an invalidation, so that the
+  // entry box is not painted over; false when no entry is open.
+  bool SpareEntryBox();
   // Forgets a window that is being destroyed, whoever destroys it.
   void WindowDestroyed();
   void OnTimer();
@@ -143,6 +157,8 @@ private:
   TextEntryState entryState_ = TextEntryState::Idle;
   bool tooltipShown_ = false;
   int32_t tooltipIndex_ = -1;
+  // Menus and dialogs running their own loop (nested ones counted).
+  int32_t modalDepth_ = 0;
   // The button (its MK_ flag) of the press holding the capture, 0 when none; the buttons
   // whose presses came during a drag, so that their releases are passed by too.
   uint32_t pressButton_ = 0;

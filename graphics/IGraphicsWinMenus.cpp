@@ -96,7 +96,7 @@ IMenu* IGraphicsWin::FindChosenMenu(IMenu* top, int32_t number, int32_t* index)
 
 IMenu* IGraphicsWin::PopupMenu(IMenu* menu, const IRectangle& rect)
 {
-  ReleaseMouse();
+  ModalScope modal(*this);
   if (!menu || !window_)
     return nullptr;
   HMENU native = static_cast<HMENU>(BuildPopupMenu(menu));
@@ -113,8 +113,6 @@ IMenu* IGraphicsWin::PopupMenu(IMenu* menu, const IRectangle& rect)
   if (result)
     result->chosenIndex = index;
   DestroyMenu(native);
-  RECT all = {0, 0, width_, height_};
-  InvalidateRect(H(window_), &all, FALSE);
   return result;
 }
 
@@ -149,7 +147,7 @@ void IGraphicsWin::FileFilter(const char* extensions, GrowString& patterns, Grow
 
 void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
 {
-  ReleaseMouse();
+  ModalScope modal(*this);
   if (!window_)
   {
     file.Set("");
@@ -200,7 +198,7 @@ void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& dire
 
 bool IGraphicsWin::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)
 {
-  ReleaseMouse();
+  ModalScope modal(*this);
   if (!address)
     return false;
   if (confirmText && MessageBoxA(H(window_), confirmText, title, MB_YESNO) != IDYES)
@@ -265,7 +263,7 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
 
 int IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type)
 {
-  ReleaseMouse();
+  ModalScope modal(*this);
   if (!mainWindow_)
   {
     if (parentWindow_)
@@ -305,7 +303,7 @@ UINT_PTR CALLBACK ColourHook(HWND dialog, UINT message, WPARAM, LPARAM)
 
 bool IGraphicsWin::AskForColour(IArgbColor& colour, const char* title)
 {
-  ReleaseMouse();
+  ModalScope modal(*this);
   if (!window_)
     return false;
   if (!customColours_)

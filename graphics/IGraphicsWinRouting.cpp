@@ -138,6 +138,14 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   case WM_MOUSEHOVER:
     ShowTooltip();
     return 0;
+  case WM_NOTIFY:
+  {
+    // The tooltip is about to hide, whoever hides it.
+    const auto* note = reinterpret_cast<const NMHDR*>(lParam);
+    if (note && tooltipWindow_ && note->hwndFrom == H(tooltipWindow_) && note->code == TTN_POP)
+      RepaintAll();
+    return 0;
+  }
   case WM_MOUSELEAVE:
     HideTooltip();
     for (int32_t i = 0; i < controls_.GetCount(); ++i)
@@ -240,16 +248,20 @@ void IGraphicsWin::OnTimer()
     return;
   RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
   InvalidateRect(H(window_), &r, FALSE);
-  if (entryWindow_ && entryControl_)
-  {
-    const IRectangle& e = entryControl_->GetRect();
-    RECT under = {e.left, e.top, e.right, e.bottom};
-    ValidateRect(H(window_), &under);
-    UpdateWindow(H(window_));
+  const bool aroundEntry = SpareEntryBox();
+  UpdateWindow(H(window_));
+  if (aroundEntry)
     entryState_ = TextEntryState::RepaintedAround;
-  }
-  else
-    UpdateWindow(H(window_));
+}
+
+bool IGraphicsWin::SpareEntryBox()
+{
+  if (!entryWindow_ || !entryControl_)
+    return false;
+  const IRectangle& e = entryControl_->GetRect();
+  RECT under = {e.left, e.top, e.right, e.bottom};
+  ValidateRect(H(window_), &under);
+  return true;
 }
 
 void IGraphicsWin::OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod)
@@ -268,31 +280,72 @@ void IGraphicsWin::OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mo
   }
 }
 
-void IGraphicsWin::HideTooltip()
+void IGraphicsWin::SetTooltipText(const char* text)
 {
-  if (!tooltipShown_ || !tooltipWindow_)
-    return;
-  TOOLINFOA info = {};
-  info.cbSize = TTTOOLINFOA_V1_SIZE;
-  info.hwnd = H(window_);
-  info.uId = reinterpret_cast<UINT_PTR>(window_);
-  info.lpszText = const_cast<char*>("");
-  SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
-  tooltipShown_ = false;
-}
-
-void IGraphicsWin::ShowTooltip()
-{
-  if (!tooltipWindow_ || tooltipIndex_ < 0 || tooltipIndex_ >= controls_.GetCount())
-    return;
-  const char* text = controls_.Get(tooltipIndex_)->GetTooltip();
   TOOLINFOA info = {};
   info.cbSize = TTTOOLINFOA_V1_SIZE;
   info.hwnd = H(window_);
   info.uId = reinterpret_cast<UINT_PTR>(window_);
   info.lpszText = const_cast<char*>(text ? text : "");
   SendMessageA(H(tooltipWindow_), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void IGraphicsWin::HideTooltip()
+{
+  if (!tooltipShown_ || !tooltipWindow_)
+    return;
+  SetTooltipText("");
+  // A tooltip on the screen keeps showing its old text until it is popped.
+  SendMessageA(H(tooltipWindow_), TTM_POP, 0, 0);
+  tooltipShown_ = false;
+}
+
+void IGraphicsWin::ShowTooltip()
+{
+  if (!tooltipWindow_ || modalDepth_ > 0 || tooltipIndex_ < 0 || tooltipIndex_ >= controls_.GetCount())
+    return;
+  SetTooltipText(controls_.Get(tooltipIndex_)->GetTooltip());
   tooltipShown_ = true;
+}
+
+void IGraphicsWin::SuspendTooltip()
+{
+  if (!tooltipWindow_)
+    return;
+  // The text goes even when no hover was seen yet: the tooltip's own timer may be about to
+  // show it.
+  SetTooltipText("");
+  tooltipShown_ = false;
+  SendMessageA(H(tooltipWindow_), TTM_ACTIVATE, FALSE, 0);
+  // The control keeps its turn: after the loop its tooltip comes back only once the
+  // pointer has moved to another control and back.
+  TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_CANCEL | TME_HOVER, H(window_), HOVER_DEFAULT};
+  TrackMouseEvent(&cancel);
+}
+
+void IGraphicsWin::BeginModal()
+{
+  IGraphics::BeginModal();
+  if (modalDepth_++ == 0)
+    SuspendTooltip();
+}
+
+void IGraphicsWin::EndModal()
+{
+  if (modalDepth_ == 0 || --modalDepth_ > 0)
+    return;
+  if (tooltipWindow_)
+    SendMessageA(H(tooltipWindow_), TTM_ACTIVATE, TRUE, 0);
+  RepaintAll();
+}
+
+void IGraphicsWin::RepaintAll()
+{
+  if (!window_)
+    return;
+  RECT all = {0, 0, width_, height_};
+  InvalidateRect(H(window_), &all, FALSE);
+  SpareEntryBox();
 }
 
 int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const

@@ -15,7 +15,10 @@
 // The text operations are named DrawText; the system's A/W macro must not rename them.
 #undef DrawText
 
+#include <commctrl.h>
+
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,88 @@ private:
   std::string name_;
   bool takesKeys_;
 };
+
+// A control whose press runs the test's action (a menu, a dialog, a text entry).
+class Opener : public EventControl
+{
+public:
+  using EventControl::EventControl;
+  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* m) override
+  {
+    EventControl::OnMouseDown(x, y, m);
+    if (open)
+      open();
+  }
+  std::function<void()> open;
+};
+
+// Runs an action from inside the loop of a menu or dialog that a press opened, every
+// 50 ms while the object lives: a thread timer, which any modal loop dispatches.
+class InsideModal
+{
+public:
+  explicit InsideModal(std::function<void()> action)
+  {
+    Action() = std::move(action);
+    timer_ = SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~InsideModal()
+  {
+    KillTimer(nullptr, timer_);
+    Action() = nullptr;
+  }
+  InsideModal(const InsideModal&) = delete;
+  InsideModal& operator=(const InsideModal&) = delete;
+
+private:
+  static std::function<void()>& Action()
+  {
+    static std::function<void()> action;
+    return action;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (Action())
+      Action()();
+  }
+  UINT_PTR timer_ = 0;
+};
+
+// Closes the dialog or message box that this thread shows (other test programs on the
+// same display may show theirs under the same title) with the given command.
+inline void CloseDialog(UINT_PTR command)
+{
+  struct Search
+  {
+    static BOOL CALLBACK Each(HWND window, LPARAM found)
+    {
+      char name[16] = {};
+      if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof(name)) && std::string(name) == "#32770")
+      {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Each, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog)
+    PostMessageA(dialog, WM_COMMAND, command, 0);
+}
+
+// The tooltip window's current text for the editor's one tool.
+inline std::string TipText(TestWin& g)
+{
+  char text[128] = {};
+  TOOLINFOA info = {};
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
+  info.hwnd = g.Window();
+  info.uId = reinterpret_cast<UINT_PTR>(g.Window());
+  info.lpszText = text;
+  SendMessageA(static_cast<HWND>(g.GetTooltipWindow()), TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+  return text;
+}
 
 inline LPARAM Pos(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 

@@ -33,20 +33,6 @@ public:
   std::function<void()> duringMenu;
 };
 
-// A control whose press runs the test's action (a menu, a dialog, a text entry).
-class Opener : public EventControl
-{
-public:
-  using EventControl::EventControl;
-  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* m) override
-  {
-    EventControl::OnMouseDown(x, y, m);
-    if (open)
-      open();
-  }
-  std::function<void()> open;
-};
-
 // An editor of 200 x 100 in a shown host window: a knob bound to parameter 2 at
 // (10, 10)-(40, 40) and an unbound button at (100, 10)-(140, 40).
 struct Rig
@@ -187,16 +173,6 @@ TEST_F(Capture, AnotherButtonDuringADragIsPassedBy)
   }
 }
 
-// Closes the menu or message box that the press opened, from inside its own loop, after
-// noting what held the capture then.
-std::function<void()> gInsideModal;
-
-void CALLBACK InsideModal(HWND, UINT, UINT_PTR, DWORD)
-{
-  if (gInsideModal)
-    gInsideModal();
-}
-
 TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
 {
   IMenu menu;
@@ -229,20 +205,20 @@ TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
       capturedInside = GetCapture() == r.editor;
       heldInside = r.g.PressHeld();
     };
-    gInsideModal = [&] {
-      if (++visits == 1)
-        note();
-      EndMenu();
-      if (HWND box = FindWindowA(nullptr, "qx capture test"))
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    };
     r.plug.duringMenu = note;
     if (c.open)
       r.knob->open = [&] { c.open(r); };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, InsideModal);
-    r.g.Send(c.press, c.press == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, Pos(20, 20));
-    KillTimer(nullptr, timer);
-    gInsideModal = nullptr;
+    {
+      // Closes the menu or message box that the press opened, from inside its own loop,
+      // after noting what held the capture then.
+      InsideModal inside([&] {
+        if (++visits == 1)
+          note();
+        EndMenu();
+        CloseDialog(IDOK);
+      });
+      r.g.Send(c.press, c.press == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, Pos(20, 20));
+    }
     EXPECT_FALSE(capturedInside);
     EXPECT_FALSE(heldInside);
     // The release came inside the modal loop: the press ended when its handler returned.

@@ -91,18 +91,6 @@ TEST_F(OnDisplay, PaintWithoutControlsLeavesNoUpdateRegion)
   g.CloseWindow();
 }
 
-std::string TipText(TestWin& g)
-{
-  char text[128] = {};
-  TOOLINFOA info = {};
-  info.cbSize = TTTOOLINFOA_V1_SIZE;
-  info.hwnd = g.Window();
-  info.uId = reinterpret_cast<UINT_PTR>(g.Window());
-  info.lpszText = text;
-  SendMessageA(static_cast<HWND>(g.GetTooltipWindow()), TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
-  return text;
-}
-
 TEST_F(OnDisplay, TooltipShowsTheControlsTextAndAPressHidesIt)
 {
   auto* knob = new EventControl(log, "knob", &plug, IRectangle(10, 10, 40, 40));

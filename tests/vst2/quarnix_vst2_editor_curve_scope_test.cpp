@@ -1,8 +1,7 @@
 // The real 32-bit module's editor in a host window under Wine: a curve drawn with posted
 // mouse messages reaches the state and a fresh instance loads the same points, and the
 // scope tab opens while audio runs.
-#include "Vst2Scenario.h"
-#include "ModuleHostSupport.h"
+#include "Vst2ModuleEditor.h"
 #include "tests/EditorHostSupport.h"
 
 #include <windows.h>
@@ -39,23 +38,15 @@ double DoubleAt(const std::vector<char>& chunk, size_t offset)
 }
 
 // The module with one open instance whose editor is open in a host's window.
-struct ModuleEditor
+struct ModuleEditor : LoadedModule
 {
-  HMODULE module = LoadLibraryW(Wide(QX_MODULE_PATH).c_str());
-  PluginMainProc pluginMain = module ? Entry<PluginMainProc>(module, "VSTPluginMain") : nullptr;
-  AEffect* effect = nullptr;
   EditorHostWindow window;
   HWND editor = nullptr;
 
   ModuleEditor()
   {
-    if (!pluginMain)
-      return;
-    Host() = RecordingHost{};
-    effect = pluginMain(&HostCallback);
     if (!effect)
       return;
-    Dispatch(effect, effOpen);
     Dispatch(effect, effSetSampleRate, 0, 0, nullptr, float(kScenarioRate));
     Dispatch(effect, effSetBlockSize, 0, kScenarioBlock);
     if (Dispatch(effect, effEditOpen, 0, 0, window.Get()) == 1)
@@ -63,14 +54,8 @@ struct ModuleEditor
   }
   ~ModuleEditor()
   {
-    if (effect)
-    {
-      if (editor)
-        Dispatch(effect, effEditClose);
-      Dispatch(effect, effClose);
-    }
-    if (module)
-      FreeLibrary(module);
+    if (editor)
+      Dispatch(effect, effEditClose);
   }
 };
 

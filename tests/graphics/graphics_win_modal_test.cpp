@@ -1,0 +1,203 @@
+// Menus, dialogs and the tooltip in the window layer: a press that opens a menu or a dialog
+// takes any tooltip away first and no tooltip shows while it runs, and whatever a closed
+// menu, dialog or tooltip covered is repainted. Embedding hosts (a Linux host running the
+// editor under Wine) cannot be relied on to tell the editor what was covered. Messages go
+// to a real editor window in a shown host window; without a display every test skips.
+#include "tests/SkipPolicy.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace gfxtest;
+using namespace wintest;
+
+namespace
+{
+constexpr int kWidth = 200, kHeight = 100;
+
+// An editor with tooltips: a drop-down at (10, 10)-(40, 40) whose press runs the test's
+// action, and a plain control at (100, 10)-(140, 40).
+struct Rig
+{
+  Rig()
+  {
+    dropDown = new Opener(log, "dropdown", &plug, IRectangle(10, 10, 40, 40));
+    dropDown->SetTooltip("Drop-Down Selection");
+    g.AttachControl(dropDown);
+    g.AttachControl(new EventControl(log, "plain", &plug, IRectangle(100, 10, 140, 40)));
+    g.HandleMouseOver(true);
+    g.EnableTooltips(true);
+    editor = static_cast<HWND>(g.OpenWindow(host.window));
+    tip = static_cast<HWND>(g.GetTooltipWindow());
+    // The tooltip's timer asks which window is under the pointer; other tests on the same
+    // display move the pointer and their windows, so the answer is always the editor.
+    if (tip)
+    {
+      TipOf() = {editor, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(tip, GWLP_WNDPROC))};
+      SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TipProc));
+    }
+  }
+
+  struct Tip
+  {
+    HWND editor;
+    WNDPROC proc;
+  };
+  static Tip& TipOf()
+  {
+    static Tip tip = {};
+    return tip;
+  }
+  static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+  {
+    if (message == TTM_WINDOWFROMPOINT)
+      return reinterpret_cast<LRESULT>(TipOf().editor);
+    return CallWindowProcA(TipOf().proc, window, message, wParam, lParam);
+  }
+
+  // The pointer rests on the drop-down: the hover gives the tooltip its text and the
+  // tooltip's own timer shows it a moment later.
+  void RestOnDropDown()
+  {
+    g.Send(WM_MOUSEMOVE, 0, Pos(20, 20));
+    g.Send(WM_MOUSEHOVER, 0, Pos(20, 20));
+    const DWORD end = GetTickCount() + 3000;
+    while (!IsWindowVisible(tip) && static_cast<LONG>(end - GetTickCount()) > 0)
+    {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+      Sleep(10);
+    }
+  }
+
+  // Whether the update region is the whole editor.
+  bool WholeEditorInvalid() const
+  {
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    HRGN all = CreateRectRgn(0, 0, kWidth, kHeight);
+    const bool whole = GetUpdateRgn(editor, update, FALSE) != ERROR && EqualRgn(update, all);
+    DeleteObject(update);
+    DeleteObject(all);
+    return whole;
+  }
+
+  std::vector<std::string> log;
+  HostWindow host{true};
+  TestPlug plug;
+  TestWin g{&plug, kWidth, kHeight};
+  Opener* dropDown = nullptr;
+  HWND editor = nullptr;
+  HWND tip = nullptr;
+};
+
+class Modal : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!HaveDisplay())
+      QX_SKIP_UNLESS_REQUIRED("no display");
+  }
+};
+
+TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter)
+{
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("Linear"));
+  menu.AddEntry(new IMenuEntry("Soft"));
+  GrowString file, folder;
+  IArgbColor colour(255, 10, 20, 30);
+  struct Case
+  {
+    const char* name;
+    std::function<void(Rig&)> open;
+    std::function<void()> close;
+  } cases[] = {
+      {"popup menu", [&](Rig& r) { r.g.PopupMenu(&menu, r.dropDown->GetRect()); }, [] { EndMenu(); }},
+      {"message box", [](Rig& r) { r.g.ShowMessageBox("text", "qx modal test", MB_OK); },
+       [] { CloseDialog(IDOK); }},
+      {"link confirmation", [](Rig& r) { r.g.OpenURL("https://example.invalid/", "qx modal test", "Open?", nullptr); },
+       [] { CloseDialog(IDNO); }},
+      {"file dialog", [&](Rig& r) { r.g.AskForFile(file, 0, folder, "qxp"); }, [] { CloseDialog(IDCANCEL); }},
+      {"colour dialog", [&](Rig& r) { r.g.AskForColour(colour, "qx modal test"); }, [] { CloseDialog(IDCANCEL); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    ASSERT_NE(r.editor, nullptr);
+    ASSERT_NE(r.tip, nullptr);
+    r.RestOnDropDown();
+    ASSERT_TRUE(r.g.TooltipShown());
+    ASSERT_TRUE(IsWindowVisible(r.tip));
+    bool shownAtOpen = true, shownLater = false;
+    std::string textAfterHover = "?";
+    int visits = 0;
+    r.dropDown->open = [&] { c.open(r); };
+    {
+      InsideModal inside([&] {
+        ++visits;
+        if (visits == 1)
+        {
+          shownAtOpen = IsWindowVisible(r.tip);
+          // A hover asked for before the press arrives in the loop; the tooltip's own
+          // timer runs on: neither may bring the tooltip back over the menu or dialog.
+          r.g.Send(WM_MOUSEHOVER, 0, Pos(20, 20));
+          textAfterHover = TipText(r.g);
+        }
+        else
+          shownLater = shownLater || IsWindowVisible(r.tip) || r.g.TooltipShown();
+        if (visits < 20)
+          return;
+        // Whatever the editor painted while it ran, all of it must be painted again.
+        ValidateRect(r.editor, nullptr);
+        c.close();
+      });
+      r.g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(20, 20));
+    }
+    EXPECT_GE(visits, 20);
+    EXPECT_FALSE(shownAtOpen);
+    EXPECT_FALSE(shownLater);
+    EXPECT_EQ(textAfterHover, "");
+    EXPECT_TRUE(r.WholeEditorInvalid());
+    // Once it has closed, the tooltip shows again.
+    r.g.Send(WM_LBUTTONUP, 0, Pos(20, 20));
+    r.g.Send(WM_MOUSEMOVE, 0, Pos(120, 20));
+    r.RestOnDropDown();
+    EXPECT_TRUE(r.g.TooltipShown());
+    EXPECT_EQ(TipText(r.g), "Drop-Down Selection");
+    EXPECT_TRUE(IsWindowVisible(r.tip));
+    r.g.CloseWindow();
+  }
+}
+
+TEST_F(Modal, AClosedTooltipHasTheEditorRepainted)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(Rig&)> hide;
+  } cases[] = {
+      {"a press", [](Rig& r) { r.g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(120, 20)); }},
+      {"moving to another control", [](Rig& r) { r.g.Send(WM_MOUSEMOVE, 0, Pos(120, 20)); }},
+      {"the tooltip popped", [](Rig& r) { SendMessageA(r.tip, TTM_POP, 0, 0); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    ASSERT_NE(r.tip, nullptr);
+    r.RestOnDropDown();
+    ASSERT_TRUE(IsWindowVisible(r.tip));
+    ValidateRect(r.editor, nullptr);
+    c.hide(r);
+    EXPECT_FALSE(IsWindowVisible(r.tip));
+    EXPECT_TRUE(r.WholeEditorInvalid());
+    r.g.Send(WM_LBUTTONUP, 0, Pos(120, 20));
+  }
+}
+} // namespace
