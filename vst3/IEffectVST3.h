@@ -104,8 +104,8 @@ public:
   void SendParamToHost(int index, double normalized) override;
   void EndParamEdit(int index) override;
   // From the editor's thread every value is an edit of its own (begin, perform, end), and
-  // the whole preset one group edit when the host's handler offers them; from inside
-  // process the values go back with the block.
+  // the whole preset one group edit when the host's handler offers them, all sent without
+  // the plug mutex; from inside process the values go back with the block.
   void SendAllParamsToHost() override;
   void NotifyHostProgramChanged() override {}
   bool IsOffline() override;

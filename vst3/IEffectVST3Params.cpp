@@ -128,20 +128,29 @@ void IEffectVST3::EndParamEdit(int index)
 
 void IEffectVST3::SendAllParamsToHost()
 {
-  MutexLock lock(GetMutex());
-  if (inProcess_.load(std::memory_order_relaxed))
+  double values[kNumParams];
   {
-    IEffectBase::SendAllParamsToHost();
-    return;
+    MutexLock lock(GetMutex());
+    if (inProcess_.load(std::memory_order_relaxed))
+    {
+      IEffectBase::SendAllParamsToHost();
+      return;
+    }
+    for (int i = 0; i < kNumParams; ++i)
+      values[i] = GetParam(i)->GetNormalized();
   }
-  // Hosts that record automation or undo take a performEdit only between its parameter's
-  // beginEdit and endEdit. The SDK's group calls do nothing for a handler without them.
+  // The values are taken together under the plug mutex and sent without it: a host that
+  // records automation or undo may take its time over each of these calls, and an audio
+  // block must not wait for it. Such hosts take a performEdit only between its
+  // parameter's beginEdit and endEdit; the SDK's group calls do nothing for a handler
+  // without them.
   startGroupEdit();
-  for (int i = 0; i < NParams(); ++i)
+  for (int i = 0; i < kNumParams; ++i)
   {
-    BeginParamEdit(i);
-    SendParamToHost(i, GetParam(i)->GetNormalized());
-    EndParamEdit(i);
+    const ParamID id = static_cast<ParamID>(i);
+    beginEdit(id);
+    performEdit(id, values[i]);
+    endEdit(id);
   }
   finishGroupEdit();
 }

@@ -15,11 +15,13 @@
 #include "vst3/VST3Module.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
@@ -365,6 +367,49 @@ TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
     q->terminate();
     EXPECT_EQ(q->release(), 0u);
   }
+}
+
+// A host whose handler takes its time over each edit (it records automation or undo)
+// hears a preset from the editor without keeping the audio thread waiting: the values
+// are taken under the plug mutex and sent without it.
+TEST(QuarnixVst3, APresetSentToASlowHandlerNeverKeepsTheAudioThreadWaiting)
+{
+  using namespace qxtest;
+  struct SlowHandler : GroupRecordingHandler
+  {
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
+    {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      return GroupRecordingHandler::performEdit(id, value);
+    }
+  };
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  NamedHost host(u"Quarnix Recording Host");
+  ScenarioInstance target = CreateScenarioInstance(factory, &host, kSample32);
+  auto* plug = dynamic_cast<IEffectVST3*>(target.component);
+  ASSERT_NE(plug, nullptr);
+  SlowHandler handler;
+  ASSERT_EQ(plug->setComponentHandler(&handler), kResultTrue);
+
+  constexpr int kSends = 3;
+  std::vector<size_t> edits;
+  const std::vector<double> longest = LongestWaitsWhileLoading(
+      plug->GetMutex(), kSends, [&] { ScenarioBlock<float>(target, 0, nullptr, nullptr); },
+      [&](int) {
+        handler.log.clear();
+        plug->SendAllParamsToHost();
+        edits.push_back(handler.log.size());
+      });
+  for (size_t k = 0; k < longest.size(); ++k)
+    std::printf("preset sent %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
+  // Every parameter as begin, perform and end, inside one group edit.
+  EXPECT_EQ(edits, std::vector<size_t>(kSends, size_t(3 * IEffectBase::kNumParams + 2)));
+  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kSends), 1.0);
+
+  plug->setComponentHandler(nullptr);
+  ReleaseScenarioInstance(target);
+  factory->release();
 }
 
 // A host whose stream hands over seven bytes a read, slowly, never keeps the audio thread
