@@ -172,11 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fxp::Header header;
     if (accepted && Fxp::ReadHeader(input.data(), input.size(), plug.GetUniqueId(), plug.NParams(), &header))
     {
+      // A chunk file's state, or a parameter file's values: the bytes behind a chunk
+      // file's header are no parameter values.
+      float value = 0.0f;
       if (header.kind == Fxp::Kind::Chunk)
         Require(!rig.StateHoldsNonFiniteValue(input, Fxp::kChunkOffset));
-      float value = 0.0f;
-      for (int i = 0; i < plug.NParams() && Fxp::ReadParamValue(input.data(), input.size(), i, &value); ++i)
-        Require(std::isfinite(value));
+      else
+        for (int i = 0; i < plug.NParams() && Fxp::ReadParamValue(input.data(), input.size(), i, &value); ++i)
+          Require(std::isfinite(value));
     }
     break;
   }
