@@ -31,6 +31,14 @@ else()
   set(QX_WINDOWS OFF)
 endif()
 
+if(QX_LINUX_MODULES)
+  # The Linux modules show a host nothing but their entry points (each module's linker
+  # version script lists them), and carry the C++ runtime inside, so that they load on a
+  # desktop whatever its compiler's runtime.
+  add_compile_options(-fvisibility=hidden -fvisibility-inlines-hidden)
+  add_link_options(-static-libstdc++ -static-libgcc)
+endif()
+
 if(QX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -106,3 +114,10 @@ else()
   add_library(qx_png INTERFACE)
   target_link_libraries(qx_png INTERFACE PNG::PNG)
 endif()
+
+# qx_linux_module(target exports.map): a Linux plug-in module exports only the symbols its
+# version script lists, and leaves no symbol unresolved until a host loads it.
+function(qx_linux_module target map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,--exclude-libs,ALL -Wl,-z,defs)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()

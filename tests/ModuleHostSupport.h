@@ -1,11 +1,16 @@
-// What the Windows test hosts of both modules share: loading entry points, and comparing
-// a host session's output with the native build's reference trace.
+// What the test hosts of both modules share, under Wine and on Linux: loading a module and
+// its entry points, and comparing a host session's output with the native build's
+// reference trace.
 #pragma once
 
 #include "tests/SkipPolicy.h"
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -14,17 +19,53 @@
 
 namespace qxtest
 {
-template <class Proc>
-Proc Entry(HMODULE module, const char* name)
-{
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 inline std::wstring Wide(const char* s)
 {
   const std::string narrow(s);
   return std::wstring(narrow.begin(), narrow.end());
 }
+
+#if defined(_WIN32)
+using ModuleHandle = HMODULE;
+
+inline ModuleHandle LoadModule(const char* path)
+{
+  return LoadLibraryW(Wide(path).c_str());
+}
+
+template <class Proc>
+Proc Entry(ModuleHandle module, const char* name)
+{
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+inline bool UnloadModule(ModuleHandle module)
+{
+  return FreeLibrary(module) != 0;
+}
+#else
+using ModuleHandle = void*;
+
+// Loaded as hosts load plug-ins: every symbol bound at once, none shared with the host.
+inline ModuleHandle LoadModule(const char* path)
+{
+  ModuleHandle module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!module)
+    ADD_FAILURE() << dlerror();
+  return module;
+}
+
+template <class Proc>
+Proc Entry(ModuleHandle module, const char* name)
+{
+  return reinterpret_cast<Proc>(dlsym(module, name));
+}
+
+inline bool UnloadModule(ModuleHandle module)
+{
+  return dlclose(module) == 0;
+}
+#endif
 
 // The trace must equal the native build's, sample by sample. The first floatSamples of
 // the session ran 32-bit samples: there the libraries' last bits may round a float either

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs Steinberg's VST 3 validator under Wine on a module (a .vst3 bundle folder or the
-# DLL itself) in one mode: "normal" or "extensive". Passes only when the validator
+# Runs Steinberg's VST 3 validator on a module (a .vst3 bundle folder or the module file
+# itself) in one mode, under Wine when the validator is a Windows program: "normal" or "extensive". Passes only when the validator
 # reports 0 failed tests and prints no ERROR line; prints its counts either way. The
 # whole output stays in LOG (default: next to the validator).
 set -euo pipefail
@@ -13,7 +13,11 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 args=()
 [ "$mode" = extensive ] && args+=(-e)
 rc=0
-"$here/wine-run.sh" "$validator" "${args[@]}" "$(winpath "$module")" > "$log" 2>&1 || rc=$?
+if [[ $validator == *.exe ]]; then
+  "$here/wine-run.sh" "$validator" "${args[@]}" "$(winpath "$module")" > "$log" 2>&1 || rc=$?
+else
+  "$validator" "${args[@]}" "$module" > "$log" 2>&1 || rc=$?
+fi
 
 result=$(grep -a -E 'Result: [0-9]+ tests passed, [0-9]+ tests failed' "$log" | tail -n 1 | tr -d '\r' || true)
 errors=$(grep -a -c 'ERROR' "$log" || true)

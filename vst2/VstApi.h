@@ -3,6 +3,7 @@
 // the published ones; the 32-bit module's record sizes are checked below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -297,6 +298,16 @@ static_assert(sizeof(AEffect) == 144);
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(sizeof(VstMidiSysexEvent) == 32);
+static_assert(sizeof(VstPinProperties) == 128);
+static_assert(sizeof(VstSpeakerArrangement) == 8 + 8 * 112);
+#elif UINTPTR_MAX == UINT64_MAX
+// What a 64-bit host expects: pointer-sized fields of eight bytes, aligned to eight.
+static_assert(sizeof(AEffect) == 192);
+static_assert(offsetof(AEffect, resvd1) == 64 && offsetof(AEffect, object) == 96);
+static_assert(offsetof(AEffect, processReplacing) == 120 && offsetof(AEffect, future) == 136);
+static_assert(sizeof(VstTimeInfo) == 88);
+static_assert(sizeof(VstMidiEvent) == 32);
+static_assert(sizeof(VstMidiSysexEvent) == 48);
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(sizeof(VstSpeakerArrangement) == 8 + 8 * 112);
 #endif

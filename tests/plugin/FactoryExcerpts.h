@@ -6,6 +6,7 @@
 #pragma once
 
 #include "QuarnixTestSupport.h"
+#include "tests/FactoryDigest.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,17 +23,9 @@ constexpr int kExcerptBlocks = 10;
 // (settled) of the rendered stretch.
 constexpr int kExcerptFrames = 64;
 
-// Two partials per channel, different on each side, at frequencies in Hz so that both
-// rates hear the same signal.
 inline void FillExcerptInput(Block& b, double rate, int start)
 {
-  constexpr double kTwoPi = 6.283185307179586;
-  for (size_t i = 0; i < b.left.size(); ++i)
-  {
-    const double t = double(start + int(i)) / rate;
-    b.left[i] = 0.5 * std::sin(kTwoPi * 97.0 * t) + 0.3 * std::sin(kTwoPi * 1201.0 * t);
-    b.right[i] = 0.4 * std::sin(kTwoPi * 151.0 * t + 1.0) + 0.3 * std::sin(kTwoPi * 2903.0 * t);
-  }
+  FillFactorySignal(b.left.data(), b.right.data(), static_cast<int>(b.left.size()), rate, start);
 }
 
 // The excerpt of one program at one rate: left and right interleaved, the first frames

@@ -13,34 +13,13 @@
 
 namespace
 {
-// FNV-1a over the bytes of the samples.
-uint64_t Digest(uint64_t h, const double* x, int n)
-{
-  const auto* bytes = reinterpret_cast<const unsigned char*>(x);
-  for (size_t i = 0; i < sizeof(double) * static_cast<size_t>(n); ++i)
-    h = (h ^ bytes[i]) * 0x100000001b3ull;
-  return h;
-}
-
 uint64_t RenderDigest(int program, double rate)
 {
   auto q = std::make_unique<Quarnix>();
-  qxtest::Prepare(*q, rate, 1024);
+  qxtest::Prepare(*q, rate, qxtest::kDigestMaxBlock);
   if (!q->RestorePreset(program))
     return 0;
-  static constexpr int kSizes[] = {512, 37, 1024, 1, 300, 64};
-  uint64_t h = 0xcbf29ce484222325ull;
-  int done = 0;
-  for (int k = 0; done < 2 * int(rate); ++k)
-  {
-    qxtest::Block b(kSizes[k % 6]);
-    qxtest::FillExcerptInput(b, rate, done);
-    b.Run(*q);
-    h = Digest(h, b.outLeft.data(), int(b.outLeft.size()));
-    h = Digest(h, b.outRight.data(), int(b.outRight.size()));
-    done += int(b.left.size());
-  }
-  return h;
+  return qxtest::RenderFactoryDigest(rate, [&q](double** in, double** out, int frames) { q->ProcessAudio(in, out, frames); });
 }
 } // namespace
 
@@ -65,8 +44,8 @@ int main(int argc, char** argv)
   {
     if (digest)
     {
-      for (double rate : {44100.0, 96000.0})
-        std::fprintf(out, "%d %d %016llx\n", p, int(rate), static_cast<unsigned long long>(RenderDigest(p, rate)));
+      for (double rate : qxtest::kDigestRates)
+        std::fprintf(out, "%s\n", qxtest::FormatDigestLine(p, rate, RenderDigest(p, rate)).c_str());
       continue;
     }
     for (double rate : qxtest::kExcerptRates)

@@ -1,26 +1,54 @@
-// A small VST 3 host under Wine: it loads the real module the way a host does, reads its
-// factory, runs the host session and compares the output with the native build's.
+// A small VST 3 host, under Wine and on Linux: it loads the real module the way a host
+// does, reads its factory, runs the host session and compares the output with the native
+// build's.
 #include "QuarnixScenario.h"
 #include "ModuleHostSupport.h"
 
-#include <windows.h>
+#include "pluginterfaces/gui/iplugview.h"
 
 #include <cstdio>
 #include <string>
 
 using namespace qxtest;
 
+namespace
+{
+// The module's load and unload calls, under each platform's names: the module handle
+// goes in on Linux.
+#if defined(_WIN32)
+bool EnterModule(ModuleHandle module)
+{
+  auto initDll = Entry<bool (*)()>(module, "InitDll");
+  return initDll && initDll();
+}
+
+bool ExitModule(ModuleHandle module)
+{
+  auto exitDll = Entry<bool (*)()>(module, "ExitDll");
+  return exitDll && exitDll();
+}
+#else
+bool EnterModule(ModuleHandle module)
+{
+  auto moduleEntry = Entry<bool (*)(void*)>(module, "ModuleEntry");
+  return moduleEntry && moduleEntry(module);
+}
+
+bool ExitModule(ModuleHandle module)
+{
+  auto moduleExit = Entry<bool (*)()>(module, "ModuleExit");
+  return moduleExit && moduleExit();
+}
+#endif
+} // namespace
 
 TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 {
-  HMODULE module = LoadLibraryW(Wide(QX_MODULE_PATH).c_str());
+  ModuleHandle module = LoadModule(QX_MODULE_PATH);
   ASSERT_NE(module, nullptr) << QX_MODULE_PATH;
-  using BoolProc = bool (*)();
   auto getFactory = Entry<GetFactoryProc>(module, "GetPluginFactory");
-  auto initDll = Entry<BoolProc>(module, "InitDll");
-  auto exitDll = Entry<BoolProc>(module, "ExitDll");
-  ASSERT_TRUE(getFactory && initDll && exitDll);
-  EXPECT_TRUE(initDll());
+  ASSERT_TRUE(getFactory);
+  EXPECT_TRUE(EnterModule(module));
 
   IPluginFactory* factory = getFactory();
   ASSERT_NE(factory, nullptr);
@@ -44,8 +72,38 @@ TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 
   const std::vector<double> trace = RunScenario(factory);
   EXPECT_EQ(factory->release(), 0u);
-  EXPECT_TRUE(exitDll());
-  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(ExitModule(module));
+  EXPECT_TRUE(UnloadModule(module));
 
   ExpectNativeOutput(trace, QX_REFERENCE_TRACE, kScenarioFloatSamples);
+}
+
+// Until a window layer exists for the platform, the module makes no editor: a host that
+// asks for the view is told plainly that it cannot open it.
+TEST(QuarnixModule, AViewWithoutAWindowLayerOpensNothing)
+{
+  ModuleHandle module = LoadModule(QX_MODULE_PATH);
+  ASSERT_NE(module, nullptr) << QX_MODULE_PATH;
+  ASSERT_TRUE(EnterModule(module));
+  IPluginFactory* factory = Entry<GetFactoryProc>(module, "GetPluginFactory")();
+  ASSERT_NE(factory, nullptr);
+  NamedHost host(u"Quarnix View Host");
+  ScenarioInstance s = CreateScenarioInstance(factory, &host, kSample32);
+  ASSERT_NE(s.controller, nullptr);
+  IPlugView* view = s.controller->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+#if defined(_WIN32)
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+#else
+  ViewRect size;
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->getSize(&size), kResultFalse);
+  EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->removed(), kResultOk);
+#endif
+  view->release();
+  ReleaseScenarioInstance(s);
+  EXPECT_EQ(factory->release(), 0u);
+  EXPECT_TRUE(ExitModule(module));
+  EXPECT_TRUE(UnloadModule(module));
 }
