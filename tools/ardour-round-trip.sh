@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Ardour 7 as a real host, headless (ardour7-lua, the "None (Dummy)" backend), on one of
+# the Linux modules:
+#   tools/ardour-round-trip.sh vst3|vst2 MODULE WORKDIR
+# MODULE is the .vst3 bundle folder or the VST 2 .so. In a scratch HOME and XDG folders
+# under WORKDIR: one stereo track, a test signal computed from the transport position,
+# the plug-in after it; two parameters set, 2 s exported, the session saved; then the
+# session loaded again, the parameters read back, exported and saved again. Passes when
+# both renders are finite, not silent and bit-identical, the parameters read back exactly
+# and the plug-in's stored state is the same after the reload. Judged by the files each
+# pass writes, not by ardour7-lua's exit code (it now and then crashes at exit, in the
+# export's teardown). Exits 77 (skipped) where Ardour is not installed, unless nothing may
+# skip (QX_NOTHING_SKIPS).
+set -uo pipefail
+kind=$1 module=$(realpath "$2") work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v ardour7-lua >/dev/null; then
+  echo "ardour7-lua is not installed (package ardour)"
+  [ "${QX_NOTHING_SKIPS:-0}" = 1 ] && exit 1
+  exit 77
+fi
+case $kind in
+  vst3) type=VST3 scanner=ardour-vst3-scanner ;;
+  vst2) type=LXVST scanner=ardour-vst-scanner ;;
+  *) echo "unknown plug-in kind $kind"; exit 2 ;;
+esac
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
+  XDG_STATE_HOME=$work/state
+config=$XDG_CONFIG_HOME/ardour7
+mkdir -p "$HOME" "$config/scripts" "$config/export" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$work/plugins"
+cp "$here/ardour/qx_test_signal.lua" "$config/scripts/"
+cp "$here/ardour/qx-float-wav.format" "$here/ardour/qx-float-wav.preset" "$config/export/"
+
+# Ardour keeps a scanned module only while its cache is not older than the module, and
+# stores the module's time in whole seconds: a module with a fraction of a second in its
+# time stamp would never be found.
+cp -r "$module" "$work/plugins/"
+plugin=$work/plugins/$(basename "$module")
+stamp=$(($(date +%s) - 2))
+find "$work/plugins" -exec touch -h -d "@$stamp" {} +
+# The plug-in folder is known from the first start on, so that the first start's plug-in
+# discovery takes the scanner's cache.
+option=plugin-path-vst3; [ "$kind" = vst2 ] && option=plugin-path-lxvst
+cat > "$config/config" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="$option" value="$work/plugins"/>
+  </Config>
+</Ardour>
+XML
+if ! LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/$scanner -q -f "$plugin" > "$work/scan.log" 2>&1; then
+  echo "Ardour's scanner did not take $(basename "$module"):"; cat "$work/scan.log"; exit 1
+fi
+
+session=$work/session
+for pass in create reload; do
+  # In a subshell of its own, whose report of a crash goes to the log too.
+  (QX_PASS=$pass QX_PLUGIN_TYPE=$type QX_PLUGIN_DIR=$work/plugins QX_SESSION_DIR=$session \
+    QX_RESULT=$work/$pass.result timeout 300 ardour7-lua "$here/ardour/round_trip.lua"
+   echo "ardour7-lua ($pass) exit code $?") > "$work/$pass.log" 2>&1
+  if ! grep -qx 'complete 1' "$work/$pass.result" 2>/dev/null; then
+    echo "Ardour round trip ($kind): the $pass pass did not complete:"
+    cat "$work/$pass.result" 2>/dev/null
+    grep -v 'Ignored format' "$work/$pass.log" | tail -n 20
+    exit 1
+  fi
+  # The pass's render, moved away so that the next pass writes a file of its own.
+  render=$(ls "$session"/export/*.wav 2>/dev/null | head -n 1)
+  [ -n "$render" ] && mv "$render" "$work/$pass.wav"
+  cp "$session/roundtrip.ardour" "$work/$pass.ardour"
+done
+
+python3 "$here/ardour/check_round_trip.py" "$work" "$type"
