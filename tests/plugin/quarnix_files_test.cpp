@@ -1,11 +1,13 @@
 #include "QuarnixTestSupport.h"
 
+#include "core/FileOpen.h"
 #include "units/CurveFiles.h"
 #include "units/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,40 @@ TEST(QuarnixCurveFiles, ExtensionsSelectTheAction)
     EXPECT_EQ((q.*e.action)(path), e.written) << e.file;
     EXPECT_EQ(FileExists(path.Get()), e.written) << e.file;
   }
+}
+
+// Program and curve files are named in UTF-8 on every platform, and the configuration
+// section keeps such a name so that it still finds the file.
+TEST(QuarnixFiles, NamesOutsideAsciiAreUtf8Paths)
+{
+  ScratchDir dir;
+  const std::string first = dir.Path("programm") + " \xc3\xa4\xe2\x98\x83 \xe3\x83\x86.tqm";
+  const std::string second = dir.Path("zweites") + " \xc3\xb6.tqm";
+  Quarnix a;
+  SetParam(a, kParamEqMid, 0.81);
+  DrawCurve(a, Wavy);
+  ASSERT_TRUE(a.SaveProgram(first.c_str()));
+  ASSERT_TRUE(a.SaveProgram(second.c_str()));
+  FILE* saved = OpenUtf8File(first.c_str(), "rb");
+  EXPECT_NE(saved, nullptr);
+  if (saved)
+    std::fclose(saved);
+#if !defined(_WIN32)
+  // On Linux the name is these bytes.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(first)));
+#endif
+
+  Quarnix b;
+  ASSERT_TRUE(b.LoadProgram(second.c_str()));
+  EXPECT_NEAR(b.GetParam(kParamEqMid)->Value(), 0.81, 1e-6);
+  EXPECT_EQ(std::string(b.config.LastSelectedProgramFile), first);
+
+  const GrowString curve((dir.Path("kurve") + " \xc3\xbc.csv").c_str());
+  ASSERT_TRUE(a.ExportCurveCsv(curve));
+  Quarnix c;
+  ASSERT_TRUE(c.ImportCurveCsv(curve));
+  EXPECT_NEAR(Points(c.previewStage)[40], Wavy(40), 0.5e-10);
+  EXPECT_EQ(std::string(c.config.LastSelectedVrennCurveFile), curve.Get());
 }
 
 TEST(QuarnixCurveFiles, ImportsKeepBothStagesEqual)
