@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the native tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the Linux modules in their hosts (a small host of ours, Steinberg's validator, Ardour),
 # then the 64-bit and 32-bit Windows test executables under Wine. Works as the first
 # command on a fresh Debian 12 machine (it installs and builds what it needs).
 # Ends with one line "N passed, N failed, N skipped" over all runners. This command sets
@@ -60,13 +61,17 @@ mkdir -p build
 # preset is the one the build command builds (after it, there is nothing left to do).
 build native-asan
 build native
-( build win64; build win32 ) > build/windows.build.log 2>&1 &
-winbuild=$!
+( build linux; build win64; build win32 ) > build/modules.build.log 2>&1 &
+modulebuild=$!
 
-# The Windows hosts compare their output with traces that this run's native tests write:
-# never with a trace left by an earlier run.
-rm -f build/reference/*.bin
+# The module hosts compare their output with traces that this run's native tests write:
+# never with a trace left by an earlier run. The factory digest comes from the native
+# build (the build command's), which the Linux modules must match bit for bit.
+rm -f build/reference/*.bin build/reference/factory_digest.txt
 mkdir -p build/reference
+if [ -x build/native/tests/plugin/make_factory_excerpts ]; then
+  build/native/tests/plugin/make_factory_excerpts --digest build/reference/factory_digest.txt
+fi
 if [ -d build/native-asan ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -114,9 +119,13 @@ fi
 # Fuzz targets (clang, libFuzzer) run for a fixed time each.
 if bash tools/fuzz.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
-wait "$winbuild"
-cat build/windows.build.log
-grep -q 'FAILED' build/windows.build.log && broken=1
+wait "$modulebuild"
+cat build/modules.build.log
+grep -q 'FAILED' build/modules.build.log && broken=1
+
+# The Linux modules as hosts load them: exports and libraries, our small hosts, the
+# validator in both modes and Ardour headless (every test in its own scratch folders).
+[ -d build/linux ] && run_ctest linux 4
 
 # One persistent wineserver for the whole Windows run, started detached with its output
 # away from ctest's pipes (Wine's service processes inherit them otherwise and ctest waits
