@@ -21,7 +21,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth
   locales
   sox
-  ardour
+  ardour libgtkmm-3.0-dev
 )
 
 missing=()
