@@ -24,7 +24,11 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   AEffect* viaMain = oldMain(&HostCallback);
   ASSERT_NE(viaMain, nullptr);
   EXPECT_EQ(viaMain->magic, kEffectMagic);
-  EXPECT_EQ(viaMain->flags & ~effFlagsHasEditor, 0x1038);
+#if defined(_WIN32)
+  EXPECT_EQ(viaMain->flags, 0x1039); // with its editor
+#else
+  EXPECT_EQ(viaMain->flags & ~effFlagsHasEditor, 0x1038); // an editor where a window layer exists
+#endif
   EXPECT_EQ(viaMain->version, 10800);
   EXPECT_EQ(viaMain->numPrograms, 101);
   EXPECT_EQ(viaMain->numParams, 63);

@@ -78,8 +78,9 @@ TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
   ExpectNativeOutput(trace, QX_REFERENCE_TRACE, kScenarioFloatSamples);
 }
 
-// Until a window layer exists for the platform, the module makes no editor: a host that
-// asks for the view is told plainly that it cannot open it.
+#if !defined(_WIN32)
+// Until a window layer exists for Linux, the module makes no editor: a host that asks for
+// the view is told plainly that it cannot open it.
 TEST(QuarnixModule, AViewWithoutAWindowLayerOpensNothing)
 {
   ModuleHandle module = LoadModule(QX_MODULE_PATH);
@@ -92,18 +93,15 @@ TEST(QuarnixModule, AViewWithoutAWindowLayerOpensNothing)
   ASSERT_NE(s.controller, nullptr);
   IPlugView* view = s.controller->createView(ViewType::kEditor);
   ASSERT_NE(view, nullptr);
-#if defined(_WIN32)
-  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
-#else
   ViewRect size;
   EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
   EXPECT_EQ(view->getSize(&size), kResultFalse);
   EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
   EXPECT_EQ(view->removed(), kResultOk);
-#endif
   view->release();
   ReleaseScenarioInstance(s);
   EXPECT_EQ(factory->release(), 0u);
   EXPECT_TRUE(ExitModule(module));
   EXPECT_TRUE(UnloadModule(module));
 }
+#endif
