@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks a built Linux module: its dynamic symbol table defines exactly the entry points
 # named in EXPORTS (a comma-separated list), and it needs no library beyond those every
-# Linux desktop has (the C++ runtime is linked in statically).
+# Linux desktop has (the C++ runtime is linked in statically). With BUNDLE, the module's
+# bundle folder holds nothing but the module and its module info: the images are inside
+# the module.
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -34,4 +36,14 @@ foreach(line ${lines})
     message(FATAL_ERROR "${MODULE} needs a library a desktop may not have: ${line}")
   endif()
 endforeach()
+if(BUNDLE)
+  file(GLOB_RECURSE files RELATIVE ${BUNDLE} ${BUNDLE}/*)
+  file(RELATIVE_PATH module ${BUNDLE} ${MODULE})
+  set(expected_files Contents/Resources/moduleinfo.json ${module})
+  list(SORT files)
+  list(SORT expected_files)
+  if(NOT files STREQUAL expected_files)
+    message(FATAL_ERROR "${BUNDLE} holds [${files}], not [${expected_files}]")
+  endif()
+endif()
 message(STATUS "${MODULE}: exports and libraries as expected")
