@@ -300,7 +300,7 @@ void IGraphics::EndOpenEdit()
   const int32_t param = openEditParam_;
   openEditParam_ = -1;
   if (plug_)
-    plug_->EndParamEdit(param);
+    plug_->EndEditorEdit(param);
 }
 
 void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers)
@@ -330,7 +330,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifie
   }
   else if (plug_ && param >= 0)
   {
-    plug_->BeginParamEdit(param);
+    plug_->BeginEditorEdit(param);
     openEditParam_ = param;
   }
   control->OnMouseDown(x, y, &mod);

@@ -260,15 +260,21 @@ void IGraphicsWin::SetUpTooltips()
   tooltipWindow_ = tip;
 }
 
+void IGraphicsWin::ForgetTooltip()
+{
+  tooltipWindow_ = nullptr;
+  tooltipShown_ = false;
+  tooltipIndex_ = -1;
+  tooltipSpent_ = false;
+}
+
 void IGraphicsWin::CloseWindow()
 {
   if (!window_)
     return;
   if (tooltipWindow_)
     DestroyWindow(H(tooltipWindow_));
-  tooltipWindow_ = nullptr;
-  tooltipShown_ = false;
-  tooltipIndex_ = -1;
+  ForgetTooltip();
   // The bookkeeping happens in WindowDestroyed, which also runs when the host destroys
   // its own window and ours with it.
   DestroyWindow(H(window_));
@@ -281,9 +287,7 @@ void IGraphicsWin::WindowDestroyed()
   SetWindowLongPtrA(H(window_), GWLP_USERDATA, 0);
   window_ = nullptr;
   // Owned by the editor window, the tooltip window and the entry box go with it.
-  tooltipWindow_ = nullptr;
-  tooltipShown_ = false;
-  tooltipIndex_ = -1;
+  ForgetTooltip();
   entryWindow_ = nullptr;
   entryControl_ = nullptr;
   entryParam_ = nullptr;

@@ -99,13 +99,27 @@ public:
   // Editor windows open in the process.
   static int32_t WindowCount();
 
+protected:
+  // Asks the system for the pointer's events over the window (the TRACKMOUSEEVENT flags:
+  // leave, hover, cancel); a request replaces the one before it.
+  virtual void TrackPointer(uint32_t flags);
+
 private:
   friend struct IGraphicsWinAccess;
 
   void SetUpTooltips();
+  // The tooltip window is gone (with the editor window or before it).
+  void ForgetTooltip();
   void SetTooltipText(const char* text);
+  // The tip belongs to the control under the pointer (index -1: none). Another control
+  // there hides the tip shown and begins a new turn: its tip shows once the pointer rests.
+  void FollowTooltipTo(int32_t index);
+  // Whether the control's tip waits for the pointer to rest: it has text, has not shown
+  // in this turn, and no menu or dialog took its turn.
+  bool TooltipAwaitsRest() const;
   void HideTooltip();
-  void ShowTooltip();
+  // The hover: the pointer rests at (x, y).
+  void ShowTooltip(int32_t x, int32_t y);
   // While a menu or dialog runs, the tooltip is hidden, switched off and no hover is
   // awaited: a hover arriving in the modal loop would otherwise show it over the menu.
   void SuspendTooltip();
@@ -157,6 +171,8 @@ private:
   TextEntryState entryState_ = TextEntryState::Idle;
   bool tooltipShown_ = false;
   int32_t tooltipIndex_ = -1;
+  // A menu or dialog took the turn of the tip's control.
+  bool tooltipSpent_ = false;
   // Menus and dialogs running their own loop (nested ones counted).
   int32_t modalDepth_ = 0;
   // The button (its MK_ flag) of the press holding the capture, 0 when none; the buttons

@@ -136,7 +136,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
       OnWheel(wParam, lParam);
     return 0;
   case WM_MOUSEHOVER:
-    ShowTooltip();
+    ShowTooltip(LowX(lParam), HighY(lParam));
     return 0;
   case WM_NOTIFY:
   {
@@ -148,6 +148,10 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   }
   case WM_MOUSELEAVE:
     HideTooltip();
+    // Coming back is a new arrival. Not so after a leave that a menu or dialog caused by
+    // opening under the pointer: after it, the control keeps its turn.
+    if (modalDepth_ == 0)
+      FollowTooltipTo(-1);
     for (int32_t i = 0; i < controls_.GetCount(); ++i)
       controls_.Get(i)->OnMouseOut();
     mouseOver_ = -1;
@@ -266,18 +270,42 @@ bool IGraphicsWin::SpareEntryBox()
 
 void IGraphicsWin::OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod)
 {
-  if (IGraphics::OnMouseOver(x, y, &mod))
+  if (!IGraphics::OnMouseOver(x, y, &mod))
+    return;
+  uint32_t flags = TME_LEAVE;
+  if (tooltips_)
   {
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, H(window_), HOVER_DEFAULT};
-    if (tooltips_ && mouseOver_ != tooltipIndex_)
-    {
-      tooltipIndex_ = mouseOver_;
-      if (tooltipIndex_ >= 0)
-        track.dwFlags |= TME_HOVER;
-      HideTooltip();
-    }
-    TrackMouseEvent(&track);
+    FollowTooltipTo(FindTarget(x, y, false));
+    // Until the tip shows, every move starts the wait for the pointer to rest again: a
+    // request without the hover would call off the one pending.
+    if (TooltipAwaitsRest())
+      flags |= TME_HOVER;
   }
+  TrackPointer(flags);
+}
+
+void IGraphicsWin::TrackPointer(uint32_t flags)
+{
+  TRACKMOUSEEVENT track = {sizeof(track), flags, H(window_), HOVER_DEFAULT};
+  TrackMouseEvent(&track);
+}
+
+void IGraphicsWin::FollowTooltipTo(int32_t index)
+{
+  if (index == tooltipIndex_)
+    return;
+  HideTooltip();
+  tooltipIndex_ = index;
+  tooltipSpent_ = false;
+}
+
+bool IGraphicsWin::TooltipAwaitsRest() const
+{
+  if (!tooltipWindow_ || tooltipShown_ || tooltipSpent_ || modalDepth_ > 0 || tooltipIndex_ < 0 ||
+      tooltipIndex_ >= controls_.GetCount())
+    return false;
+  const char* text = controls_.Get(tooltipIndex_)->GetTooltip();
+  return text && *text;
 }
 
 void IGraphicsWin::SetTooltipText(const char* text)
@@ -294,18 +322,31 @@ void IGraphicsWin::HideTooltip()
 {
   if (!tooltipShown_ || !tooltipWindow_)
     return;
-  SetTooltipText("");
-  // A tooltip on the screen keeps showing its old text until it is popped.
+  // Popped before its text goes: a tip on the screen whose text is emptied would show
+  // empty until popped.
   SendMessageA(H(tooltipWindow_), TTM_POP, 0, 0);
+  SetTooltipText("");
   tooltipShown_ = false;
 }
 
-void IGraphicsWin::ShowTooltip()
+void IGraphicsWin::ShowTooltip(int32_t x, int32_t y)
 {
-  if (!tooltipWindow_ || modalDepth_ > 0 || tooltipIndex_ < 0 || tooltipIndex_ >= controls_.GetCount())
+  // A hover over another control than the tip's (one asked for before the pointer moved
+  // on) shows nothing; nor does a control without a tip.
+  if (!TooltipAwaitsRest() || FindTarget(x, y, false) != tooltipIndex_)
     return;
   SetTooltipText(controls_.Get(tooltipIndex_)->GetTooltip());
   tooltipShown_ = true;
+  // The tooltip shows its text once the pointer has rested for its own delay, which it
+  // counts from the last move it saw: that one may have run out while the text was still
+  // empty. The resting pointer is its last move now.
+  MSG rest = {};
+  rest.hwnd = H(window_);
+  rest.message = WM_MOUSEMOVE;
+  rest.lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  rest.time = GetMessageTime();
+  GetCursorPos(&rest.pt);
+  SendMessageA(H(tooltipWindow_), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&rest));
 }
 
 void IGraphicsWin::SuspendTooltip()
@@ -317,10 +358,10 @@ void IGraphicsWin::SuspendTooltip()
   SetTooltipText("");
   tooltipShown_ = false;
   SendMessageA(H(tooltipWindow_), TTM_ACTIVATE, FALSE, 0);
-  // The control keeps its turn: after the loop its tooltip comes back only once the
-  // pointer has moved to another control and back.
-  TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_CANCEL | TME_HOVER, H(window_), HOVER_DEFAULT};
-  TrackMouseEvent(&cancel);
+  // The control has had its turn: after the loop its tooltip comes back only once the
+  // pointer has moved to another control (or out of the editor) and back.
+  tooltipSpent_ = true;
+  TrackPointer(TME_CANCEL | TME_HOVER);
 }
 
 void IGraphicsWin::BeginModal()

@@ -161,7 +161,32 @@ bool IEffectBase::CompareState(const double* data, int position)
   return true;
 }
 
+void IEffectBase::BeginEditorEdit(int index)
+{
+  editorEdit_ = index;
+  BeginParamEdit(index);
+}
+
+void IEffectBase::EndEditorEdit(int index)
+{
+  if (editorEdit_ == index)
+    editorEdit_ = -1;
+  EndParamEdit(index);
+}
+
 void IEffectBase::SetParamFromEditor(int index, double normalized)
+{
+  if (!GetParam(index) || !std::isfinite(normalized))
+    return;
+  const bool ownEdit = editorEdit_ != index;
+  if (ownEdit)
+    BeginParamEdit(index);
+  SetParamFromPlugIn(index, normalized);
+  if (ownEdit)
+    EndParamEdit(index);
+}
+
+void IEffectBase::SetParamFromPlugIn(int index, double normalized)
 {
   MutexLock lock(mutex_);
   ParamRecord* p = GetParam(index);

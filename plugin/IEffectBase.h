@@ -173,6 +173,20 @@ public:
   // A binding whose host records edits overrides it to bracket them.
   virtual void SendAllParamsToHost();
 
+  // Edits from the editor reach the host between a begin and an end of their parameter's
+  // edit. A press opens one (BeginEditorEdit) that its release closes (EndEditorEdit), and
+  // what the press drags is sent within it; a value that SetParamFromEditor sets outside
+  // an open edit of its parameter (a menu choice, a wheel step, a double click, a switch
+  // that steps another parameter) is an edit of its own, begun and ended around it. The
+  // window thread alone calls these.
+  void BeginEditorEdit(int index);
+  void EndEditorEdit(int index);
+  // A value the plug-in sets itself (tempo sync does, from within a block): the record
+  // takes it, the host is sent it as a value with no edit around it (from within a block
+  // the binding sends it back with the block), and the plug-in maps it into its units.
+  // Values that are not finite change nothing.
+  void SetParamFromPlugIn(int index, double normalized);
+
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches
   // controls.
@@ -319,6 +333,8 @@ private:
   static constexpr int kStaleWords = 4;
   std::atomic<uint64_t> staleParams_[kStaleWords] = {};
   std::atomic<bool> allStale_{false};
+  // The parameter of the editor's open edit, -1 when none is open (window thread only).
+  int editorEdit_ = -1;
 };
 
 // The framework's trace hook: it records nothing.

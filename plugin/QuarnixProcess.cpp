@@ -365,5 +365,5 @@ void Quarnix::UpdateTempoSync()
     return;
   const double rate = hostTempo * factor / 60.0 / 20.0;
   currentProgram.phaserRate.value = rate;
-  SetParamFromEditor(kParamPhaserRate, rate);
+  SetParamFromPlugIn(kParamPhaserRate, rate);
 }

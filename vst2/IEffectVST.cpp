@@ -51,8 +51,6 @@ IEffectVST::IEffectVST(const ProductIdentity& product, audioMasterCallback host,
 
 IEffectVST::~IEffectVST()
 {
-  programChunk_.FreeStorage();
-  bankChunk_.FreeStorage();
   effect_.object = nullptr;
 }
 
@@ -83,9 +81,11 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   if (!plug)
     return 0;
   // Opening and closing the editor makes and destroys windows: not while the audio
-  // callbacks wait (the editor takes the lock itself where it reads the plug-in). A chunk
-  // is copied and checked before the lock is taken, by the chunk code itself.
-  const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effSetChunk;
+  // callbacks wait (the editor takes the lock itself where it reads the plug-in). The chunk
+  // code takes the lock itself, only to read or apply a state: copying chunk bytes to or
+  // from the host never keeps an audio block waiting.
+  const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effGetChunk ||
+                        opcode == effSetChunk;
   MutexLock lock(unlocked ? nullptr : &plug->GetMutex());
   if (opcode == effClose)
   {

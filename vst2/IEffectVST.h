@@ -8,6 +8,7 @@
 #pragma once
 
 #include "plugin/IEffectBase.h"
+#include "vst2/LentChunks.h"
 #include "vst2/VstApi.h"
 
 #include <optional>
@@ -72,8 +73,8 @@ public:
   // state, a bank every slot with the longest name a slot keeps.
   int64_t LargestChunkSize(bool bank) const;
 
-  // The dispatcher's work for one call, the plug mutex held by the caller (but for
-  // effSetChunk, which takes it only to apply the chunk).
+  // The dispatcher's work for one call, the plug mutex held by the caller (but for the
+  // chunk opcodes, which take it only to read or apply a state).
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
 
   // The record's function fields.
@@ -121,8 +122,7 @@ private:
   VstSpeakerArrangement inputArrangement_{};
   VstSpeakerArrangement outputArrangement_{};
   bool hostSetUp_ = false;
-  StateChunk programChunk_;
-  StateChunk bankChunk_;
+  LentChunks lent_;
   AEffect effect_{};
   // The accumulating process callback's float copy of one piece of output.
   HeapBuffer accumulateScratch_{4096};

@@ -138,25 +138,35 @@ int64_t IEffectVST::LargestChunkSize(bool bank) const
   return header + NPresets() * slot;
 }
 
+// Called without the plug mutex: the chunk is written under it into a chunk of its own,
+// and lent to the host after, so copying it into the lent block never keeps an audio
+// block waiting.
 VstIntPtr IEffectVST::GetChunk(int index, void** data)
 {
   if (!data)
     return 0;
-  StateChunk& chunk = index == 0 ? bankChunk_ : programChunk_;
-  WriteChunkHeader(chunk);
+  const bool bank = index == 0;
+  StateChunk chunk;
   bool ok = false;
-  if (index == 0)
   {
-    ModifyCurrentPreset();
-    ok = SerializePresets(chunk);
+    MutexLock lock(GetMutex());
+    WriteChunkHeader(chunk);
+    if (bank)
+    {
+      ModifyCurrentPreset();
+      ok = SerializePresets(chunk);
+    }
+    else
+    {
+      ok = SerializeState(chunk);
+    }
   }
-  else
-  {
-    ok = SerializeState(chunk);
-  }
-  if (!ok || chunk.Size() <= 0)
+  if (!ok)
     return 0;
-  *data = chunk.GetData();
+  void* lent = lent_.Lend(bank ? LentChunks::kBank : LentChunks::kProgram, chunk, LargestChunkSize(bank));
+  if (!lent)
+    return 0;
+  *data = lent;
   return chunk.Size();
 }
 
@@ -168,17 +178,23 @@ VstIntPtr IEffectVST::SetChunk(int index, VstIntPtr size, const void* data)
 {
   if (!data || size < 0)
     return 0;
-  // A bank without a header, or of an older version, is read as one program state.
-  const bool bank = index == 0 && HeaderVersion(data, size) >= kChunkVersion;
-  // Larger than any chunk of its kind: refused before a byte of it is copied.
-  if (size > LargestChunkSize(bank))
-    return 0;
-  // A copy of the host's bytes, which may be the very bytes effGetChunk lent it.
+  // A copy of the host's bytes, which may be the very bytes effGetChunk lent it, perhaps
+  // while another thread gets a chunk into them: those are read under the lent blocks'
+  // lock.
   StateChunk chunk;
-  if (!chunk.Resize(static_cast<int32_t>(size)))
+  bool bank = false;
+  const bool copied = lent_.ReadHostBytes(data, size, [&] {
+    // A bank without a header, or of an older version, is read as one program state.
+    bank = index == 0 && HeaderVersion(data, size) >= kChunkVersion;
+    // Larger than any chunk of its kind: refused before a byte of it is copied.
+    if (size > LargestChunkSize(bank) || !chunk.Resize(static_cast<int32_t>(size)))
+      return false;
+    if (size > 0)
+      std::memcpy(chunk.GetData(), data, size_t(size));
+    return true;
+  });
+  if (!copied)
     return 0;
-  if (size > 0)
-    std::memcpy(chunk.GetData(), data, size_t(size));
   int position = 0;
   ReadChunkHeader(chunk, &position);
   if (bank)

@@ -187,7 +187,7 @@ struct FilterRig
   IHvFilterUnitMenu* menus[2] = {};
 };
 
-TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
+TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterAsOneHostEdit)
 {
   const struct
   {
@@ -205,8 +205,8 @@ TEST(FilterTypeMenu, AChoiceSetsTheUnitsTypeParameterWithoutAHostEdit)
     r.graphics->OnMouseDown(rect.left + 5, rect.top + 5, &kLeft);
     r.graphics->OnMouseUp(rect.left + 5, rect.top + 5, &kLeft);
     EXPECT_EQ(r.plug.sent, (Sent{{c.param, c.value}})) << c.unit << " " << c.type;
-    EXPECT_TRUE(r.plug.begun.empty());
-    EXPECT_TRUE(r.plug.ended.empty());
+    EXPECT_EQ(r.plug.begun, std::vector<int>{c.param});
+    EXPECT_EQ(r.plug.ended, std::vector<int>{c.param});
     // Twelve long names in type order, the current type checked.
     ASSERT_EQ(r.graphics->checked.size(), 1u);
     EXPECT_EQ(r.graphics->checked[0], std::vector<std::string>{FilterUnit::GetTypeName(3)});
@@ -324,8 +324,9 @@ TEST(CurveMenu, EveryCurveIdRoundTripsThroughTheMenu)
     r.Open();
     EXPECT_EQ(r.graphics->checked.back(), std::vector<std::string>{Join(path, "/")}) << id;
   }
-  EXPECT_TRUE(r.plug.begun.empty());
-  EXPECT_TRUE(r.plug.ended.empty());
+  // Each choice was one host edit of the curve parameter.
+  EXPECT_EQ(r.plug.begun, std::vector<int>(kCurveTypeCount, 24));
+  EXPECT_EQ(r.plug.ended, std::vector<int>(kCurveTypeCount, 24));
 
   // Exact values at the ends and the middle.
   for (auto [id, value] : {std::pair{42, 1.0}, {21, 0.5}, {0, 0.0}})

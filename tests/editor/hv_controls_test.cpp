@@ -176,7 +176,7 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
   }
 }
 
-TEST(HvControls, MomentaryButtonsSpringBackThroughTheGraphicsObjectWithoutAHostEdit)
+TEST(HvControls, MomentaryButtonsSpringBackThroughTheGraphicsObjectAndEditTheSteppedParameter)
 {
   Rig r;
   double stored = 0.0;
@@ -186,11 +186,11 @@ TEST(HvControls, MomentaryButtonsSpringBackThroughTheGraphicsObjectWithoutAHostE
   EXPECT_EQ(step->GetValue(), 1.0);
   r.graphics->OnMouseUp(5, 5, &kLeft);
   EXPECT_EQ(step->GetValue(), 0.0);
-  // The stepped parameter was set once, and only it: the pressed and released values of
-  // the unbound button reach no parameter, and no edit is begun.
+  // The stepped parameter was set once, and only it, as one host edit of its own: the
+  // pressed and released values of the unbound button reach no parameter.
   EXPECT_EQ(r.plug.sent, (std::vector<std::pair<int, double>>{{9, 1.0 / 11.0}}));
-  EXPECT_TRUE(r.plug.begun.empty());
-  EXPECT_TRUE(r.plug.ended.empty());
+  EXPECT_EQ(r.plug.begun, std::vector<int>{9});
+  EXPECT_EQ(r.plug.ended, std::vector<int>{9});
 }
 
 TEST(HvControls, ModeSwitchSteps)

@@ -182,11 +182,11 @@ TEST(PanelDrive, EveryBoundControlReachesItsParameterAndItsUnit)
     {
       EXPECT_NEAR(d.unit(plug), d.unitValue, 1e-9 * std::max(1.0, std::fabs(d.unitValue)));
     }
-    // A press opens one host edit of the parameter and the release closes it; the wheel
-    // and a greyed control open none.
-    const bool pressed = d.gesture != Gesture::Wheel && !c->IsGreyed();
-    EXPECT_EQ(plug.begun, pressed ? std::vector<int>{d.param} : std::vector<int>{});
-    EXPECT_EQ(plug.ended, pressed ? std::vector<int>{d.param} : std::vector<int>{});
+    // One host edit of the parameter around the gesture: a press opens it and the release
+    // closes it, a wheel step is one of its own. A greyed control opens none.
+    const bool edited = !c->IsGreyed();
+    EXPECT_EQ(plug.begun, edited ? std::vector<int>{d.param} : std::vector<int>{});
+    EXPECT_EQ(plug.ended, edited ? std::vector<int>{d.param} : std::vector<int>{});
   }
 }
 
@@ -224,13 +224,17 @@ TEST(PanelDrive, StepSwitchesStepTheParameterTheyHold)
     for (const double expected : s.afterEachPress)
     {
       plug.sent.clear();
+      plug.begun.clear();
+      plug.ended.clear();
       editor.Graphics().OnMouseDown(s.x, s.y, &left);
       editor.Graphics().OnMouseUp(s.x, s.y, &left);
       EXPECT_NEAR(plug.GetParam(s.param)->value, expected, 1e-12);
       EXPECT_NEAR(plug.currentProgram.Get(s.param), expected, 1e-12);
-      // Sent even when the value stayed.
+      // Sent even when the value stayed, as one host edit of the stepped parameter.
       ASSERT_FALSE(plug.sent.empty());
       EXPECT_EQ(plug.sent.back().first, s.param);
+      EXPECT_EQ(plug.begun, std::vector<int>{s.param});
+      EXPECT_EQ(plug.ended, std::vector<int>{s.param});
     }
   }
   // The units follow the last step of each.
@@ -252,20 +256,27 @@ struct MenuPick
   int32_t entry; // the top-level entry chosen
   // Whether the plug-in took the choice; menuText is the chosen entry's text.
   bool (*took)(Quarnix& plug, const std::string& menuText);
+  // The parameter whose host edit the choice is, -1 for none (a preset's values go to
+  // the host as the binding sends a preset).
+  int param;
 };
 
 const MenuPick kPicks[] = {
     {"filter 1 type", 75, 201, 11,
-     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter1Type)->value == 1.0 && q.filterUnit.typeA == 11; }},
+     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter1Type)->value == 1.0 && q.filterUnit.typeA == 11; },
+     kParamFilter1Type},
     {"filter 2 type", 249, 201, 0,
-     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter2Type)->value == 0.0 && q.filterUnit.typeB == 0; }},
+     [](Quarnix& q, const std::string&) { return q.GetParam(kParamFilter2Type)->value == 0.0 && q.filterUnit.typeB == 0; },
+     kParamFilter2Type},
     {"curve", 297, 254, 5,
      [](Quarnix& q, const std::string& text) {
        return IHvVrennPresetMenu::MakeItemText(q.GetCurveType()) == text &&
               q.GetParam(kParamDistortionType)->value == q.GetCurveType() / 42.0;
-     }},
+     },
+     kParamDistortionType},
     {"preset", 168, 446, 2,
-     [](Quarnix& q, const std::string& text) { return q.GetCurrentPresetIdx() == 2 && q.GetCurrentPresetText() == text; }},
+     [](Quarnix& q, const std::string& text) { return q.GetCurrentPresetIdx() == 2 && q.GetCurrentPresetText() == text; },
+     -1},
 };
 } // namespace
 
@@ -287,10 +298,14 @@ TEST(PanelDrive, DropDownsApplyTheirChoice)
       return &menu;
     };
     plug.begun.clear();
+    plug.ended.clear();
     editor.gui->Click(pick.x, pick.y);
     ASSERT_FALSE(chosen.empty());
     EXPECT_TRUE(pick.took(plug, chosen)) << chosen;
-    EXPECT_TRUE(plug.begun.empty()) << "a choice opens no host edit";
+    // A choice of a parameter's value is one host edit of it.
+    const std::vector<int> edits = pick.param >= 0 ? std::vector<int>{pick.param} : std::vector<int>{};
+    EXPECT_EQ(plug.begun, edits);
+    EXPECT_EQ(plug.ended, edits);
   }
 }
 #endif

@@ -46,6 +46,20 @@ public:
   }
   HWND Window() { return static_cast<HWND>(GetWindow()); }
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return SendMessageA(Window(), message, wParam, lParam); }
+
+  // When set, the pointer tracking that the window layer asks of the system comes here
+  // instead: the test plays the system, whose answers follow the real pointer (which
+  // other tests on the display move).
+  std::function<void(uint32_t flags)> trackPointer;
+
+protected:
+  void TrackPointer(uint32_t flags) override
+  {
+    if (trackPointer)
+      trackPointer(flags);
+    else
+      IGraphicsWin::TrackPointer(flags);
+  }
 };
 
 // Logs "name:event[:detail]" for every routed event; takes keys when told to.
@@ -177,6 +191,51 @@ inline std::string TipText(TestWin& g)
   info.lpszText = text;
   SendMessageA(static_cast<HWND>(g.GetTooltipWindow()), TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
   return text;
+}
+
+// The tooltip's timer asks which window is under the pointer; other tests on the same
+// display move the pointer and their windows, so the editor's tooltip is made to hear the
+// editor always.
+inline void TipAlwaysOverEditor(HWND tip, HWND editor)
+{
+  struct Tip
+  {
+    static Tip& Of()
+    {
+      static Tip tip = {};
+      return tip;
+    }
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+      if (message == TTM_WINDOWFROMPOINT)
+        return reinterpret_cast<LRESULT>(Of().editor);
+      return CallWindowProcA(Of().proc, window, message, wParam, lParam);
+    }
+    HWND editor;
+    WNDPROC proc;
+  };
+  if (!tip)
+    return;
+  Tip::Of() = {editor, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(tip, GWLP_WNDPROC))};
+  SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Tip::Proc));
+}
+
+// Runs the thread's messages until done() holds, for at most the given time; answers
+// whether it held.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds)
+{
+  const DWORD end = GetTickCount() + milliseconds;
+  for (;;)
+  {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&msg);
+    if (done())
+      return true;
+    if (static_cast<LONG>(end - GetTickCount()) <= 0)
+      return false;
+    Sleep(10);
+  }
 }
 
 inline LPARAM Pos(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }

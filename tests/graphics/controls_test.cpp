@@ -224,6 +224,9 @@ TEST_F(StandardControls, SwitchesStepAndWrapAndContactsSpringBack)
   seen.push_back(sw.GetValue());
   EXPECT_EQ(seen, (std::vector<double>{0.5, 1.0, 0.0, 0.5, 1.0}));
   EXPECT_EQ(plug.sent.size(), 5u);
+  // With no press of the graphics object around them, each step is a host edit of its own.
+  EXPECT_EQ(plug.begun, std::vector<int>(5, 5));
+  EXPECT_EQ(plug.ended, std::vector<int>(5, 5));
 
   ISwitchControl toggle(&plug, 0, 0, 6, two);
   toggle.OnMouseDown(0, 0, &kLeft);
@@ -243,6 +246,8 @@ TEST_F(StandardControls, SwitchesStepAndWrapAndContactsSpringBack)
 
   // A momentary button through the graphics object: the edit brackets both values.
   plug.sent.clear();
+  plug.begun.clear();
+  plug.ended.clear();
   auto* contact = new IContactControl(&plug, 0, 0, 7, two);
   contact->SetTargetRect(IRectangle(0, 0, 10, 10));
   g.AttachControl(contact);

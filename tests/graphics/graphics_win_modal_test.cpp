@@ -32,30 +32,7 @@ struct Rig
     g.EnableTooltips(true);
     editor = static_cast<HWND>(g.OpenWindow(host.window));
     tip = static_cast<HWND>(g.GetTooltipWindow());
-    // The tooltip's timer asks which window is under the pointer; other tests on the same
-    // display move the pointer and their windows, so the answer is always the editor.
-    if (tip)
-    {
-      TipOf() = {editor, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(tip, GWLP_WNDPROC))};
-      SetWindowLongPtrA(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TipProc));
-    }
-  }
-
-  struct Tip
-  {
-    HWND editor;
-    WNDPROC proc;
-  };
-  static Tip& TipOf()
-  {
-    static Tip tip = {};
-    return tip;
-  }
-  static LRESULT CALLBACK TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-  {
-    if (message == TTM_WINDOWFROMPOINT)
-      return reinterpret_cast<LRESULT>(TipOf().editor);
-    return CallWindowProcA(TipOf().proc, window, message, wParam, lParam);
+    TipAlwaysOverEditor(tip, editor);
   }
 
   // The pointer rests on the drop-down: the hover gives the tooltip its text and the
@@ -64,14 +41,7 @@ struct Rig
   {
     g.Send(WM_MOUSEMOVE, 0, Pos(20, 20));
     g.Send(WM_MOUSEHOVER, 0, Pos(20, 20));
-    const DWORD end = GetTickCount() + 3000;
-    while (!IsWindowVisible(tip) && static_cast<LONG>(end - GetTickCount()) > 0)
-    {
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&msg);
-      Sleep(10);
-    }
+    PumpUntil([this] { return IsWindowVisible(tip) != FALSE; }, 3000);
   }
 
   // Whether the update region is the whole editor.

@@ -136,7 +136,7 @@ TEST_F(Routed, DragReportsMovementOfTheCapturedControl)
   EXPECT_EQ(log, (std::vector<std::string>{"a:down+shift", "a:drag:25,18/5,-2+shift", "a:drag:-3,70/-28,52", "a:up"}));
 }
 
-TEST_F(Routed, DoubleClickResetsABoundControlWithoutAnEdit)
+TEST_F(Routed, DoubleClickResetsABoundControlAsAnEditOfItsOwn)
 {
   plug.GetParam(2)->InitDouble("p", 5.0, 0.0, 10.0, 1.0);
   auto* knob = new EventControl(log, "knob", &plug, IRectangle(10, 10, 40, 40), 2);
@@ -150,8 +150,9 @@ TEST_F(Routed, DoubleClickResetsABoundControlWithoutAnEdit)
   g.Send(WM_LBUTTONUP, 0, Pos(20, 20));
   EXPECT_EQ(log, (std::vector<std::string>{"knob:down", "knob:up", "knob:dbl", "knob:up"}));
   EXPECT_DOUBLE_EQ(knob->GetValue(), 0.5);
-  EXPECT_EQ(plug.begun, (std::vector<int>{2}));
-  EXPECT_EQ(plug.ended, (std::vector<int>{2}));
+  // The press's edit, then the reset's own: the double click opens no press edit.
+  EXPECT_EQ(plug.begun, (std::vector<int>{2, 2}));
+  EXPECT_EQ(plug.ended, (std::vector<int>{2, 2}));
   EXPECT_EQ(g.GetCapture(), -1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -248,6 +249,65 @@ TEST(EffectBase, SetParamFromEditorSetsSendsAndNotifies)
   e.SetParamFromEditor(99, 0.5);
   EXPECT_EQ(e.sent.size(), 1u);
   EXPECT_EQ(e.GetParam(5)->Value(), 0.25);
+}
+
+// Every value from the editor reaches the host inside an edit of its parameter: the one a
+// press opened, or one of its own. A value the plug-in sets itself opens none.
+TEST(EffectBase, EditorValuesReachTheHostInsideAnEditOfTheirParameter)
+{
+  using Sent = std::vector<std::pair<int, double>>;
+  const struct
+  {
+    const char* what;
+    std::function<void(TestBinding&)> act;
+    std::vector<int> begun;
+    Sent sent;
+    std::vector<int> ended;
+  } cases[] = {
+      {"outside a press", [](TestBinding& e) { e.SetParamFromEditor(5, 0.25); }, {5}, {{5, 0.25}}, {5}},
+      {"inside a press of its parameter",
+       [](TestBinding& e) {
+         e.BeginEditorEdit(5);
+         e.SetParamFromEditor(5, 0.25);
+         e.SetParamFromEditor(5, 0.5);
+         e.EndEditorEdit(5);
+       },
+       {5},
+       {{5, 0.25}, {5, 0.5}},
+       {5}},
+      {"inside a press of another parameter",
+       [](TestBinding& e) {
+         e.BeginEditorEdit(3);
+         e.SetParamFromEditor(5, 0.25);
+         e.EndEditorEdit(3);
+       },
+       {3, 5},
+       {{5, 0.25}},
+       {5, 3}},
+      {"after the press ended",
+       [](TestBinding& e) {
+         e.BeginEditorEdit(5);
+         e.EndEditorEdit(5);
+         e.SetParamFromEditor(5, 0.25);
+       },
+       {5, 5},
+       {{5, 0.25}},
+       {5, 5}},
+      {"set by the plug-in itself", [](TestBinding& e) { e.SetParamFromPlugIn(5, 0.25); }, {}, {{5, 0.25}}, {}},
+      {"not a number", [](TestBinding& e) { e.SetParamFromEditor(5, std::numeric_limits<double>::quiet_NaN()); }, {},
+       {}, {}},
+      {"no such parameter", [](TestBinding& e) { e.SetParamFromEditor(99, 0.5); }, {}, {}, {}},
+  };
+  for (const auto& c : cases)
+  {
+    TestBinding e;
+    for (int i : {3, 5})
+      e.GetParam(i)->InitDouble("p", 0, 0, 1, 0.001);
+    c.act(e);
+    EXPECT_EQ(e.begun, c.begun) << c.what;
+    EXPECT_EQ(e.sent, c.sent) << c.what;
+    EXPECT_EQ(e.ended, c.ended) << c.what;
+  }
 }
 
 TEST(EffectBase, ParameterSerialisation)

@@ -269,3 +269,43 @@ TEST(Vst2Chunks, LentBytesAndNullPointers)
   EXPECT_EQ(Dispatch(a.e, effSetChunk, 1, size, data), 1);
   EXPECT_EQ(a.plug->GetParam(0)->Value(), 0.125);
 }
+
+// A host may hand back lent bytes after later gets of either kind, perhaps made by another
+// of its threads: they are still live and hold a whole chunk of their kind.
+TEST(Vst2Chunks, LentBytesOutliveLaterGets)
+{
+  const struct
+  {
+    const char* what;
+    int index;
+    std::vector<int> between;
+  } cases[] = {
+      {"program, then a program", 1, {1}},
+      {"program, then banks and programs", 1, {0, 1, 0, 1, 1}},
+      {"bank, then a bank", 0, {0}},
+      {"bank, then programs and banks", 0, {1, 0, 0, 1}},
+  };
+  for (const auto& c : cases)
+  {
+    Effect a;
+    a.MakeBank();
+    Dispatch(a.e, effSetProgram, 0, 7);
+    a.Fill(0.25);
+    // A bank get keeps the current program's edits in its slot, as any set does.
+    a.Get(0);
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(a.e, effGetChunk, c.index, 0, &data);
+    ASSERT_GT(size, 0) << c.what;
+    const std::vector<double> values = a.Values();
+    const std::vector<PresetView> slots = Presets(*a.plug);
+    for (int index : c.between)
+    {
+      void* other = nullptr;
+      ASSERT_GT(Dispatch(a.e, effGetChunk, index, 0, &other), 0) << c.what;
+    }
+    a.plug->GetParam(0)->Set(0.9);
+    EXPECT_EQ(Dispatch(a.e, effSetChunk, c.index, size, data), 1) << c.what;
+    EXPECT_EQ(a.Values(), values) << c.what;
+    EXPECT_EQ(Presets(*a.plug), slots) << c.what;
+  }
+}

@@ -56,7 +56,7 @@ void TestEffect::ProcessBlock(double** inputs, double** outputs, int frames)
   if (throwInBlock)
     throw std::runtime_error("block failed");
   if (editInBlock >= 0)
-    SetParamFromEditor(editInBlock, editInBlockValue);
+    SetParamFromPlugIn(editInBlock, editInBlockValue);
   if (sendAllInBlock)
     SendAllParamsToHost();
   const double g = Gain();

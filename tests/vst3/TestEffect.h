@@ -40,7 +40,7 @@ public:
   std::vector<int> blockFrames;
   unsigned int mxcsrInBlock = 0;
   bool throwInBlock = false;
-  // A parameter the block sets as the editor would (tempo sync does so), or -1.
+  // A parameter the block sets itself (tempo sync does so), or -1.
   int editInBlock = -1;
   double editInBlockValue = 0.0;
   // The block sends every value to the host, as the editor does after a preset.

@@ -11,6 +11,7 @@
 #include "QuarnixScenario.h"
 #include "editor/DropDownMenus.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/IControls.h"
 
 #include "vst3/VST3Module.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -309,6 +311,38 @@ std::vector<std::string> PresetEdits(Quarnix& q, bool groups)
     log.push_back("group finish");
   return log;
 }
+
+// The plug-in with its editor open on the test graphics object and the handler set.
+struct EditorSession
+{
+  explicit EditorSession(RecordingHandler& handler)
+  {
+    EXPECT_EQ(q->initialize(&host), kResultOk);
+    EXPECT_EQ(q->setComponentHandler(&handler), kResultTrue);
+    gui = static_cast<gfxtest::TestGraphics*>(q->GetGraphics());
+    if (!gui)
+      return;
+    gui->OpenWindow(nullptr);
+    q->OnEditorOpen();
+  }
+  ~EditorSession()
+  {
+    if (gui)
+    {
+      q->OnEditorClose();
+      gui->CloseWindow();
+    }
+    q->setComponentHandler(nullptr);
+    q->terminate();
+    EXPECT_EQ(q->release(), 0u);
+  }
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  NamedHost host{u"Quarnix Editor Host"};
+  Quarnix* q = new Quarnix();
+  gfxtest::TestGraphics* gui = nullptr;
+};
 } // namespace
 
 // A preset chosen or renamed in the editor reaches the host as edits it can record; a
@@ -323,14 +357,10 @@ TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
     RecordingHandler plain;
     GroupRecordingHandler grouped;
     RecordingHandler& handler = groups ? grouped : plain;
-    NamedHost host(u"Quarnix Editor Host");
-    auto* q = new Quarnix();
-    ASSERT_EQ(q->initialize(&host), kResultOk);
-    ASSERT_EQ(q->setComponentHandler(&handler), kResultTrue);
-    auto* gui = static_cast<gfxtest::TestGraphics*>(q->GetGraphics());
+    EditorSession session(handler);
+    Quarnix* q = session.q;
+    gfxtest::TestGraphics* gui = session.gui;
     ASSERT_NE(gui, nullptr);
-    gui->OpenWindow(nullptr);
-    q->OnEditorOpen();
     IHvPresetMenu* menu = FindControl<IHvPresetMenu>(*gui);
     ASSERT_NE(menu, nullptr);
 
@@ -360,12 +390,76 @@ TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
     EXPECT_EQ(handler.log[1].rfind("perform " + id + " ", 0), 0u) << handler.log[1];
     EXPECT_EQ(handler.log[2].rfind("perform " + id + " ", 0), 0u) << handler.log[2];
     EXPECT_EQ(handler.log.back(), "end " + id);
+  }
+}
 
-    q->OnEditorClose();
-    gui->CloseWindow();
-    q->setComponentHandler(nullptr);
-    q->terminate();
-    EXPECT_EQ(q->release(), 0u);
+// Every kind of control the editor has sends the host its parameter's values inside one
+// beginEdit and endEdit of that parameter, one-shot changes included: a knob dragged or
+// turned with the wheel, a switch, a fader, a step switch and each drop-down menu of a
+// parameter.
+TEST(QuarnixVst3, EveryKindOfEditorControlSendsItsEditsBracketed)
+{
+  using namespace Halvaren;
+  using gfxtest::kLeft;
+  EditorGraphics editorGraphics;
+  RecordingHandler handler;
+  EditorSession session(handler);
+  gfxtest::TestGraphics* gui = session.gui;
+  ASSERT_NE(gui, nullptr);
+
+  IControl* knob = FindControl<IKnobMultiControl>(*gui, kParamInputVolume);
+  IControl* wheelKnob = FindControl<IKnobMultiControl>(*gui, kParamEqMid);
+  IControl* toggle = FindControl<ISwitchControl>(*gui, kParamInputMode);
+  IControl* fader = FindControl<IFaderControl>(*gui, kParamFilterBalance);
+  IControl* curveMenu = FindControl<IHvVrennPresetMenu>(*gui);
+  for (IControl* c : {knob, wheelKnob, toggle, fader, curveMenu})
+    ASSERT_NE(c, nullptr);
+  auto middleX = [](IControl* c) { return (c->GetRect().left + c->GetRect().right) / 2; };
+  auto middleY = [](IControl* c) { return (c->GetRect().top + c->GetRect().bottom) / 2; };
+  auto click = [&](IControl* c) { gui->Click(middleX(c), middleY(c)); };
+  auto choose = [&](int32_t x, int32_t y) {
+    gui->menuChoice = gfxtest::ChooseEntry(5);
+    gui->Click(x, y);
+    gui->menuChoice = nullptr;
+  };
+  const struct
+  {
+    const char* what;
+    int param;
+    std::function<void()> act;
+  } cases[] = {
+      {"knob dragged", kParamInputVolume,
+       [&] {
+         const int32_t x = middleX(knob), y = middleY(knob);
+         gui->OnMouseDown(x, y, &kLeft);
+         knob->OnMouseDrag(x, y - 10, 0, -10, &kLeft);
+         knob->OnMouseDrag(x, y - 20, 0, -10, &kLeft);
+         gui->OnMouseUp(x, y - 20, &kLeft);
+       }},
+      {"knob turned with the wheel", kParamEqMid,
+       [&] { wheelKnob->OnMouseWheel(middleX(wheelKnob), middleY(wheelKnob), &kLeft, 3); }},
+      {"switch", kParamInputMode, [&] { click(toggle); }},
+      {"fader", kParamFilterBalance, [&] { click(fader); }},
+      // The step switch of filter 1's type: a contact button stepping a parameter it is
+      // not bound to.
+      {"step switch", kParamFilter1Type, [&] { gui->Click(60, 175); }},
+      {"filter-type menu", kParamFilter1Type, [&] { choose(75, 201); }},
+      {"curve-type menu", kParamDistortionType, [&] { choose(middleX(curveMenu), middleY(curveMenu)); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    handler.log.clear();
+    c.act();
+    const std::string id = std::to_string(c.param);
+    const std::vector<std::string>& log = handler.log;
+    const bool bracketed =
+        log.size() >= 3 && log.front() == "begin " + id && log.back() == "end " + id &&
+        std::all_of(log.begin() + 1, log.end() - 1, [&](const std::string& e) { return e.rfind("perform " + id + " ", 0) == 0; });
+    std::string heard;
+    for (const std::string& e : log)
+      heard += e + "; ";
+    EXPECT_TRUE(bracketed) << heard;
   }
 }
 

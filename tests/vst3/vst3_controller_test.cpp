@@ -285,9 +285,9 @@ TEST(Vst3Controller, EditsReachTheHost)
   e->BeginParamEdit(4);
   e->SendParamToHost(4, 0.5);
   ASSERT_EQ(e->setComponentHandler(&handler), kResultTrue);
-  e->BeginParamEdit(4);
+  e->BeginEditorEdit(4);
   e->SetParamFromEditor(4, 0.25);
-  e->EndParamEdit(4);
+  e->EndEditorEdit(4);
   e->SetLatency(0);
   EXPECT_EQ(handler.log, (std::vector<std::string>{"begin 4", "perform 4 0.250000", "end 4", "restart 8"}));
   EXPECT_EQ(e->GetParam(4)->Value(), 0.25);
@@ -324,9 +324,12 @@ TEST(Vst3Controller, EditsReachTheHost)
   EXPECT_EQ(sent.points.back(), (std::pair<ParamID, double>(62, e->getParamNormalized(62))));
   EXPECT_TRUE(grouped.log.empty());
   ASSERT_EQ(e->setComponentHandler(&handler), kResultTrue);
-  // Outside a block the handler hears it again.
+  // Outside a block the handler hears it again; from the editor, outside a press, as an
+  // edit of its own.
+  e->SetParamFromPlugIn(9, 0.375);
   e->SetParamFromEditor(9, 0.25);
-  EXPECT_EQ(handler.log, (std::vector<std::string>{"perform 9 0.250000"}));
+  EXPECT_EQ(handler.log,
+            (std::vector<std::string>{"perform 9 0.375000", "begin 9", "perform 9 0.250000", "end 9"}));
   e->setComponentHandler(nullptr);
   EXPECT_EQ(e->setKnobMode(kLinearMode), kResultOk);
   EXPECT_EQ(e->openAboutBox(false), kResultFalse);
