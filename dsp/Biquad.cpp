@@ -1,5 +1,6 @@
 #include "dsp/Biquad.h"
 
+#include <bit>
 #include <cmath>
 
 namespace Dsp
@@ -125,8 +126,14 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
   const int count = layout.pairCount();
   // First the response at the reference point from scratch stages, so that a refused
   // layout leaves the running coefficients untouched.
-  Complex czn1, czn2;
-  unitDelays(layout.normalW / (2 * kPi), czn1, czn2);
+  const uint64_t point = std::bit_cast<uint64_t>(layout.normalW);
+  if (!m_delaysKept || point != m_delaysPoint)
+  {
+    unitDelays(layout.normalW / (2 * kPi), m_delay1, m_delay2);
+    m_delaysPoint = point;
+    m_delaysKept = true;
+  }
+  const Complex czn1 = m_delay1, czn2 = m_delay2;
   Fraction f;
   BiquadStage stage;
   for (int i = 0; i < count; ++i)

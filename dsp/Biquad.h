@@ -116,6 +116,15 @@ struct BiquadCascade
   // coefficients stay and the result is false.
   bool setLayout(const PoleZeroLayout& layout);
   Complex response(double normalizedFrequency) const;
+
+private:
+  // The unit delays at the last reference point, kept for the next layout at the same
+  // point (bit for bit): a gliding low-pass, high-pass or band-stop keeps its reference
+  // point where it is while every sample redesigns the cascade.
+  bool m_delaysKept = false;
+  uint64_t m_delaysPoint = 0;
+  Complex m_delay1;
+  Complex m_delay2;
 };
 
 template <class StateType, int MaxStages>
