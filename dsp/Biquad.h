@@ -355,8 +355,11 @@ private:
     StagePair coefficients[Stages];
     typename StateType::Pair memory[Stages];
 
+    // Unrolled like the step, so that every memory is a value of its own, which then
+    // stays in a register through the loop instead of being stored on every sample.
     explicit Loaded(const StereoStages& list)
     {
+#pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
       {
         coefficients[k].load(*list.m_stages[k]);
@@ -372,6 +375,7 @@ private:
     }
     void save(const StereoStages& list) const
     {
+#pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
         memory[k].store(*list.m_left[k], *list.m_right[k]);
     }

@@ -95,4 +95,20 @@ public:
 private:
   Stopwatch m_reference;
 };
+
+// The benchmark's loop: prepare() untimed, then work() timed, on every iteration, with the
+// median piece reported as cycles_per_frame for a piece of that many frames.
+template <class Prepare, class Work>
+void TimeFramesInCycles(benchmark::State& state, int framesPerPiece, Prepare prepare, Work work)
+{
+  CycleRate rate;
+  Stopwatch watch;
+  for (auto _ : state)
+  {
+    prepare();
+    rate.Sample();
+    watch.Time(work);
+  }
+  state.counters["cycles_per_frame"] = rate.Cycles(watch, framesPerPiece);
+}
 } // namespace bench
