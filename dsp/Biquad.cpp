@@ -5,24 +5,6 @@
 
 namespace Dsp
 {
-void PoleZeroLayout::addConjugatePair(Complex pole, Complex zero)
-{
-  pairs[numPoles / 2] = {pole, std::conj(pole), zero, std::conj(zero)};
-  numPoles += 2;
-}
-
-void PoleZeroLayout::addSingle(Complex pole, Complex zero)
-{
-  pairs[numPoles / 2] = {pole, 0.0, zero, 0.0};
-  numPoles += 1;
-}
-
-void PoleZeroLayout::addPairs(const Complex (&poles)[2], const Complex (&zeros)[2])
-{
-  pairs[numPoles / 2] = {poles[0], poles[1], zeros[0], zeros[1]};
-  numPoles += 2;
-}
-
 std::vector<PoleZeroPair> PoleZeroLayout::pairList() const
 {
   return std::vector<PoleZeroPair>(pairs, pairs + pairCount());
@@ -135,9 +117,13 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
   }
   const Complex czn1 = m_delay1, czn2 = m_delay2;
   Fraction f;
-  BiquadStage stage;
+  // The scratch stages are kept for the cascade (any beyond kKept are built again).
+  constexpr int kKept = 8;
+  BiquadStage built[kKept];
+  BiquadStage spare;
   for (int i = 0; i < count; ++i)
   {
+    BiquadStage& stage = i < kKept ? built[i] : spare;
     stage.setPoleZeroPair(layout.pairs[i]);
     if (!finiteStage(stage))
       return false;
@@ -150,7 +136,10 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
 
   numStages = count;
   for (int i = 0; i < count; ++i)
-    stages[i].setPoleZeroPair(layout.pairs[i]);
+    if (i < kKept)
+      stages[i] = built[i];
+    else
+      stages[i].setPoleZeroPair(layout.pairs[i]);
   if (count > 0)
   {
     stages[0].b0 *= scale;

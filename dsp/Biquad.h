@@ -52,9 +52,21 @@ struct PoleZeroLayout
   PoleZeroLayout& operator=(const PoleZeroLayout&) = delete;
 
   void reset() { numPoles = 0; }
-  void addConjugatePair(Complex pole, Complex zero);
-  void addSingle(Complex pole, Complex zero);
-  void addPairs(const Complex (&poles)[2], const Complex (&zeros)[2]);
+  void addConjugatePair(Complex pole, Complex zero)
+  {
+    pairs[numPoles / 2] = {pole, std::conj(pole), zero, std::conj(zero)};
+    numPoles += 2;
+  }
+  void addSingle(Complex pole, Complex zero)
+  {
+    pairs[numPoles / 2] = {pole, 0.0, zero, 0.0};
+    numPoles += 1;
+  }
+  void addPairs(const Complex (&poles)[2], const Complex (&zeros)[2])
+  {
+    pairs[numPoles / 2] = {poles[0], poles[1], zeros[0], zeros[1]};
+    numPoles += 2;
+  }
   void setNormal(double w, double gain)
   {
     normalW = w;
