@@ -117,13 +117,9 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
   }
   const Complex czn1 = m_delay1, czn2 = m_delay2;
   Fraction f;
-  // The scratch stages are kept for the cascade (any beyond kKept are built again).
-  constexpr int kKept = 8;
-  BiquadStage built[kKept];
-  BiquadStage spare;
+  BiquadStage stage;
   for (int i = 0; i < count; ++i)
   {
-    BiquadStage& stage = i < kKept ? built[i] : spare;
     stage.setPoleZeroPair(layout.pairs[i]);
     if (!finiteStage(stage))
       return false;
@@ -136,10 +132,7 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
 
   numStages = count;
   for (int i = 0; i < count; ++i)
-    if (i < kKept)
-      stages[i] = built[i];
-    else
-      stages[i].setPoleZeroPair(layout.pairs[i]);
+    stages[i].setPoleZeroPair(layout.pairs[i]);
   if (count > 0)
   {
     stages[0].b0 *= scale;
