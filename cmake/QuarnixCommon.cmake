@@ -3,6 +3,12 @@
 # Results must not depend on whether the compiler fuses multiply-adds.
 add_compile_options(-ffp-contract=off)
 
+# A build with the benchmarks times what the modules ship: every library at their
+# optimisation level (the Release build's -O3) rather than the configuration's own.
+if(QX_BENCH AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options(-O3)
+endif()
+
 # Our own code's warnings, every one an error, with every compiler that builds it (g++
 # natively, both mingw-w64 g++ and clang for the fuzz targets); qx_code sets them on every
 # target built from our sources. The SDK's and googletest's headers come in as system

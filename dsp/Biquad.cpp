@@ -1,27 +1,10 @@
 #include "dsp/Biquad.h"
 
+#include <bit>
 #include <cmath>
 
 namespace Dsp
 {
-void PoleZeroLayout::addConjugatePair(Complex pole, Complex zero)
-{
-  pairs[numPoles / 2] = {pole, std::conj(pole), zero, std::conj(zero)};
-  numPoles += 2;
-}
-
-void PoleZeroLayout::addSingle(Complex pole, Complex zero)
-{
-  pairs[numPoles / 2] = {pole, 0.0, zero, 0.0};
-  numPoles += 1;
-}
-
-void PoleZeroLayout::addPairs(const Complex (&poles)[2], const Complex (&zeros)[2])
-{
-  pairs[numPoles / 2] = {poles[0], poles[1], zeros[0], zeros[1]};
-  numPoles += 2;
-}
-
 std::vector<PoleZeroPair> PoleZeroLayout::pairList() const
 {
   return std::vector<PoleZeroPair>(pairs, pairs + pairCount());
@@ -125,8 +108,14 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
   const int count = layout.pairCount();
   // First the response at the reference point from scratch stages, so that a refused
   // layout leaves the running coefficients untouched.
-  Complex czn1, czn2;
-  unitDelays(layout.normalW / (2 * kPi), czn1, czn2);
+  const uint64_t point = std::bit_cast<uint64_t>(layout.normalW);
+  if (!m_delaysKept || point != m_delaysPoint)
+  {
+    unitDelays(layout.normalW / (2 * kPi), m_delay1, m_delay2);
+    m_delaysPoint = point;
+    m_delaysKept = true;
+  }
+  const Complex czn1 = m_delay1, czn2 = m_delay2;
   Fraction f;
   BiquadStage stage;
   for (int i = 0; i < count; ++i)

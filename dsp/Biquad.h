@@ -52,9 +52,21 @@ struct PoleZeroLayout
   PoleZeroLayout& operator=(const PoleZeroLayout&) = delete;
 
   void reset() { numPoles = 0; }
-  void addConjugatePair(Complex pole, Complex zero);
-  void addSingle(Complex pole, Complex zero);
-  void addPairs(const Complex (&poles)[2], const Complex (&zeros)[2]);
+  void addConjugatePair(Complex pole, Complex zero)
+  {
+    pairs[numPoles / 2] = {pole, std::conj(pole), zero, std::conj(zero)};
+    numPoles += 2;
+  }
+  void addSingle(Complex pole, Complex zero)
+  {
+    pairs[numPoles / 2] = {pole, 0.0, zero, 0.0};
+    numPoles += 1;
+  }
+  void addPairs(const Complex (&poles)[2], const Complex (&zeros)[2])
+  {
+    pairs[numPoles / 2] = {poles[0], poles[1], zeros[0], zeros[1]};
+    numPoles += 2;
+  }
   void setNormal(double w, double gain)
   {
     normalW = w;
@@ -116,6 +128,15 @@ struct BiquadCascade
   // coefficients stay and the result is false.
   bool setLayout(const PoleZeroLayout& layout);
   Complex response(double normalizedFrequency) const;
+
+private:
+  // The unit delays at the last reference point, kept for the next layout at the same
+  // point (bit for bit): a gliding low-pass, high-pass or band-stop keeps its reference
+  // point where it is while every sample redesigns the cascade.
+  bool m_delaysKept = false;
+  uint64_t m_delaysPoint = 0;
+  Complex m_delay1;
+  Complex m_delay2;
 };
 
 template <class StateType, int MaxStages>
@@ -346,8 +367,11 @@ private:
     StagePair coefficients[Stages];
     typename StateType::Pair memory[Stages];
 
+    // Unrolled like the step, so that every memory is a value of its own, which then
+    // stays in a register through the loop instead of being stored on every sample.
     explicit Loaded(const StereoStages& list)
     {
+#pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
       {
         coefficients[k].load(*list.m_stages[k]);
@@ -363,6 +387,7 @@ private:
     }
     void save(const StereoStages& list) const
     {
+#pragma GCC unroll 8
       for (int k = 0; k < Stages; ++k)
         memory[k].store(*list.m_left[k], *list.m_right[k]);
     }

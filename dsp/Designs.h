@@ -94,6 +94,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   BiquadStage stageStorage[maxStages] = {};
   PoleZeroPair prototypePairs[(prototypePoles + 1) / 2] = {};
   PoleZeroPair digitalPairs[(digitalPoles + 1) / 2] = {};
+  TransformTrig trig;
 
   CascadeDesign() = default;
   CascadeDesign(const CascadeDesign&) = delete;
@@ -110,19 +111,19 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     switch (T)
     {
     case Transform::LowPass:
-      bilinearLowPass(fc, digital, prototype.layout);
+      bilinearLowPass(fc, digital, prototype.layout, &trig);
       break;
     case Transform::HighPass:
-      bilinearHighPass(fc, digital, prototype.layout);
+      bilinearHighPass(fc, digital, prototype.layout, &trig);
       break;
     case Transform::BandPass:
-      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout);
+      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout, &trig);
       break;
     case Transform::BandStop:
-      bilinearBandStop(fc, p[3] / p[0], digital, prototype.layout);
+      bilinearBandStop(fc, p[3] / p[0], digital, prototype.layout, &trig);
       break;
     case Transform::BandShelf:
-      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout);
+      bilinearBandPass(fc, p[3] / p[0], digital, prototype.layout, &trig);
       digital.setNormal(fc < 0.25 ? kPi : 0, 1);
       break;
     }

@@ -164,6 +164,8 @@ protected:
 template <class Design, int Channels, class StateType>
 class SmoothedFilterDesign : public FilterDesign<Design, Channels, StateType>
 {
+  using State = typename FilterDesign<Design, Channels, StateType>::State;
+
 public:
   explicit SmoothedFilterDesign(int transitionSamples = 512)
       : m_transitionSamples(std::max(transitionSamples, 0))
@@ -240,14 +242,21 @@ private:
           step[i] = 0;
         }
       }
+      // The values reached and the filter memory as local copies, which the samples and
+      // the design cannot alias, so that they stay in registers between the redesigns.
+      FilterParams reached = m_transitionParams;
+      State local[Channels];
+      std::copy(this->m_states, this->m_states + Channels, local);
       for (int s = 0; s < k; ++s)
       {
         for (int i = 0; i < n; ++i)
-          m_transitionParams[i] += step[i];
-        m_transitionDesign.setup(m_transitionParams);
+          reached[i] += step[i];
+        m_transitionDesign.setup(reached);
         for (int c = Channels - 1; c >= 0; --c)
-          channels[c][s] = static_cast<Sample>(m_transitionDesign.processSample(this->m_states[c], channels[c][s]));
+          channels[c][s] = static_cast<Sample>(m_transitionDesign.processSample(local[c], channels[c][s]));
       }
+      std::copy(local, local + Channels, this->m_states);
+      m_transitionParams = reached;
       m_remainingSamples -= k;
       // Lands exactly on the target, without the rounding the steps left.
       if (m_remainingSamples == 0)

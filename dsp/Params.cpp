@@ -138,47 +138,6 @@ void throwInvalidParamInfo()
   throw std::logic_error("invalid usage of ParamInfo");
 }
 
-bool acceptParams(const ParamSlot* slots, int count, int maxOrder, const FilterParams& requested,
-                  FilterParams& accepted)
-{
-  // The sample rate comes first in every design; the frequency limits depend on it.
-  const double fs = requested[0];
-  if (!std::isfinite(fs) || fs <= 0)
-    return false;
-  accepted[0] = fs;
-  for (int i = 1; i < count; ++i)
-  {
-    const double v = requested[i];
-    if (!std::isfinite(v))
-      continue;
-    switch (slots[i])
-    {
-    case ParamSlot::Order:
-      accepted[i] = std::clamp(std::trunc(v), 1.0, double(maxOrder));
-      break;
-    case ParamSlot::CutoffFrequency:
-    case ParamSlot::CenterFrequency:
-    case ParamSlot::BandwidthHz:
-    case ParamSlot::Q:
-    case ParamSlot::BandwidthOctaves:
-      if (v > 0)
-        accepted[i] = v;
-      break;
-    case ParamSlot::RippleDb:
-      accepted[i] = std::max(v, 0.001);
-      break;
-    default:
-      accepted[i] = v;
-      break;
-    }
-  }
-  // Held after the substitution, so that a kept frequency also follows a new sample rate.
-  for (int i = 1; i < count; ++i)
-    if (slots[i] == ParamSlot::CutoffFrequency || slots[i] == ParamSlot::CenterFrequency)
-      accepted[i] = std::min(accepted[i], 0.49 * fs);
-  return true;
-}
-
 FilterParams defaultParamsOf(const ParamSlot* slots, int count, int maxOrder)
 {
   FilterParams block{};

@@ -2,7 +2,9 @@
 // native unit, a 0..1 control position and display text.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -94,8 +96,49 @@ ParamInfo makeParamInfo(ParamSlot slot, int maxOrder);
 // parameter that is NaN, infinite or (for frequencies, bandwidths and Q) not above 0 keeps
 // its previous value, the order is truncated and held to 1..maxOrder, frequencies are held
 // to at most 0.49 times the sample rate and the ripple to at least 0.001 dB.
-bool acceptParams(const ParamSlot* slots, int count, int maxOrder, const FilterParams& requested,
-                  FilterParams& accepted);
+// Inline: a glide calls it on every sample, and with a design's own slot list the
+// compiler resolves the slots once instead of on every call.
+inline bool acceptParams(const ParamSlot* slots, int count, int maxOrder, const FilterParams& requested,
+                  FilterParams& accepted)
+{
+  // The sample rate comes first in every design; the frequency limits depend on it.
+  const double fs = requested[0];
+  if (!std::isfinite(fs) || fs <= 0)
+    return false;
+  accepted[0] = fs;
+  for (int i = 1; i < count; ++i)
+  {
+    const double v = requested[i];
+    if (!std::isfinite(v))
+      continue;
+    switch (slots[i])
+    {
+    case ParamSlot::Order:
+      accepted[i] = std::clamp(std::trunc(v), 1.0, double(maxOrder));
+      break;
+    case ParamSlot::CutoffFrequency:
+    case ParamSlot::CenterFrequency:
+    case ParamSlot::BandwidthHz:
+    case ParamSlot::Q:
+    case ParamSlot::BandwidthOctaves:
+      if (v > 0)
+        accepted[i] = v;
+      break;
+    case ParamSlot::RippleDb:
+      accepted[i] = std::max(v, 0.001);
+      break;
+    default:
+      accepted[i] = v;
+      break;
+    }
+  }
+  // Held after the substitution, so that a kept frequency also follows a new sample rate.
+  for (int i = 1; i < count; ++i)
+    if (slots[i] == ParamSlot::CutoffFrequency || slots[i] == ParamSlot::CenterFrequency)
+      accepted[i] = std::min(accepted[i], 0.49 * fs);
+  return true;
+}
+
 
 // The default block of a design: each parameter's default, 0 beyond the count.
 FilterParams defaultParamsOf(const ParamSlot* slots, int count, int maxOrder);

@@ -114,17 +114,28 @@ void LowShelfPrototype::design(int order, double gainDb)
 {
   if (order == cachedOrder && gainDb == cachedGainDb)
     return;
+  const double n2 = 2.0 * order;
+  auto angle = [n2](int k) { return kPi * (0.5 - (2 * k - 1) / n2); };
+  if (order != cachedOrder)
+    for (int k = 1; k <= order / 2 && k <= kKeptAngles; ++k)
+    {
+      angleCos[k - 1] = std::cos(angle(k));
+      angleSin[k - 1] = std::sin(angle(k));
+    }
   cachedOrder = order;
   cachedGainDb = gainDb;
   layout.reset();
-  const double n2 = 2.0 * order;
   const double g = std::pow(std::pow(10.0, gainDb / 20), 1 / n2);
   const double rp = -1 / g;
   const double rz = -g;
   for (int k = 1; k <= order / 2; ++k)
   {
-    const double t = kPi * (0.5 - (2 * k - 1) / n2);
-    layout.addConjugatePair(std::polar(rp, t), std::polar(rz, t));
+    // What std::polar(r, t) gives: (r cos t, r sin t).
+    if (k <= kKeptAngles)
+      layout.addConjugatePair(Complex(rp * angleCos[k - 1], rp * angleSin[k - 1]),
+                              Complex(rz * angleCos[k - 1], rz * angleSin[k - 1]));
+    else
+      layout.addConjugatePair(std::polar(rp, angle(k)), std::polar(rz, angle(k)));
   }
   if (order & 1)
     layout.addSingle(rp, rz);

@@ -56,9 +56,16 @@ struct LowPassPrototype
 // Unity gain at the top of the band, gainDb reached at the other end.
 struct LowShelfPrototype
 {
+  // The pairs whose angle's cosine and sine are kept while the order stays.
+  static constexpr int kKeptAngles = 8;
+
   PoleZeroLayout layout;
   int32_t cachedOrder = -1;
   double cachedGainDb = 0;
+  // The pairs' angles depend on the order alone, so a gain that glides finds their
+  // cosines and sines here.
+  double angleCos[kKeptAngles] = {};
+  double angleSin[kKeptAngles] = {};
 
   LowShelfPrototype(PoleZeroPair* storage, int maxPoles) : layout(storage, maxPoles)
   {

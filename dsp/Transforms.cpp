@@ -1,5 +1,6 @@
 #include "dsp/Transforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dsp
@@ -47,7 +48,24 @@ struct BandEdges
     if (upper > kHighest)
       upper = kHighest;
   }
+
+  // Constantinides' a: cos of the centre over cos of half the width.
+  double centreRatio() const { return std::cos((upper + lower) / 2) / std::cos((upper - lower) / 2); }
+  double halfWidth() const { return (upper - lower) / 2; }
 };
+
+// compute(inputs, outputs) through the kept trigonometry when there is one.
+template <int Inputs, class Compute>
+void Trigonometry(TransformTrig* trig, const double (&inputs)[Inputs], double* outputs, int count, Compute compute)
+{
+  if (trig == nullptr)
+  {
+    compute(inputs, outputs);
+    return;
+  }
+  const double* kept = trig->get(inputs, compute);
+  std::copy(kept, kept + count, outputs);
+}
 
 struct PointPair
 {
@@ -81,9 +99,10 @@ void mapBandPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map
 } // namespace
 
 // The bilinear transform, its cutoff pre-warped by tan (e.g. Oppenheim & Schafer, Discrete-Time Signal Processing).
-void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
 {
-  const double f = std::tan(kPi * fc);
+  double f;
+  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = std::tan(kPi * in[0]); });
   mapPairs(digital, analog, [f](Complex c) -> Complex {
     if (c == infinity())
       return -1.0;
@@ -93,9 +112,10 @@ void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& a
 }
 
 // The same with s replaced by 1/s, the analog low-pass to high-pass transform.
-void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
 {
-  const double f = 1 / std::tan(kPi * fc);
+  double f;
+  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = 1 / std::tan(kPi * in[0]); });
   mapPairs(digital, analog, [f](Complex c) -> Complex {
     if (c == infinity())
       return 1.0;
@@ -105,11 +125,20 @@ void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& 
 }
 
 // Bilinear to a quarter of the sample rate, then Constantinides' low-pass to band-pass transform (Proc. IEE, 1970).
-void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
+                      TransformTrig* trig)
 {
-  const BandEdges edges(fc, fw);
-  const double a = std::cos((edges.upper + edges.lower) / 2) / std::cos((edges.upper - edges.lower) / 2);
-  const double b = 1 / std::tan((edges.upper - edges.lower) / 2);
+  // a, b and the reference point, from the band and the prototype's reference point.
+  double t[3];
+  Trigonometry(trig, {fc, fw, analog.normalW}, t, 3, [](const double (&in)[3], double* out) {
+    const BandEdges edges(in[0], in[1]);
+    const double wn = in[2];
+    out[0] = edges.centreRatio();
+    out[1] = 1 / std::tan(edges.halfWidth());
+    out[2] = 2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2)));
+  });
+  const double a = t[0];
+  const double b = t[1];
   const double a2 = a * a;
   const double b2 = b * b;
   const double ab2 = 2 * a * b;
@@ -125,17 +154,21 @@ void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZ
     return {u / d, v / d};
   };
   mapBandPairs(digital, analog, map, [](PointPair&) {});
-  const double wn = analog.normalW;
-  digital.setNormal(2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2))),
-                    analog.normalGain);
+  digital.setNormal(t[2], analog.normalGain);
 }
 
 // As the band-pass, with Constantinides' low-pass to band-stop transform.
-void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog)
+void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
+                      TransformTrig* trig)
 {
-  const BandEdges edges(fc, fw);
-  const double a = std::cos((edges.upper + edges.lower) / 2) / std::cos((edges.upper - edges.lower) / 2);
-  const double b = std::tan((edges.upper - edges.lower) / 2);
+  double t[2];
+  Trigonometry(trig, {fc, fw}, t, 2, [](const double (&in)[2], double* out) {
+    const BandEdges edges(in[0], in[1]);
+    out[0] = edges.centreRatio();
+    out[1] = std::tan(edges.halfWidth());
+  });
+  const double a = t[0];
+  const double b = t[1];
   const double a2 = a * a;
   const double b2 = b * b;
   auto map = [=](Complex c) -> PointPair {

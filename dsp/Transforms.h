@@ -5,11 +5,51 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace Dsp
 {
-void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog);
-void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog);
+// A transform's trigonometry with the values it was computed from, kept for the next
+// transform of the same design: while a gain or a ripple glides, the frequencies stay
+// where they are, and so does everything computed from them (inputs compared bit for
+// bit, so the results are the ones computing again would give).
+class TransformTrig
+{
+public:
+  static constexpr int kMax = 3;
+
+  // The outputs of compute(inputs, outputs) for these inputs, computed only when they
+  // differ from the last ones.
+  template <int Inputs, class Compute>
+  const double* get(const double (&inputs)[Inputs], Compute compute)
+  {
+    static_assert(Inputs <= kMax);
+    bool same = m_kept;
+    for (int i = 0; i < Inputs; ++i)
+      same = same && std::bit_cast<uint64_t>(inputs[i]) == std::bit_cast<uint64_t>(m_inputs[i]);
+    if (!same)
+    {
+      compute(inputs, m_outputs);
+      std::copy(inputs, inputs + Inputs, m_inputs);
+      m_kept = true;
+    }
+    return m_outputs;
+  }
+
+private:
+  bool m_kept = false;
+  double m_inputs[kMax] = {};
+  double m_outputs[kMax] = {};
+};
+
+// With trig given, its kept trigonometry serves where the frequencies are the same.
+void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig = nullptr);
+void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig = nullptr);
 // fc the centre, fw the width of the band.
-void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog);
-void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog);
+void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
+                      TransformTrig* trig = nullptr);
+void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
+                      TransformTrig* trig = nullptr);
 } // namespace Dsp

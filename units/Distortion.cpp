@@ -2,6 +2,7 @@
 
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
+#include "units/CurveLookup.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -131,22 +132,44 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
     return;
   DistortionCurve& curve = *currentCurve;
   const double* table = curve.BlockTable();
+  // Each sample's lookup depends on that sample alone, so an interpolated lookup (whose
+  // lanes give what the single lookups give) goes with the mix in one pass.
+  if (table != nullptr && curve.pointCount >= 2 && curve.interpolation != kInterpolationNone)
+  {
+    if (mode == 2)
+      LookupAndMix<true>(io, count, curve, table);
+    else
+      LookupAndMix<false>(io, count, curve, table);
+    return;
+  }
   curve.LookupBlock(io.left, shaped.left, count, table);
   curve.LookupBlock(io.right, shaped.right, count, table);
+  const double* const in[2] = {shaped.left, shaped.right};
+  auto buffered = [&](auto dry, int ch, int j) { return LoadLike(dry, in[ch] + j); };
   if (mode == 2)
-    MixShaped<true>(io, count);
+    MixShaped<true>(io, count, buffered);
   else
-    MixShaped<false>(io, count);
+    MixShaped<false>(io, count, buffered);
 }
 
 template <bool Fold>
-void Distortion::MixShaped(StereoBuffer& io, int count)
+void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
+{
+  const int n = curve.pointCount;
+  const double span = curve.pointSpan;
+  if (curve.interpolation == kInterpolationCosine)
+    MixShaped<Fold>(io, count, [&](auto dry, int, int) { return LookupLike<kInterpolationCosine>(dry, table, n, span); });
+  else
+    MixShaped<Fold>(io, count, [&](auto dry, int, int) { return LookupLike<kInterpolationLinear>(dry, table, n, span); });
+}
+
+template <bool Fold, class Shape>
+void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
 {
   const bool drive = mode == 1 || mode == 2;
   const double factor = DriveFactor(curveType);
   const double scale = driveScale;
   double* const out[2] = {io.left, io.right};
-  const double* const in[2] = {shaped.left, shaped.right};
   // The frames of both channels from i on at the smoothed amount s (SIMD or double).
   auto frames = [&](int i, int end, double s) {
     const double g = drive ? (s * scale + 1.0) * factor : 2.0 * s;
@@ -159,7 +182,10 @@ void Distortion::MixShaped(StereoBuffer& io, int count)
     };
     ForEachLane(i, end, [&](auto lane, int j) {
       for (int ch = 0; ch < 2; ++ch)
-        StoreLike(out[ch] + j, mix(LoadLike(lane, in[ch] + j), LoadLike(lane, out[ch] + j)));
+      {
+        const auto dry = LoadLike(lane, out[ch] + j);
+        StoreLike(out[ch] + j, mix(shape(dry, ch, j), dry));
+      }
     });
   };
   BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);

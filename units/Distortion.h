@@ -83,9 +83,13 @@ public:
 
 private:
   void LoadFactoryCurves();
-  // The drive, clip, optional sine fold and dry/wet mix of the shaped block into io.
+  // The drive, clip, optional sine fold and dry/wet mix of the shaped block into io, the
+  // shaped samples given by shape(dry, channel, frame) for the lanes of dry at that frame.
+  template <bool Fold, class Shape>
+  void MixShaped(StereoBuffer& io, int count, Shape shape);
+  // The same with the lookups of io's own samples as the shaped ones, in the one pass.
   template <bool Fold>
-  void MixShaped(StereoBuffer& io, int count);
+  void LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table);
 };
 
 // Applies a curve action to the preview stage's and the audio stage's waveshapers so that

@@ -4,6 +4,7 @@
 
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
+#include "units/CurveLookup.h"
 
 namespace Halvaren
 {
@@ -34,6 +35,52 @@ bool SaturatorCore::Accepts(const StereoBuffer& io, int count) const
   return amount != 0.0 && count > 0 && count <= buffer.size && count <= io.size;
 }
 
+namespace
+{
+// The settled mix of one lane of a channel: shaped scaled by the gain and clipped, faded
+// in from dry with weight k where blend holds.
+template <class V>
+QX_SAMPLE_INLINE V MixLanes(V dry, V shaped, double gain, bool blend, double k)
+{
+  const V y = HoldUnit(Constant(dry, gain) * shaped);
+  return blend ? Constant(dry, 1.0 - k) * dry + Constant(dry, k) * y : y;
+}
+
+template <int32_t Mode>
+void LookupAndMixLanes(double* const out[2], int count, const double* table, int n, double span, double gain,
+                       bool blend, double k)
+{
+  ForEachLane(0, count, [&](auto lane, int j) {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const auto dry = LoadLike(lane, out[ch] + j);
+      StoreLike(out[ch] + j, MixLanes(dry, LookupLike<Mode>(dry, table, n, span), gain, blend, k));
+    }
+  });
+}
+} // namespace
+
+bool SaturatorCore::LookupAndMixSettled(StereoBuffer& io, int count, const DistortionCurve& curve,
+                                        const double* table)
+{
+  if (table == nullptr || curve.pointCount < 2 || curve.interpolation == kInterpolationNone)
+    return false;
+  BlockGlide a(smoothedAmount, amountCoeff, amountInput, amount);
+  BlockGlide d(smoothedDrive, driveCoeff, driveInput, drive);
+  if (a.Moving() || d.Moving())
+    return false;
+  double* const out[2] = {io.left, io.right};
+  const double av = a.Value();
+  const bool blend = av < threshold;
+  const double k = av * factor;
+  const double gain = av * d.Value();
+  if (curve.interpolation == kInterpolationCosine)
+    LookupAndMixLanes<kInterpolationCosine>(out, count, table, curve.pointCount, curve.pointSpan, gain, blend, k);
+  else
+    LookupAndMixLanes<kInterpolationLinear>(out, count, table, curve.pointCount, curve.pointSpan, gain, blend, k);
+  return true;
+}
+
 void SaturatorCore::Mix(StereoBuffer& io, int count)
 {
   double* const out[2] = {io.left, io.right};
@@ -58,11 +105,8 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
     const double k = av * factor;
     ForEachLane(from, to, [&](auto lane, int j) {
       for (int ch = 0; ch < 2; ++ch)
-      {
-        const auto y = HoldUnit(Constant(lane, gain) * LoadLike(lane, shaped[ch] + j));
         StoreLike(out[ch] + j,
-                  blend ? Constant(lane, 1.0 - k) * LoadLike(lane, out[ch] + j) + Constant(lane, k) * y : y);
-      }
+                  MixLanes(LoadLike(lane, out[ch] + j), LoadLike(lane, shaped[ch] + j), gain, blend, k));
     });
   });
 }

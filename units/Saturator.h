@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "units/AudioUnit.h"
 #include "units/ChainMath.h"
@@ -47,6 +48,10 @@ protected:
   // buffer holds the curve's values; smooths amount and drive per frame, clips a*d*curve
   // and writes it into io, crossfaded from io while the smoothed amount is below threshold.
   void Mix(StereoBuffer& io, int count);
+  // Lookup and Mix in one pass over io, when amount and drive have settled and the curve
+  // interpolates a table of at least two points: the same samples, without going through
+  // the working buffer. False, with nothing done, otherwise.
+  bool LookupAndMixSettled(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table);
 };
 
 // The table a saturator's lookups read after the block's refresh of the output table:
@@ -95,6 +100,9 @@ public:
     if (!Accepts(io, count))
       return;
     const double* table = RefreshedTable(curve);
+    if constexpr (std::is_same_v<Curve, DistortionCurve>)
+      if (LookupAndMixSettled(io, count, curve, table))
+        return;
     LookupInto(curve, io.left, buffer.left, count, table);
     LookupInto(curve, io.right, buffer.right, count, table);
     Mix(io, count);

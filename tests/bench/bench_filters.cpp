@@ -1,5 +1,5 @@
-// Cost of the filter effect and the equaliser stage (equaliser, then dump/expand) in time
-// per stereo frame, at 48 kHz in 512-frame blocks, in three situations:
+// Cost of the filter effect and the equaliser stage (equaliser, then dump/expand) in core
+// cycles per stereo frame (CycleReference.h), at 48 kHz in 512-frame blocks, in three situations:
 //   settled  - parameters standing still, only the direct-form steps run;
 //   ramping  - every parameter moved before every block, so every filter glides and is
 //              redesigned on every sample (the worst case of host automation);
@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTiming.h"
+#include "bench/CycleReference.h"
 #include "core/DenormalScope.h"
 #include "units/ChainTestSignals.h"
 #include "units/Equalizer.h"
@@ -36,7 +37,8 @@ void TimeBlocks(benchmark::State& state, Process process, Automate automate)
   StereoBuffer noise, work;
   FillNoise(noise, kBlock, 0.9);
   work.Reserve(kBlock);
-  auto run = [&](bool quiet, long k) {
+  long k = 0;
+  auto load = [&](bool quiet) {
     for (int i = 0; i < kBlock; ++i)
     {
       work.left[i] = quiet ? 0.0 : noise.left[i];
@@ -44,20 +46,24 @@ void TimeBlocks(benchmark::State& state, Process process, Automate automate)
     }
     if (situation == kRamping)
       automate(k);
-    process(work);
+    ++k;
   };
-  for (int k = 0; k < kSettleBlocks; ++k)
-    run(false, k);
-  for (int k = 0; situation == kSilence && k < kSilenceBlocks; ++k)
-    run(true, k);
-  long k = 0;
-  for (auto _ : state)
+  for (int n = 0; n < kSettleBlocks; ++n)
   {
-    run(situation == kSilence, k++);
-    benchmark::DoNotOptimize(work.left[kBlock - 1]);
+    load(false);
+    process(work);
   }
-  state.counters["per_frame"] =
-    benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  for (int n = 0; situation == kSilence && n < kSilenceBlocks; ++n)
+  {
+    load(true);
+    process(work);
+  }
+  TimeFramesInCycles(
+    state, kBlock, [&] { load(situation == kSilence); },
+    [&] {
+      process(work);
+      benchmark::DoNotOptimize(work.left[kBlock - 1]);
+    });
 }
 
 // Filter unit with the type in both slots, drive on, balance in the middle.

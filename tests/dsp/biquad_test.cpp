@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 
 using namespace Dsp;
 
@@ -115,6 +118,38 @@ TEST(BiquadCascade, RefusesALayoutWithoutGainAtItsReferencePoint)
   EXPECT_EQ(c.cascade.stages[0].b0, before.b0);
   EXPECT_EQ(c.cascade.stages[0].a1, before.a1);
   EXPECT_EQ(c.cascade.numStages, 1);
+}
+
+// A cascade redesigned again and again (as a glide does on every sample) has the same
+// coefficients, bit for bit, as one built once from each layout, whichever reference
+// points came before: the same point again, a new one, and 0 after -0 (equal values
+// whose delays differ in the sign of a zero).
+TEST(BiquadCascade, RedesignGivesTheCoefficientsOfAFreshCascade)
+{
+  TestLayout l;
+  TestCascade reused;
+  const double points[] = {kPi, kPi, 0.3, 0.3, kPi, -0.0, 0.0, -0.0, 1.7};
+  int k = 0;
+  for (double w : points)
+  {
+    SCOPED_TRACE(testing::Message() << "point " << w << " (" << k << ")");
+    l.layout.reset();
+    l.layout.addConjugatePair(std::polar(0.6 + 0.01 * k, 0.4), Complex(-0.5, 0.5));
+    l.layout.addSingle(0.2 - 0.01 * k, 0.5);
+    l.layout.setNormal(w, 1.5);
+    TestCascade fresh;
+    ASSERT_TRUE(fresh.cascade.setLayout(l.layout));
+    ASSERT_TRUE(reused.cascade.setLayout(l.layout));
+    ASSERT_EQ(reused.cascade.numStages, fresh.cascade.numStages);
+    for (int i = 0; i < fresh.cascade.numStages; ++i)
+    {
+      const BiquadStage& a = reused.cascade.stages[i];
+      const BiquadStage& b = fresh.cascade.stages[i];
+      for (auto member : {&BiquadStage::a1, &BiquadStage::a2, &BiquadStage::b0, &BiquadStage::b1, &BiquadStage::b2})
+        EXPECT_EQ(std::bit_cast<uint64_t>(a.*member), std::bit_cast<uint64_t>(b.*member));
+    }
+    ++k;
+  }
 }
 
 // Silence in is silence out from the first sample, in both forms; and run as the bindings

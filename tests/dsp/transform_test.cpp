@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <utility>
+
 using namespace Dsp;
 
 namespace
@@ -74,4 +78,48 @@ TEST(Transforms, BandPassGainSitsBetweenTheEdgesNotAtTheCentre)
   EXPECT_NEAR(l.digital.normalW, w, 1e-15);
   EXPECT_NEAR(w * fs / (2 * kPi), 111.8, 0.05);
   EXPECT_EQ(l.digital.numPoles, 4);
+}
+
+// A transform that keeps its trigonometry gives, bit for bit, the layout of one that
+// computes it afresh, over a run of bands where some repeat, some differ in one value and
+// the prototype's reference point moves under a band that stays.
+TEST(Transforms, KeptTrigonometryGivesTheLayoutComputedAfresh)
+{
+  struct Band
+  {
+    double fc, fw, normalW;
+  };
+  const Band bands[] = {{0.1, 0.02, 0}, {0.1, 0.02, 0}, {0.1, 0.03, 0}, {0.12, 0.03, 0},
+                        {0.12, 0.03, kPi}, {0.12, 0.03, kPi}, {0.3, 0.01, kPi}, {0.1, 0.02, 0}};
+  using Transform = void (*)(double, double, PoleZeroLayout&, const PoleZeroLayout&, TransformTrig*);
+  const Transform transforms[] = {
+    [](double fc, double, PoleZeroLayout& d, const PoleZeroLayout& a, TransformTrig* t) { bilinearLowPass(fc, d, a, t); },
+    [](double fc, double, PoleZeroLayout& d, const PoleZeroLayout& a, TransformTrig* t) { bilinearHighPass(fc, d, a, t); },
+    [](double fc, double fw, PoleZeroLayout& d, const PoleZeroLayout& a, TransformTrig* t) { bilinearBandPass(fc, fw, d, a, t); },
+    [](double fc, double fw, PoleZeroLayout& d, const PoleZeroLayout& a, TransformTrig* t) { bilinearBandStop(fc, fw, d, a, t); },
+  };
+  auto bits = [](Complex c) { return std::pair{std::bit_cast<uint64_t>(c.real()), std::bit_cast<uint64_t>(c.imag())}; };
+  for (int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(testing::Message() << "transform " << k);
+    Layouts kept, fresh;
+    TransformTrig trig;
+    kept.analog.design(2);
+    fresh.analog.design(2);
+    for (const Band& band : bands)
+    {
+      kept.analog.layout.setNormal(band.normalW, 1);
+      fresh.analog.layout.setNormal(band.normalW, 1);
+      transforms[k](band.fc, band.fw, kept.digital, kept.analog.layout, &trig);
+      transforms[k](band.fc, band.fw, fresh.digital, fresh.analog.layout, nullptr);
+      ASSERT_EQ(kept.digital.numPoles, fresh.digital.numPoles);
+      EXPECT_EQ(std::bit_cast<uint64_t>(kept.digital.normalW), std::bit_cast<uint64_t>(fresh.digital.normalW));
+      for (int i = 0; i < fresh.digital.pairCount(); ++i)
+      {
+        EXPECT_EQ(bits(kept.digital.pairs[i].pole1), bits(fresh.digital.pairs[i].pole1)) << i;
+        EXPECT_EQ(bits(kept.digital.pairs[i].pole2), bits(fresh.digital.pairs[i].pole2)) << i;
+        EXPECT_EQ(bits(kept.digital.pairs[i].zero1), bits(fresh.digital.pairs[i].zero1)) << i;
+      }
+    }
+  }
 }

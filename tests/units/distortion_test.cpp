@@ -1,5 +1,8 @@
 #include "core/Random.h"
 #include "units/Distortion.h"
+#include "units/Sine.h"
+
+#include "LaneWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,61 @@ TEST(Distortion, ProcessBlockGainsAndMix)
     u.d.amount = 1.0;
     EXPECT_NEAR(Settled(u.d, c.x), c.expected, 1e-9) << c.mode << " " << c.type << " " << c.x;
   }
+}
+
+// Every block, gliding (from an amount of 0) or settled, at every lane width and with
+// blocks that leave two- and one-frame tails, is exactly the per-sample formula: the lookup of the sample under
+// the curve's interpolation, driven, clipped, folded in mode 2, and mixed with the dry
+// sample at the frame's smoothed amount.
+TEST(Distortion, BlocksAreThePerSampleFormulaAtEveryWidth)
+{
+  ForEachLaneWidth([] {
+    for (int mode : {0, 1, 2})
+      for (double interpolation : {0.0, 0.5, 1.0})
+        for (int frames : {64, 7, 13})
+        {
+          SCOPED_TRACE(testing::Message() << "mode " << mode << ", interpolation " << interpolation << ", "
+                                          << frames << " frames");
+          Unit u;
+          u.Select(20);
+          u.d.SetInterpolation(interpolation);
+          u.d.SetMode(mode);
+          u.d.amount = 0.7;
+          if (frames != 64)
+            u.d.smoothedAmount = 0.7; // settled from the start: the lanes run the whole block
+          const DistortionCurve& curve = *u.d.GetCurrentCurve();
+          double s = u.d.smoothedAmount;
+          StereoBuffer b;
+          b.Reserve(frames);
+          for (int block = 0; block < 3; ++block)
+          {
+            std::vector<double> expected;
+            for (int i = 0; i < frames; ++i)
+            {
+              b.left[i] = 1.3 * std::sin(0.37 * (i + block * frames));
+              b.right[i] = -0.8 * std::cos(0.11 * i * i);
+            }
+            for (int i = 0; i < frames; ++i)
+            {
+              s = u.d.smoothInput * u.d.amount + u.d.smoothCoeff * s;
+              const double g = mode != 0 ? (s * u.d.driveScale + 1.0) * Distortion::DriveFactor(20) : 2.0 * s;
+              for (double x : {b.left[i], b.right[i]})
+              {
+                double y = ClampUnit(g * curve.Lookup(x, curve.current.data));
+                if (mode == 2)
+                  y = 2.0 * SinPi(y / 2.0);
+                expected.push_back(s / 2.0 * y + (1.0 - s / 2.0) * x);
+              }
+            }
+            u.d.ProcessBlock(b, frames);
+            for (int i = 0; i < frames; ++i)
+            {
+              ASSERT_EQ(b.left[i], expected[2 * i]) << block << " " << i;
+              ASSERT_EQ(b.right[i], expected[2 * i + 1]) << block << " " << i;
+            }
+          }
+        }
+  });
 }
 
 TEST(Distortion, OffOrSilentOrOversizedBlocksPassUnchanged)

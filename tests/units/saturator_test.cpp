@@ -277,3 +277,56 @@ TEST(SaturatorWithFactoryCurve, FollowsTheCurrentTableAndItsHalfSource)
   check("first half from second");
 }
 } // namespace
+
+namespace
+{
+// A settled saturator's block, at every lane width and with blocks that leave two- and
+// one-frame tails, is exactly the per-sample formula: the lookup under the curve's
+// interpolation, scaled and clipped, faded in from the dry sample below the threshold.
+TEST(SaturatorWithFactoryCurve, SettledBlocksAreThePerSampleFormulaAtEveryWidth)
+{
+  struct Case
+  {
+    double amount;
+    int32_t interpolation;
+    int frames;
+  };
+  const Case cases[] = {
+    {1.0, Halvaren::kInterpolationLinear, 256}, {0.3, Halvaren::kInterpolationLinear, 7},
+    {0.3, Halvaren::kInterpolationCosine, 13},  {0.8, Halvaren::kInterpolationCosine, 1},
+    {0.2, Halvaren::kInterpolationNone, 11},
+  };
+  ForEachLaneWidth([&] {
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(testing::Message() << "amount " << c.amount << ", interpolation " << c.interpolation
+                                      << ", " << c.frames << " frames");
+      Halvaren::Saturator s(0);
+      double table[512];
+      for (int i = 0; i < 512; ++i)
+        table[i] = 0.7 * std::sin(0.013 * i * i / 512.0 + 0.02 * i);
+      s.SelectTable(table);
+      s.curve.interpolation = c.interpolation;
+      s.amount = c.amount;
+      StereoBuffer b;
+      for (int k = 0; k < 40; ++k) // settles amount and drive
+      {
+        FillBlock(b, 1024, 0.0, 0.0);
+        s.ProcessBlock(b, 1024);
+      }
+      const double a = s.smoothedAmount;
+      const double gain = a * s.smoothedDrive;
+      const double k = a * s.factor;
+      FillNoise(b, c.frames, 1.2);
+      const std::vector<double> left(b.left, b.left + c.frames), right(b.right, b.right + c.frames);
+      s.ProcessBlock(b, c.frames);
+      for (int i = 0; i < c.frames; ++i)
+        for (auto [in, out] : {std::pair{left[i], b.left[i]}, std::pair{right[i], b.right[i]}})
+        {
+          const double y = Halvaren::HoldIn(gain * s.curve.Lookup(in, s.curve.current.data), -1.0, 1.0);
+          ASSERT_EQ(out, a < s.threshold ? (1.0 - k) * in + k * y : y) << i;
+        }
+    }
+  });
+}
+} // namespace
