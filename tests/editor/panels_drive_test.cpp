@@ -289,6 +289,8 @@ TEST(PanelDrive, DropDownsApplyTheirChoice)
     plug.begun.clear();
     editor.gui->Click(pick.x, pick.y);
     ASSERT_FALSE(chosen.empty());
+    // What the menus show follows from the editor's next tick.
+    editor.Tick();
     EXPECT_TRUE(pick.took(plug, chosen)) << chosen;
     EXPECT_TRUE(plug.begun.empty()) << "a choice opens no host edit";
   }
