@@ -29,6 +29,12 @@ public:
 
   void Enter();
   void Leave();
+  // For a thread in no hurry that takes the mutex now and then, briefly (the editor's
+  // timer): it waits a moment for the mutex to be free with no thread waiting, and only
+  // then draws a ticket as Enter does. A thread that draws a ticket and is then preempted
+  // makes every thread behind it wait for the scheduler; one that takes a free mutex
+  // seldom does.
+  void EnterWhenFree();
 
   // The probe told of the holds that begin from now on (nullptr: none). A hold under way
   // reports its end to the probe that saw its start; a probe outlives the holds it sees.
@@ -40,6 +46,9 @@ public:
   }
 
 private:
+  bool TryEnter(const void* self);
+  void Entered(const void* self);
+
   // A ticket lock: each thread that comes draws the next ticket and waits until the
   // ticket served is its own; leaving serves the next one. A re-entry draws no ticket.
   std::atomic<uint32_t> next_{0};

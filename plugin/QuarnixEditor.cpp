@@ -430,20 +430,19 @@ void Quarnix::ShowTestTab()
 void Quarnix::TakeEditorView()
 {
   EditorView view;
-  double drawMode = 0.0, drawInput = 0.0, drawOutput = 0.0;
-  {
-    // Values copied, nothing formatted: the audio thread waits no longer than that.
-    MutexLock lock(GetMutex());
-    view.filterTypes[0] = filterUnit.typeA;
-    view.filterTypes[1] = filterUnit.typeB;
-    view.curveType = previewStage.distortion.curveType;
-    view.presetIndex = GetCurrentPresetIdx();
-    if (const PresetRecord* preset = GetPreset(view.presetIndex))
-      std::memcpy(view.presetName, preset->presetName, sizeof(view.presetName));
-    drawMode = config.ScopeDrawMode;
-    drawInput = config.ScopeDrawInput;
-    drawOutput = config.ScopeDrawOutput;
-  }
+  // Values copied, nothing formatted: the audio thread waits no longer than that. Taken
+  // when free, so that the audio thread never queues behind a preempted window thread.
+  GetMutex().EnterWhenFree();
+  view.filterTypes[0] = filterUnit.typeA;
+  view.filterTypes[1] = filterUnit.typeB;
+  view.curveType = previewStage.distortion.curveType;
+  view.presetIndex = GetCurrentPresetIdx();
+  if (const PresetRecord* preset = GetPreset(view.presetIndex))
+    std::memcpy(view.presetName, preset->presetName, sizeof(view.presetName));
+  const double drawMode = config.ScopeDrawMode;
+  const double drawInput = config.ScopeDrawInput;
+  const double drawOutput = config.ScopeDrawOutput;
+  GetMutex().Leave();
   view.scopeDrawMode =
       std::isfinite(drawMode) && drawMode > -2147483648.0 && drawMode < 2147483647.0 ? static_cast<int32_t>(drawMode) : 0;
   view.scopeInputShown = drawInput == 1.0;

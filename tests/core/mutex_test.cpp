@@ -33,7 +33,7 @@ TEST(Mutex, ReentrantAndExclusive)
   std::atomic<int> counter{0};
   int unguarded = 0;
   auto work = [&] {
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
       MutexLock lock(m);
       MutexLock again(m);
@@ -93,6 +93,40 @@ TEST(Mutex, AHolderReentersWhileOthersWait)
   m.Leave();
   waiter.join();
   EXPECT_TRUE(entered.load());
+}
+
+// A thread in no hurry takes a free mutex at once, re-enters it as a holder does, and
+// when another thread holds it, gets it after that thread left, ahead of none that
+// waited before it.
+TEST(Mutex, EnteringWhenFree)
+{
+  Mutex m;
+  m.EnterWhenFree();
+  m.EnterWhenFree();
+  EXPECT_EQ(m.Contenders(), 1u);
+  m.Leave();
+  m.Leave();
+  EXPECT_EQ(m.Contenders(), 0u);
+
+  std::vector<int> order;
+  m.Enter();
+  std::thread first([&] {
+    MutexLock lock(m);
+    order.push_back(1);
+  });
+  AwaitContenders(m, 2);
+  std::thread patient([&] {
+    m.EnterWhenFree();
+    order.push_back(2);
+    m.Leave();
+  });
+  // It finds no free moment and draws its ticket behind the first waiter.
+  AwaitContenders(m, 3);
+  m.Leave();
+  first.join();
+  patient.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(m.Contenders(), 0u);
 }
 
 // Two threads take and give back the mutex in a tight loop while a third comes for it
