@@ -53,6 +53,8 @@ void Quarnix::BuildScopeTab()
 {
   if (!editorGraphics)
     return;
+  // The switches start as the stored settings say.
+  TakeEditorView();
   const PanelStrips strips(*editorGraphics, {Images::kMinusSwitch, Images::kPlusSwitch, Images::kZoomDisplay,
                                              Images::kFreezeButton, Images::kWaveDisplay, Images::kDrawModeButton,
                                              Images::kInputWaveButton, Images::kOutputWaveButton});

@@ -168,6 +168,23 @@ public:
   void RestoreUiState();
   void UpdateZoomText();
 
+  // What the editor's controls show of the plug-in's state, copied under the plug mutex
+  // once per timer tick: the controls draw from it and never wait for the audio thread
+  // while they draw. The window thread only.
+  struct EditorView
+  {
+    int32_t filterTypes[2] = {0, 0};
+    int32_t curveType = 0;
+    int32_t presetIndex = -1;
+    char presetName[sizeof(PresetRecord::presetName)] = {};
+    int32_t scopeDrawMode = 0;
+    bool scopeInputShown = false;
+    bool scopeOutputShown = false;
+  };
+  // Takes the view and marks dirty the controls whose part of it changed.
+  void TakeEditorView();
+  const EditorView& ShownView() const { return editorView; }
+
   // Program text files and curve files (QuarnixFiles.cpp). Program saving holds the plug
   // mutex throughout; program loading and the curve file actions access their files
   // without it. A path must contain the action's extension (".csv"/".CSV", ".wav"/".WAV",
@@ -361,6 +378,7 @@ public:
   ITextControl* shaperModeText = nullptr;
   ITextControl* bandGainTexts[3] = {nullptr, nullptr, nullptr};
   ITextControl* dumpExpandText = nullptr;
+  EditorView editorView;
 
   // About tab.
   IHvVuEyeDrawer* leftEye = nullptr;

@@ -18,11 +18,6 @@ using namespace Halvaren;
 
 namespace
 {
-double LoadConfig(const double& field)
-{
-  return std::atomic_ref<const double>(field).load(std::memory_order_relaxed);
-}
-
 // Writes a configuration field the audio block reads. The writers hold the plug mutex, as
 // the state reads that rewrite the configuration do; the store is atomic for the block's
 // reads.
@@ -197,9 +192,7 @@ bool Quarnix::IsActive()
 
 int32_t Quarnix::GetCurveType()
 {
-  // Parameter changes on other threads set it under the plug mutex.
-  MutexLock lock(GetMutex());
-  return previewStage.distortion.curveType;
+  return editorView.curveType;
 }
 
 // ---- IVrennFileController
@@ -266,36 +259,37 @@ void Quarnix::UpdateZoomText()
   }
 }
 
+// The scope's settings as the editor shows them: its own changes at once, those of state
+// reads from the next timer tick on.
 int32_t Quarnix::GetDrawMode()
 {
-  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
-  const double mode = LoadConfig(config.ScopeDrawMode);
-  return std::isfinite(mode) && mode > -2147483648.0 && mode < 2147483647.0 ? static_cast<int32_t>(mode) : 0;
+  return editorView.scopeDrawMode;
 }
 
 void Quarnix::SetDrawMode(int32_t mode)
 {
   StoreConfig(GetMutex(), config.ScopeDrawMode, double(mode));
+  editorView.scopeDrawMode = mode;
 }
 
 bool Quarnix::IsInputShown()
 {
-  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
-  return LoadConfig(config.ScopeDrawInput) == 1.0;
+  return editorView.scopeInputShown;
 }
 
 bool Quarnix::IsOutputShown()
 {
-  MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
-  return LoadConfig(config.ScopeDrawOutput) == 1.0;
+  return editorView.scopeOutputShown;
 }
 
 void Quarnix::SetInputShown(double value)
 {
   StoreConfig(GetMutex(), config.ScopeDrawInput, value);
+  editorView.scopeInputShown = value == 1.0;
 }
 
 void Quarnix::SetOutputShown(double value)
 {
   StoreConfig(GetMutex(), config.ScopeDrawOutput, value);
+  editorView.scopeOutputShown = value == 1.0;
 }

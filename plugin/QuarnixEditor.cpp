@@ -106,6 +106,7 @@ void Quarnix::BuildEditor()
     if (const ParamRecord* param = control->ParamIdx() >= 0 ? GetParam(control->ParamIdx()) : nullptr)
       control->SetTooltip(param->GetName());
   }
+  TakeEditorView();
 }
 
 int32_t Quarnix::AttachToTab(std::vector<int32_t>& tabList, IControl* control)
@@ -142,6 +143,7 @@ void Quarnix::OnEditorTick()
   if (!gui)
     return;
   const uint32_t parts = staleEditorParts.exchange(0, std::memory_order_acquire);
+  TakeEditorView();
   if (parts & kStaleUiState)
     RestoreUiState();
   if (parts & kStalePreset)
@@ -345,6 +347,7 @@ void Quarnix::MarkPartsDirty(uint32_t parts)
 
 void Quarnix::RestoreUiState()
 {
+  TakeEditorView();
   // The configuration is rewritten by state reads on host threads under the plug mutex.
   MutexLock lock(GetMutex());
   switch (VisibleTab())
@@ -422,14 +425,52 @@ void Quarnix::ShowTestTab()
   // There is no test tab.
 }
 
+// ---- What the controls draw
+
+void Quarnix::TakeEditorView()
+{
+  EditorView view;
+  // Values copied, nothing formatted: the audio thread waits no longer than that. Taken
+  // when free, so that the audio thread never queues behind a preempted window thread.
+  GetMutex().EnterWhenFree();
+  view.filterTypes[0] = filterUnit.typeA;
+  view.filterTypes[1] = filterUnit.typeB;
+  view.curveType = previewStage.distortion.curveType;
+  view.presetIndex = GetCurrentPresetIdx();
+  if (const PresetRecord* preset = GetPreset(view.presetIndex))
+    std::memcpy(view.presetName, preset->presetName, sizeof(view.presetName));
+  const double drawMode = config.ScopeDrawMode;
+  const double drawInput = config.ScopeDrawInput;
+  const double drawOutput = config.ScopeDrawOutput;
+  GetMutex().Leave();
+  view.scopeDrawMode =
+      std::isfinite(drawMode) && drawMode > -2147483648.0 && drawMode < 2147483647.0 ? static_cast<int32_t>(drawMode) : 0;
+  view.scopeInputShown = drawInput == 1.0;
+  view.scopeOutputShown = drawOutput == 1.0;
+
+  for (int unit = 0; unit < 2; ++unit)
+    if (view.filterTypes[unit] != editorView.filterTypes[unit])
+      MarkFilterMenuDirty(unit);
+  if (view.curveType != editorView.curveType && curveMenu)
+    curveMenu->SetDirty(false);
+  if ((view.presetIndex != editorView.presetIndex ||
+       std::memcmp(view.presetName, editorView.presetName, sizeof(view.presetName)) != 0) &&
+      presetMenu)
+    presetMenu->SetDirty(false);
+  if ((view.scopeDrawMode != editorView.scopeDrawMode || view.scopeInputShown != editorView.scopeInputShown ||
+       view.scopeOutputShown != editorView.scopeOutputShown) &&
+      waveDisplay)
+    waveDisplay->SetDirty(false);
+  editorView = view;
+}
+
 // ---- IFilterDataProvider
 
 std::string Quarnix::FilterTypeText(int32_t unit, const char* (*nameOf)(int32_t type))
 {
-  MutexLock lock(GetMutex()); // the types change with parameters on other threads
   if (unit != 0 && unit != 1)
     return std::string();
-  const char* name = nameOf(unit == 0 ? filterUnit.typeA : filterUnit.typeB);
+  const char* name = nameOf(editorView.filterTypes[unit]);
   return name ? name : "";
 }
 
@@ -445,8 +486,7 @@ std::string Quarnix::GetFilterTypeAltName(int32_t unit)
 
 int32_t Quarnix::GetFilterType(int32_t unit)
 {
-  MutexLock lock(GetMutex()); // the types change with parameters on other threads
-  return unit == 0 ? filterUnit.typeA : (unit == 1 ? filterUnit.typeB : 0);
+  return unit == 0 || unit == 1 ? editorView.filterTypes[unit] : 0;
 }
 
 int32_t Quarnix::GetExtraFilterType(int32_t)
@@ -458,17 +498,12 @@ int32_t Quarnix::GetExtraFilterType(int32_t)
 
 std::string Quarnix::GetCurrentPresetText()
 {
-  // Program changes and renames come from host threads under the plug mutex.
-  MutexLock lock(GetMutex());
-  const int index = GetCurrentPresetIdx();
-  const PresetRecord* preset = GetPreset(index);
   // The text is cut at 255 characters; names are at most 255 long, so only the end of a
   // very long name is lost.
   char number[16];
-  std::snprintf(number, sizeof(number), "%02d: ", index + 1);
+  std::snprintf(number, sizeof(number), "%02d: ", editorView.presetIndex + 1);
   std::string text = number;
-  if (preset)
-    text.append(preset->presetName, strnlen(preset->presetName, sizeof(preset->presetName)));
+  text.append(editorView.presetName, strnlen(editorView.presetName, sizeof(editorView.presetName)));
   if (text.size() > 255)
     text.resize(255);
   return text;

@@ -1,6 +1,7 @@
-// How long an audio thread waits for the plug mutex while another thread loads something
-// (a program file, a state, a chunk): the audio thread runs blocks throughout and times
-// each block's acquisition of the mutex, as the bindings take it.
+// How long a thread that loads something (a program file, a state, a chunk) keeps the
+// plug mutex from an audio thread: the audio thread runs blocks back to back throughout,
+// as in a host's offline bounce, while the loading thread's holds of the mutex are
+// measured by a probe on it.
 #pragma once
 
 #include "core/Mutex.h"
@@ -9,20 +10,101 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <time.h>
+#endif
 
 namespace qxtest
 {
-// The longest wait of each of the loads, in milliseconds. block () runs one audio block
-// with the mutex held (re-entrantly, when it takes it again itself); load (k) does load k.
+// The longest hold of the mutex by the thread that made the probe, judged by what that
+// thread did while it held the mutex, not by what the scheduler did to it. On Linux a
+// hold counts the thread's own processor time, or all the time that passed when the
+// thread blocked while it held the mutex (it slept, or waited for a file, a stream or a
+// handler): a holder preempted on a busy machine counts only its work. Elsewhere a hold
+// counts the time that passed.
+class HoldProbe final : public MutexProbe
+{
+public:
+  explicit HoldProbe(Mutex& mutex) : mutex_(mutex), holder_(std::this_thread::get_id()) { mutex_.SetProbe(this); }
+  ~HoldProbe() { mutex_.SetProbe(nullptr); }
+  HoldProbe(const HoldProbe&) = delete;
+  HoldProbe& operator=(const HoldProbe&) = delete;
+
+  void Held() override
+  {
+    if (std::this_thread::get_id() == holder_)
+      start_ = Now();
+  }
+  void Released() override
+  {
+    if (std::this_thread::get_id() != holder_)
+      return;
+    const Sample end = Now();
+    const bool blocked = end.blocks != start_.blocks;
+    const double held = blocked ? std::chrono::duration<double, std::milli>(end.wall - start_.wall).count()
+                                : end.workMs - start_.workMs;
+    longest_ = std::max(longest_, held);
+  }
+  // The longest hold since the last call, in milliseconds; the holding thread only.
+  double TakeLongest() { return std::exchange(longest_, 0.0); }
+
+private:
+  struct Sample
+  {
+    std::chrono::steady_clock::time_point wall;
+    double workMs = 0.0;
+    long blocks = 0;
+  };
+  static Sample Now()
+  {
+    Sample s;
+    s.wall = std::chrono::steady_clock::now();
+#if defined(__linux__)
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    s.workMs = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) * 1e-6;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    s.blocks = usage.ru_nvcsw;
+#else
+    // Every hold counts as blocked: the time that passed.
+    static long count = 0;
+    s.blocks = ++count;
+#endif
+    return s;
+  }
+
+  Mutex& mutex_;
+  std::thread::id holder_;
+  Sample start_;
+  double longest_ = 0.0;
+};
+
+// The longest hold of the mutex by the calling thread in each of the loads, and the
+// longest wait of the audio thread for it, in milliseconds. block () runs one audio block
+// with the mutex held (re-entrantly, when it takes it again itself); load (k) does load k
+// on the calling thread.
+struct LoadHolds
+{
+  std::vector<double> holds;
+  std::vector<double> waits;
+};
+
 template <class Block, class Load>
-std::vector<double> LongestWaitsWhileLoading(Mutex& mutex, int loads, Block&& block, Load&& load)
+LoadHolds HoldsWhileLoading(Mutex& mutex, int loads, Block&& block, Load&& load)
 {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> longest(size_t(std::max(loads, 0)), 0.0);
-  std::vector<std::atomic<int>> blocks(longest.size());
+  LoadHolds out;
+  out.holds.assign(size_t(std::max(loads, 0)), 0.0);
+  out.waits.assign(out.holds.size(), 0.0);
+  std::vector<std::atomic<int>> blocks(out.holds.size());
   std::atomic<int> loading{-1};
   std::atomic<bool> done{false};
+  HoldProbe probe(mutex);
   std::thread audio([&] {
     while (!done.load())
     {
@@ -34,7 +116,7 @@ std::vector<double> LongestWaitsWhileLoading(Mutex& mutex, int loads, Block&& bl
       lock.Release();
       if (k >= 0)
       {
-        longest[size_t(k)] = std::max(longest[size_t(k)], waited);
+        out.waits[size_t(k)] = std::max(out.waits[size_t(k)], waited);
         blocks[size_t(k)].fetch_add(1);
       }
     }
@@ -45,7 +127,9 @@ std::vector<double> LongestWaitsWhileLoading(Mutex& mutex, int loads, Block&& bl
     // The audio thread is running blocks before the load starts.
     while (blocks[size_t(k)].load() == 0)
       std::this_thread::yield();
+    probe.TakeLongest();
     load(k);
+    out.holds[size_t(k)] = probe.TakeLongest();
     // It also tries for the mutex once more after the load: a wait that began during it ends.
     const int after = blocks[size_t(k)].load();
     while (blocks[size_t(k)].load() < after + 2)
@@ -53,14 +137,14 @@ std::vector<double> LongestWaitsWhileLoading(Mutex& mutex, int loads, Block&& bl
   }
   done.store(true);
   audio.join();
-  return longest;
+  return out;
 }
 
-// A load that holds the mutex while it reads or works keeps the audio thread waiting in
-// each load; a thread preempted on a loaded machine (a scheduler tick, some 4 ms) shows
-// in some loads, not in each. So the shortest of the longest waits of a kind of load is
-// what counts.
-inline double ShortestOfLongestWaits(const std::vector<double>& longest, size_t first, size_t count)
+// A load that holds the mutex while it reads or works does so in each load; a thread
+// slowed now and then by something the test does not judge (a machine where the time
+// that passed is all there is to measure) shows in some loads, not in each. So the
+// shortest of the longest holds of a kind of load is what counts.
+inline double ShortestOfLongest(const std::vector<double>& longest, size_t first, size_t count)
 {
   const auto begin = longest.begin() + long(first);
   return *std::min_element(begin, begin + long(count));

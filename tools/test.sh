@@ -78,14 +78,21 @@ if [ -d build/native-asan ]; then
   run_ctest native-asan "$jobs"
 fi
 
-# The editor/audio hand-offs once more under ThreadSanitizer; the test that races the
-# audio thread against the editor's drawing runs for half a second (QX_RACE_MS).
+# The editor/audio hand-offs once more under ThreadSanitizer, and the chunk and state paths
+# that read a host's bytes without the plug mutex while audio and the editor's timer run;
+# the test that races the audio thread against the editor's drawing runs for half a second
+# (QX_RACE_MS). Every one takes a fixed number of paced steps.
 # The whole preset builds, as every preset a command builds must.
 if { cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan; } > build/native-tsan.build.log 2>&1; then
   if TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/plugin/test_quarnix_realtime --gtest_filter='*HandOffs*' > build/native-tsan.log 2>&1 &&
      TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_threads >> build/native-tsan.log 2>&1 &&
      QX_RACE_MS=500 TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/editor/test_editor_controls --gtest_filter='*WhileTheAudioThread*' \
-       >> build/native-tsan.log 2>&1; then
+       >> build/native-tsan.log 2>&1 &&
+     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/vst2/test_quarnix_vst2 --gtest_filter='*WhileAudioAndTheEditorRun*' \
+       >> build/native-tsan.log 2>&1 &&
+     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/vst3/test_quarnix_vst3 --gtest_filter='*WhileAudioAndTheEditorRun*' \
+       >> build/native-tsan.log 2>&1 &&
+     TSAN_OPTIONS=halt_on_error=1 build/native-tsan/tests/core/test_core --gtest_filter='Mutex.*' >> build/native-tsan.log 2>&1; then
     echo "tsan hand-offs: ok"; passed=$((passed + 1))
   else
     echo "tsan hand-offs: FAILED"; tail -n 60 build/native-tsan.log; failed=$((failed + 1))

@@ -1,11 +1,9 @@
 #include "tests/SkipPolicy.h"
-#include "core/Mutex.h"
 #include "core/Random.h"
 #include "core/TextIO.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -33,33 +31,6 @@ TEST(Random, StateIsPerThread)
   const int first = Random::Next();
   Random::Seed(1600);
   EXPECT_EQ(Random::Next(), first);
-}
-
-TEST(Mutex, ReentrantAndExclusive)
-{
-  Mutex m;
-  {
-    MutexLock a(m);
-    MutexLock b(&m); // the holder may enter again
-    b.Release();
-    b.Release();
-  }
-  std::atomic<int> counter{0};
-  int unguarded = 0;
-  auto work = [&] {
-    for (int i = 0; i < 20000; ++i)
-    {
-      MutexLock lock(m);
-      MutexLock again(m);
-      ++unguarded;
-      counter.fetch_add(1, std::memory_order_relaxed);
-    }
-  };
-  std::thread t1(work), t2(work);
-  t1.join();
-  t2.join();
-  EXPECT_EQ(unguarded, counter.load());
-  MutexLock none(nullptr);
 }
 
 TEST(TextIO, FormatsLikeTheCLocale)

@@ -236,10 +236,13 @@ TEST(EditorPresetText, NumberColonName)
 {
   EditorPlug editor;
   Quarnix& plug = *editor.plug;
+  // The text follows the preset from the editor's next tick.
   plug.RestorePreset(0);
+  editor.Tick();
   EXPECT_EQ(plug.GetCurrentPresetText(), std::string("01: ") + plug.GetPreset(0)->presetName);
   std::memset(plug.GetPreset(0)->presetName, 'n', 255);
   plug.GetPreset(0)->presetName[255] = '\0';
+  editor.Tick();
   const std::string text = plug.GetCurrentPresetText();
   EXPECT_EQ(text.size(), 255u);
   EXPECT_EQ(text.substr(0, 5), "01: n");

@@ -1,10 +1,12 @@
 #include "EditorTestSupport.h"
+#include "Pacing.h"
 
 #include "editor/HvControls.h"
 #include "units/OutputUnits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -406,21 +408,22 @@ TEST(HvControls, EyesDrawWhileTheAudioThreadMovesTheEnvelopes)
   auto* eye = new IHvVuEyeDrawer(&r.plug, IRectangle(10, 10, 50, 50), &follower, true);
   r.graphics->AttachControl(eye);
   // A race needs time to show: the test command's ThreadSanitizer run asks for hundreds of
-  // milliseconds through QX_RACE_MS; otherwise 400 blocks are enough to check the drawing.
+  // milliseconds of blocks through QX_RACE_MS; otherwise 400 blocks are enough to check
+  // the drawing. The audio thread runs a block every quarter millisecond.
   const char* raceMs = std::getenv("QX_RACE_MS");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(raceMs ? std::atoi(raceMs) : 0);
+  const int blocks = std::max(400, raceMs ? 4 * std::atoi(raceMs) : 0) / 2 * 2;
   std::atomic<bool> done{false};
   std::thread audio([&] {
     Halvaren::StereoBuffer block;
     block.Reserve(64);
+    qxtest::Pacer pacer(std::chrono::microseconds(250));
     // Blocks alternate between a quarter and full scale; the last one is always full scale.
-    for (int k = 0;; ++k)
+    for (int k = 0; k < blocks; ++k)
     {
       for (int i = 0; i < 64; ++i)
         block.left[i] = block.right[i] = (k % 2) ? 1.0 : 0.25;
       follower.ProcessBlock(block, 64);
-      if (k % 2 == 1 && k >= 399 && std::chrono::steady_clock::now() >= end)
-        break;
+      pacer.Wait();
     }
     done = true;
   });

@@ -301,6 +301,8 @@ TEST(PanelDrive, DropDownsApplyTheirChoice)
     plug.ended.clear();
     editor.gui->Click(pick.x, pick.y);
     ASSERT_FALSE(chosen.empty());
+    // What the menus show follows from the editor's next tick.
+    editor.Tick();
     EXPECT_TRUE(pick.took(plug, chosen)) << chosen;
     // A choice of a parameter's value is one host edit of it.
     const std::vector<int> edits = pick.param >= 0 ? std::vector<int>{pick.param} : std::vector<int>{};

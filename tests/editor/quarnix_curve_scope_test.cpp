@@ -381,7 +381,10 @@ TEST(QuarnixScope, DrawModeAndTraceSettingsLiveInTheConfiguration)
     EXPECT_EQ(e.q.GetDrawMode(), expected);
     EXPECT_EQ(e.q.config.ScopeDrawMode, double(expected));
   }
+  // A stored mode that is not a number shows as lines, from the editor's next tick.
+  e.q.SetDrawMode(2);
   e.q.config.ScopeDrawMode = std::numeric_limits<double>::quiet_NaN();
+  e.q.TakeEditorView();
   EXPECT_EQ(e.q.GetDrawMode(), 0);
 
   IControl* input = e.graphics->GetControl(e.q.ScopeTabList[6]);

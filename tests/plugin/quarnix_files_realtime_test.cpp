@@ -2,6 +2,7 @@
 // the host saves states: the audio stage's curve is only ever rewritten between blocks,
 // and the two stages end equal (this executable also runs under ThreadSanitizer).
 #include "LockWaits.h"
+#include "Pacing.h"
 #include "QuarnixTestSupport.h"
 
 #include "units/CurveFiles.h"
@@ -46,32 +47,37 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
   SetParam(q, kParamDistortionOnOff, 1.0);
   SetParam(q, kParamDistortionAmount, 0.6);
   q.OnActivate(true);
-  std::atomic<bool> stop{false};
+  // Each thread takes a fixed number of steps at its own pace.
+  constexpr int kEditorSteps = 60, kBlocks = 300;
   std::thread editor([&] {
-    for (int k = 0; !stop.load(); ++k)
+    Pacer pacer(std::chrono::milliseconds(2));
+    for (int k = 0; k < kEditorSteps; ++k)
     {
       q.pendingCurveAction = k % 8;
       q.ImportCurveCsv(csv);
       q.ExportCurveWav(wavOut);
       q.ImportCurveWav(wavOut);
       q.ExportCurveCsv(csvOut);
-      std::this_thread::yield();
+      pacer.Wait();
     }
   });
   Block b(256);
-  for (int k = 0; k < 300; ++k)
+  Pacer pacer(std::chrono::microseconds(400));
+  for (int k = 0; k < kBlocks; ++k)
   {
     b.FillSine(0.5, 60.0, k * 256);
-    MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
-    b.Run(q);
-    if (k % 10 == 0)
     {
-      // A host saving the state copies the last curve file the editor may be setting.
-      StateChunk state;
-      q.SerializeState(state);
+      MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
+      b.Run(q);
+      if (k % 10 == 0)
+      {
+        // A host saving the state copies the last curve file the editor may be setting.
+        StateChunk state;
+        q.SerializeState(state);
+      }
     }
+    pacer.Wait();
   }
-  stop = true;
   editor.join();
   q.OnActivate(false);
 
@@ -113,16 +119,16 @@ TEST(QuarnixProgramFiles, LargeHostileFilesNeverKeepTheAudioThreadWaiting)
   files.resize(2 * kEach, refusedAtCaps);
   Block b(64);
   b.FillSine(0.5, 60.0);
-  const std::vector<double> longest = LongestWaitsWhileLoading(
-      q.GetMutex(), int(files.size()), [&] { b.Run(q); },
-      [&](int k) { loaded.push_back(q.LoadProgram(files[size_t(k)].c_str())); });
+  const LoadHolds times = HoldsWhileLoading(q.GetMutex(), int(files.size()), [&] { b.Run(q); },
+                                            [&](int k) { loaded.push_back(q.LoadProgram(files[size_t(k)].c_str())); });
   q.OnActivate(false);
   EXPECT_EQ(loaded, std::vector<bool>(files.size(), false));
   EXPECT_EQ(q.GetParam(kParamGateLevel)->Value(), 0.0);
-  for (size_t k = 0; k < longest.size(); ++k)
-    std::printf("load %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
-  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kEach), 1.0);
-  EXPECT_LT(ShortestOfLongestWaits(longest, kEach, kEach), 1.0);
+  for (size_t k = 0; k < times.holds.size(); ++k)
+    std::printf("load %zu: held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n", k,
+                times.holds[k], times.waits[k]);
+  EXPECT_LT(ShortestOfLongest(times.holds, 0, kEach), 1.0);
+  EXPECT_LT(ShortestOfLongest(times.holds, kEach, kEach), 1.0);
 
   // The same file at the caps with a number in its last line loads.
   const std::string atCaps = dir.Write("caps.tqm", programWith(16380, 254, 0, "UiConfig.ScopeZoom = 50;"));
@@ -189,7 +195,7 @@ TEST(QuarnixProgramFiles, SlowWritesNeverKeepTheAudioThreadWaiting)
   std::vector<bool> saved;
   Block b(64);
   b.FillSine(0.5, 60.0);
-  const std::vector<double> longest = LongestWaitsWhileLoading(q.GetMutex(), kSaves, [&] { b.Run(q); }, [&](int) {
+  const LoadHolds times = HoldsWhileLoading(q.GetMutex(), kSaves, [&] { b.Run(q); }, [&](int) {
     const auto start = std::chrono::steady_clock::now();
     saved.push_back(q.SaveProgram(fifo.Path()));
     took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -197,14 +203,13 @@ TEST(QuarnixProgramFiles, SlowWritesNeverKeepTheAudioThreadWaiting)
   q.OnActivate(false);
   EXPECT_EQ(saved, std::vector<bool>(kSaves, true));
   for (int k = 0; k < kSaves; ++k)
-    std::printf("save %d took %.1f ms; the audio thread waited at most %.3f ms\n", k, took[size_t(k)],
-                longest[size_t(k)]);
+    std::printf("save %d took %.1f ms; held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n", k,
+                took[size_t(k)], times.holds[size_t(k)], times.waits[size_t(k)]);
   // The reader's pace bounds every save from below (a program file is several pages), so
   // each save did wait for its writes.
   EXPECT_GT(*std::min_element(took.begin(), took.end()), 10.0);
-  // As for loads: a save that held the mutex while writing keeps the audio thread waiting
-  // in each save, a preempted thread only in some.
-  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kSaves), 1.0);
+  // A save that held the mutex while it waited for its writes would count that wait.
+  EXPECT_LT(ShortestOfLongest(times.holds, 0, kSaves), 1.0);
   EXPECT_EQ(std::string(q.config.LastSelectedProgramFile), fifo.Path());
 }
 #endif

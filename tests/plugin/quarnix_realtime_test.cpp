@@ -1,6 +1,7 @@
 // The audio block on the host's audio thread: it neither allocates nor frees, and the editor's
 // hand-offs (curve actions, peak resets, scope freeze, tab and zoom) are safe to make
 // while it runs (this executable also runs under ThreadSanitizer).
+#include "Pacing.h"
 #include "QuarnixTestSupport.h"
 
 #include "editor/CurveEditor.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -315,7 +317,6 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   Prepare(q, 44100, 256);
   MakeNeutral(q);
   q.OnActivate(true);
-  std::atomic<bool> stop{false};
   std::vector<ScopeEntry> ring(ScopeRing::kCapacity);
   IBitmapStrip strip;
   strip.width = strip.height = 140;
@@ -324,9 +325,11 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   IHvDistortionCurveEditor* const shown = q.curveEditor;
   q.curveEditor = &drawArea;
   const IMouseModifiers left{true, false, false, false, false};
+  // Both threads take a fixed number of steps, each at its own pace.
+  constexpr int kBlocks = 400, kEditorSteps = 400;
   std::thread editor([&] {
-    int k = 0;
-    while (!stop.load())
+    Pacer pacer(std::chrono::microseconds(300));
+    for (int k = 0; k < kEditorSteps; ++k)
     {
       q.pendingCurveAction = k % 8;
       q.peakResetRequest = true;
@@ -343,21 +346,23 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
       (void)q.scopeRing.Snapshot(ring.data());
       if (k % 64 == 0)
         q.scopeRing.FillGaps();
-      ++k;
-      std::this_thread::yield();
+      pacer.Wait();
     }
   });
   Block b(256);
   bool finite = true;
-  for (int k = 0; k < 400; ++k)
+  Pacer pacer(std::chrono::microseconds(300));
+  for (int k = 0; k < kBlocks; ++k)
   {
     b.FillSine(0.5, 60.0, k * 256);
-    MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
-    b.Run(q);
+    {
+      MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
+      b.Run(q);
+    }
     for (int i = 0; i < 256; ++i)
       finite = finite && std::isfinite(b.outLeft[i]) && std::isfinite(b.outRight[i]);
+    pacer.Wait();
   }
-  stop = true;
   editor.join();
   EXPECT_TRUE(finite);
 

@@ -1,10 +1,11 @@
-// A VST 2 host for tests: one host callback that records what the plug-in asks and
-// answers from fields the test sets, and a helper to call the dispatcher.
+// A VST 2 host for tests: one host callback that records what the plug-in asks (from any
+// thread) and answers from fields the test sets, and a helper to call the dispatcher.
 #pragma once
 
 #include "vst2/VstApi.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ inline VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 in
                                           float opt)
 {
   RecordingHost& h = Host();
+  // The audio thread and a host thread may both call back at once.
+  static std::mutex recording;
+  const std::lock_guard<std::mutex> lock(recording);
   h.calls.push_back({opcode, index, value, opt});
   switch (opcode)
   {

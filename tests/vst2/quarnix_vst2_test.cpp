@@ -2,18 +2,22 @@
 // chunks, and the host session whose output is kept as the reference the 32-bit module
 // must reproduce.
 #include "LockWaits.h"
+#include "Pacing.h"
 #include "QuarnixVst2Support.h"
 #include "Vst2Scenario.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qxtest;
@@ -345,7 +349,7 @@ TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
   constexpr int kEach = 5;
   constexpr int kKinds = int(sizeof kinds / sizeof kinds[0]);
   std::vector<VstIntPtr> answers;
-  const std::vector<double> longest = LongestWaitsWhileLoading(
+  const LoadHolds times = HoldsWhileLoading(
       target.plug->GetMutex(), kKinds * kEach, [&] { target.e->processReplacing(target.e, in, out, 64); },
       [&](int k) {
         const auto& kind = kinds[k / kEach];
@@ -363,10 +367,69 @@ TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
   Dispatch(target.e, effMainsChanged, 0, 0);
   for (int k = 0; k < kKinds * kEach; ++k)
   {
-    std::printf("%s %d: the audio thread waited at most %.3f ms\n", kinds[k / kEach].what, k % kEach, longest[size_t(k)]);
+    std::printf("%s %d: held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n",
+                kinds[k / kEach].what, k % kEach, times.holds[size_t(k)], times.waits[size_t(k)]);
     EXPECT_EQ(answers[size_t(k)], kinds[k / kEach].answer) << kinds[k / kEach].what;
   }
   for (int kind = 0; kind < kKinds; ++kind)
-    EXPECT_LT(ShortestOfLongestWaits(longest, size_t(kind * kEach), kEach), 1.0) << kinds[kind].what;
+    EXPECT_LT(ShortestOfLongest(times.holds, size_t(kind * kEach), kEach), 1.0) << kinds[kind].what;
   EXPECT_EQ(ChunkOf(target, 0), bank);
+}
+
+// A host thread gets and sets program and bank chunks while the audio thread runs blocks
+// and the editor's timer runs on the window thread (the test's): each thread at its own
+// pace for a fixed number of steps. The test command runs it under ThreadSanitizer, for
+// the chunk paths that read and decode the host's bytes without the plug mutex.
+TEST(QuarnixVst2, ChunksWhileAudioAndTheEditorRun)
+{
+  const SourceChunks source;
+  gfxtest::TestGraphics::UseImages(std::string(QX_SOURCE_DIR) + "/resources/images.rc");
+  gfxtest::TestGraphics::Install();
+  {
+    QuarnixInstance target;
+    Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
+    auto* gui = static_cast<gfxtest::TestGraphics*>(target.plug->GetGraphics());
+    ASSERT_NE(gui, nullptr);
+    gui->OpenWindow(nullptr);
+    target.plug->OnEditorOpen();
+    Dispatch(target.e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(target.e, effSetBlockSize, 0, 64);
+    Dispatch(target.e, effMainsChanged, 0, 1);
+
+    constexpr int kBlocks = 400, kHostSteps = 40, kTicks = 200;
+    std::thread audio([&] {
+      std::vector<float> inL(64, 0.25f), inR(64, -0.25f), outL(64), outR(64);
+      float* in[] = {inL.data(), inR.data()};
+      float* out[] = {outL.data(), outR.data()};
+      Pacer pacer(std::chrono::microseconds(250));
+      for (int k = 0; k < kBlocks; ++k)
+      {
+        target.e->processReplacing(target.e, in, out, 64);
+        pacer.Wait();
+      }
+    });
+    std::vector<VstIntPtr> answers;
+    std::thread host([&] {
+      Pacer pacer(std::chrono::milliseconds(2));
+      for (int k = 0; k < kHostSteps; ++k)
+      {
+        // Its own chunk taken, then the source's given: the host's copies, each time.
+        const int index = k % 2;
+        std::vector<uint8_t> own = ChunkOf(target, index);
+        std::vector<uint8_t> theirs = index == 0 ? source.bank : source.program;
+        answers.push_back(Dispatch(target.e, effSetChunk, index, VstIntPtr(own.size()), own.data()));
+        answers.push_back(Dispatch(target.e, effSetChunk, index, VstIntPtr(theirs.size()), theirs.data()));
+        pacer.Wait();
+      }
+    });
+    RunEditorTimer(*gui, kTicks);
+    audio.join();
+    host.join();
+    Dispatch(target.e, effMainsChanged, 0, 0);
+    EXPECT_EQ(answers, std::vector<VstIntPtr>(2 * kHostSteps, 1));
+    EXPECT_EQ(ChunkOf(target, 1), source.program);
+  }
+  SetGraphicsMaker(nullptr);
+  IGraphics::EmptyFontCache();
+  IGraphics::EmptyBitmapCache();
 }

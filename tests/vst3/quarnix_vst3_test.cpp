@@ -8,6 +8,7 @@
 #include "plugin/Quarnix.h"
 
 #include "LockWaits.h"
+#include "Pacing.h"
 #include "QuarnixScenario.h"
 #include "editor/DropDownMenus.h"
 #include "graphics/GraphicsTestSupport.h"
@@ -488,18 +489,19 @@ TEST(QuarnixVst3, APresetSentToASlowHandlerNeverKeepsTheAudioThreadWaiting)
 
   constexpr int kSends = 3;
   std::vector<size_t> edits;
-  const std::vector<double> longest = LongestWaitsWhileLoading(
+  const LoadHolds times = HoldsWhileLoading(
       plug->GetMutex(), kSends, [&] { ScenarioBlock<float>(target, 0, nullptr, nullptr); },
       [&](int) {
         handler.log.clear();
         plug->SendAllParamsToHost();
         edits.push_back(handler.log.size());
       });
-  for (size_t k = 0; k < longest.size(); ++k)
-    std::printf("preset sent %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
+  for (size_t k = 0; k < times.holds.size(); ++k)
+    std::printf("preset sent %zu: held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n", k,
+                times.holds[k], times.waits[k]);
   // Every parameter as begin, perform and end, inside one group edit.
   EXPECT_EQ(edits, std::vector<size_t>(kSends, size_t(3 * IEffectBase::kNumParams + 2)));
-  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kSends), 1.0);
+  EXPECT_LT(ShortestOfLongest(times.holds, 0, kSends), 1.0);
 
   plug->setComponentHandler(nullptr);
   ReleaseScenarioInstance(target);
@@ -526,7 +528,7 @@ TEST(QuarnixVst3, ASlowStateStreamNeverKeepsTheAudioThreadWaiting)
   constexpr int kLoads = 5;
   std::vector<Steinberg::tresult> results;
   std::vector<bool> whole;
-  const std::vector<double> longest = LongestWaitsWhileLoading(
+  const LoadHolds times = HoldsWhileLoading(
       plug->GetMutex(), kLoads, [&] { ScenarioBlock<float>(target, 0, nullptr, nullptr); },
       [&](int k) {
         ByteStream slow(states[k % 2]);
@@ -535,12 +537,68 @@ TEST(QuarnixVst3, ASlowStateStreamNeverKeepsTheAudioThreadWaiting)
         results.push_back(target.component->setState(&slow));
         whole.push_back(StateOf(target) == states[k % 2]);
       });
-  for (size_t k = 0; k < longest.size(); ++k)
-    std::printf("slow state %zu: the audio thread waited at most %.3f ms\n", k, longest[k]);
+  for (size_t k = 0; k < times.holds.size(); ++k)
+    std::printf("slow state %zu: held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n", k,
+                times.holds[k], times.waits[k]);
   EXPECT_EQ(results, std::vector<Steinberg::tresult>(kLoads, Steinberg::kResultOk));
   EXPECT_EQ(whole, std::vector<bool>(kLoads, true));
-  EXPECT_LT(ShortestOfLongestWaits(longest, 0, kLoads), 1.0);
+  EXPECT_LT(ShortestOfLongest(times.holds, 0, kLoads), 1.0);
 
+  ReleaseScenarioInstance(target);
+  ReleaseScenarioInstance(source);
+  factory->release();
+}
+
+// A host thread sets and gets states while the audio thread runs blocks and the editor's
+// timer runs on the window thread (the test's): each thread at its own pace for a fixed
+// number of steps. The test command runs it under ThreadSanitizer, for the state paths
+// that read and write the host's streams without the plug mutex.
+TEST(QuarnixVst3, StatesWhileAudioAndTheEditorRun)
+{
+  using namespace qxtest;
+  EditorGraphics editorGraphics;
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  NamedHost host(u"Quarnix Threads Host");
+  ScenarioInstance source = InstanceOnTheProgram(factory, host, false);
+  ScenarioInstance target = CreateScenarioInstance(factory, &host, kSample32);
+  const std::vector<uint8_t> states[2] = {StateOf(source), StateOf(target)};
+  auto* plug = dynamic_cast<IEffectVST3*>(target.component);
+  ASSERT_NE(plug, nullptr);
+  auto* gui = static_cast<gfxtest::TestGraphics*>(plug->GetGraphics());
+  ASSERT_NE(gui, nullptr);
+  gui->OpenWindow(nullptr);
+  plug->OnEditorOpen();
+
+  constexpr int kBlocks = 300, kHostSteps = 40, kTicks = 200;
+  std::thread audio([&] {
+    Pacer pacer(std::chrono::microseconds(500));
+    for (int k = 0; k < kBlocks; ++k)
+    {
+      ScenarioBlock<float>(target, 0, nullptr, nullptr);
+      pacer.Wait();
+    }
+  });
+  std::vector<Steinberg::tresult> results;
+  std::vector<bool> whole;
+  std::thread hostThread([&] {
+    Pacer pacer(std::chrono::milliseconds(2));
+    for (int k = 0; k < kHostSteps; ++k)
+    {
+      ByteStream stream(states[k % 2]);
+      results.push_back(target.component->setState(&stream));
+      whole.push_back(StateOf(target) == states[k % 2]);
+      pacer.Wait();
+    }
+  });
+  RunEditorTimer(*gui, kTicks);
+  audio.join();
+  hostThread.join();
+  EXPECT_EQ(results, std::vector<Steinberg::tresult>(kHostSteps, Steinberg::kResultOk));
+  EXPECT_EQ(whole, std::vector<bool>(kHostSteps, true));
+
+  plug->OnEditorClose();
+  gui->CloseWindow();
   ReleaseScenarioInstance(target);
   ReleaseScenarioInstance(source);
   factory->release();
