@@ -81,12 +81,16 @@ tresult IEffectVST3::WriteState(IBStream* stream)
   return Guarded([&]() -> tresult {
     if (!stream)
       return kResultFalse;
-    MutexLock lock(GetMutex());
+    // The state is taken under the plug mutex and written without it, so an audio block
+    // never waits for the host's writes.
     StateChunk chunk;
-    if (!SerializeState(chunk))
-      return kResultFalse;
     uint8 flag[4];
-    PutFlag(flag, IsBypassed() ? 1 : 0);
+    {
+      MutexLock lock(GetMutex());
+      if (!SerializeState(chunk))
+        return kResultFalse;
+      PutFlag(flag, IsBypassed() ? 1 : 0);
+    }
     return WriteAll(stream, chunk.GetData(), chunk.Size()) && WriteAll(stream, flag, 4) ? kResultOk : kResultFalse;
   });
 }

@@ -243,6 +243,8 @@ public:
   }
   tresult PLUGIN_API write(void* buffer, int32 n, int32* done) override
   {
+    if (writeDelay.count() > 0)
+      std::this_thread::sleep_for(writeDelay);
     const size_t room = capacity_ > bytes.size() ? capacity_ - bytes.size() : 0;
     const size_t count = std::min(static_cast<size_t>(n < 0 ? 0 : n), room);
     const auto* p = static_cast<const uint8*>(buffer);
@@ -262,8 +264,9 @@ public:
   std::vector<uint8> bytes;
   size_t perRead = SIZE_MAX;
   size_t failAt = SIZE_MAX;
-  // A slow host: each read takes at least this long.
+  // A slow host: each read and each write takes at least this long.
   std::chrono::microseconds readDelay{0};
+  std::chrono::microseconds writeDelay{0};
 
 private:
   size_t cursor_ = 0;

@@ -549,6 +549,39 @@ TEST(QuarnixVst3, ASlowStateStreamNeverKeepsTheAudioThreadWaiting)
   factory->release();
 }
 
+// A host that writes slowly (one recording to disk or network) gets the state it asked
+// for, and the plug mutex is held only while the state is taken, not while it is written.
+TEST(QuarnixVst3, ASlowStateStreamWhileSavingNeverHoldsThePlugMutex)
+{
+  using namespace qxtest;
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  ASSERT_NE(factory, nullptr);
+  NamedHost host(u"Quarnix Slow Host");
+  ScenarioInstance source = InstanceOnTheProgram(factory, host, false);
+  const std::vector<uint8_t> expected = StateOf(source);
+  auto* plug = dynamic_cast<IEffectVST3*>(source.component);
+  ASSERT_NE(plug, nullptr);
+
+  constexpr int kSaves = 5;
+  std::vector<bool> whole;
+  const LoadHolds times = HoldsWhileLoading(
+      plug->GetMutex(), kSaves, [&] { ScenarioBlock<float>(source, 0, nullptr, nullptr); },
+      [&](int) {
+        ByteStream slow;
+        slow.writeDelay = std::chrono::milliseconds(5);
+        const Steinberg::tresult result = source.component->getState(&slow);
+        whole.push_back(result == Steinberg::kResultOk && slow.bytes == expected);
+      });
+  for (size_t k = 0; k < times.holds.size(); ++k)
+    std::printf("slow save %zu: held the mutex %.3f ms at most; the audio thread waited %.3f ms at most\n", k,
+                times.holds[k], times.waits[k]);
+  EXPECT_EQ(whole, std::vector<bool>(kSaves, true));
+  EXPECT_LT(ShortestOfLongest(times.holds, 0, kSaves), 1.0);
+
+  ReleaseScenarioInstance(source);
+  factory->release();
+}
+
 // A host thread sets and gets states while the audio thread runs blocks and the editor's
 // timer runs on the window thread (the test's): each thread at its own pace for a fixed
 // number of steps. The test command runs it under ThreadSanitizer, for the state paths
