@@ -161,7 +161,9 @@ void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZ
 void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
                       TransformTrig* trig)
 {
-  double t[2];
+  // Always written before it is read; zeroed only because g++ 12 under ThreadSanitizer cannot
+  // see that through the cache's copy and warns that it may be used uninitialised.
+  double t[2] = {};
   Trigonometry(trig, {fc, fw}, t, 2, [](const double (&in)[2], double* out) {
     const BandEdges edges(in[0], in[1]);
     out[0] = edges.centreRatio();
