@@ -7,7 +7,9 @@
 #include "Vst2Scenario.h"
 #include "graphics/GraphicsTestSupport.h"
 
+#include <signal.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,6 +257,64 @@ private:
   size_t reserved_ = 0;
 };
 
+// Host bytes that are not in memory yet, as those of a project file the host mapped and
+// has not read: the first touch of each of their pages waits for the disk (here, a sleep
+// in the fault handler before the page is let in). A plug-in that reads the host's bytes
+// under the plug mutex keeps it through those waits, however fast it copies.
+class PagedOutBytes
+{
+public:
+  explicit PagedOutBytes(size_t capacity)
+  {
+    page_ = size_t(sysconf(_SC_PAGESIZE));
+    reserved_ = (capacity + page_ - 1) / page_ * page_;
+    base_ = static_cast<char*>(mmap(nullptr, reserved_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    EXPECT_NE(static_cast<void*>(base_), MAP_FAILED);
+    struct sigaction action = {};
+    action.sa_sigaction = &OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    EXPECT_EQ(sigaction(SIGSEGV, &action, &previous_), 0);
+  }
+  ~PagedOutBytes()
+  {
+    sigaction(SIGSEGV, &previous_, nullptr);
+    munmap(base_, reserved_);
+  }
+  PagedOutBytes(const PagedOutBytes&) = delete;
+  PagedOutBytes& operator=(const PagedOutBytes&) = delete;
+
+  // The bytes, paged out again: every page waits once more at its first touch.
+  void* Hand(const std::vector<uint8_t>& bytes)
+  {
+    EXPECT_LE(bytes.size(), reserved_);
+    EXPECT_EQ(mprotect(base_, reserved_, PROT_READ | PROT_WRITE), 0);
+    std::memcpy(base_, bytes.data(), bytes.size());
+    EXPECT_EQ(mprotect(base_, reserved_, PROT_NONE), 0);
+    return base_;
+  }
+
+private:
+  static void OnFault(int, siginfo_t* info, void*)
+  {
+    char* at = static_cast<char*>(info->si_addr);
+    if (at < base_ || at >= base_ + reserved_)
+    {
+      // Not a page of ours: the fault repeats once this returns, under the handler before.
+      sigaction(SIGSEGV, &previous_, nullptr);
+      return;
+    }
+    timespec disk{0, 2'000'000};
+    nanosleep(&disk, nullptr);
+    mprotect(base_ + size_t(at - base_) / page_ * page_, page_, PROT_READ);
+  }
+
+  static inline char* base_ = nullptr;
+  static inline size_t reserved_ = 0;
+  static inline size_t page_ = 0;
+  static inline struct sigaction previous_ = {};
+};
+
 // A bank as large as a bank of this plug-in can be: every slot initialised and named
 // with the longest name a slot keeps.
 std::vector<uint8_t> LargestBank()
@@ -313,14 +373,16 @@ TEST(QuarnixVst2, OversizedChunksAreRefusedAtOnce)
 }
 
 // While a host sets chunks, the audio thread never waits for the plug mutex as long as
-// the chunk takes to check and decode: valid programs and banks are prepared outside it
-// and put in place under it, chunks of 100 MB are refused at once.
+// the chunk takes to read, check and decode: valid programs and banks are read from the
+// host's bytes (paged out, so that each read waits) and prepared outside it and put in
+// place under it, chunks of 100 MB are refused at once.
 TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
 {
   const SourceChunks source;
   const std::vector<uint8_t>& program = source.program;
   const std::vector<uint8_t>& bank = source.bank;
   std::vector<uint8_t> huge(size_t(100) << 20, 0);
+  PagedOutBytes paged(std::max(program.size(), bank.size()));
 
   QuarnixInstance target;
   Prepare(target, 3, 4, 0.8f, "In the target", "C:\\target.tqm");
@@ -353,7 +415,7 @@ TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
       target.plug->GetMutex(), kKinds * kEach, [&] { target.e->processReplacing(target.e, in, out, 64); },
       [&](int k) {
         const auto& kind = kinds[k / kEach];
-        void* data = const_cast<uint8_t*>(kind.bytes.data());
+        void* data = paged.Hand(kind.bytes);
         VstIntPtr size = VstIntPtr(kind.bytes.size());
         if (kind.huge)
         {
