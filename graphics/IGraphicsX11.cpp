@@ -790,21 +790,24 @@ void IGraphicsX11::RequestFocus()
 {
   if (!window_)
     return;
-  if (embedded_)
+  if (!embedded_)
   {
-    // The embedder gives the focus on: it tells its own toolkit where the keys go.
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = parent_;
-    message.type = connection_->xembed;
-    message.data.data32[0] = XCB_CURRENT_TIME;
-    message.data.data32[1] = kXEmbedRequestFocus;
-    xcb_send_event(connection_->c, 0, parent_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    // A host that does not speak XEmbed hands no keys on: the window takes the focus.
+    if (mapped_)
+      xcb_set_input_focus(connection_->c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    return;
   }
-  // Not every embedder hands the keys on: the window takes the focus itself as well.
-  if (mapped_)
-    xcb_set_input_focus(connection_->c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+  // An embedder keeps the focus itself and passes the keys on once asked: a client that
+  // took the focus would pull it from under the embedder's toolkit, whose windows then see
+  // it go when the editor closes.
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = parent_;
+  message.type = connection_->xembed;
+  message.data.data32[0] = XCB_CURRENT_TIME;
+  message.data.data32[1] = kXEmbedRequestFocus;
+  xcb_send_event(connection_->c, 0, parent_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
 }
 
 void IGraphicsX11::OnKeyPress(uint32_t keycode, int32_t x, int32_t y)

@@ -11,37 +11,6 @@
 
 using namespace qxtest;
 
-namespace
-{
-// The module's load and unload calls, under each platform's names: the module handle
-// goes in on Linux.
-#if defined(_WIN32)
-bool EnterModule(ModuleHandle module)
-{
-  auto initDll = Entry<bool (*)()>(module, "InitDll");
-  return initDll && initDll();
-}
-
-bool ExitModule(ModuleHandle module)
-{
-  auto exitDll = Entry<bool (*)()>(module, "ExitDll");
-  return exitDll && exitDll();
-}
-#else
-bool EnterModule(ModuleHandle module)
-{
-  auto moduleEntry = Entry<bool (*)(void*)>(module, "ModuleEntry");
-  return moduleEntry && moduleEntry(module);
-}
-
-bool ExitModule(ModuleHandle module)
-{
-  auto moduleExit = Entry<bool (*)()>(module, "ModuleExit");
-  return moduleExit && moduleExit();
-}
-#endif
-} // namespace
-
 TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 {
   ModuleHandle module = LoadModule(QX_MODULE_PATH);
