@@ -255,6 +255,15 @@ public:
     return pixels;
   }
 
+  // The window that has the keyboard focus.
+  xcb_window_t Focus()
+  {
+    auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+  }
+
   // Whether no client holds the pointer: the host can grab it (and lets it go at once).
   bool PointerFree()
   {

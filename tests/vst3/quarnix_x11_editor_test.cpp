@@ -10,6 +10,7 @@
 #include "tests/vst3/X11HostSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,17 @@ struct Instance
   RecordingHandler handler;
   IPlugView* view = nullptr;
 };
+
+// The value of the last edit of the parameter that reached the host (as the log writes
+// it, to six places); -1 when none did.
+double LastPerformed(const Instance& instance, int id)
+{
+  const std::string prefix = "perform " + std::to_string(id) + " ";
+  for (auto it = instance.handler.log.rbegin(); it != instance.handler.log.rend(); ++it)
+    if (it->rfind(prefix, 0) == 0)
+      return std::stod(it->substr(prefix.size()));
+  return -1.0;
+}
 
 class X11Editor : public ::testing::Test
 {
@@ -123,11 +135,11 @@ protected:
       ScenarioBlock<float>(instance.plug, frame_, nullptr, nullptr);
   }
 
-  // Drags the volume knob of the editor whose window lies at (x, y) on the screen.
-  void DragVolume(Instance& instance, int x, int y)
+  // Drags the volume knob of the editor whose window lies at (x, y) on the screen, by dy.
+  void DragVolume(Instance& instance, int x, int y, int dy = -40)
   {
     instance.handler.log.clear();
-    ASSERT_TRUE(DragOnScreen(x + kVolumeKnobX, y + kVolumeKnobY, -40));
+    ASSERT_TRUE(DragOnScreen(x + kVolumeKnobX, y + kVolumeKnobY, dy));
     loop_.Turn();
   }
 
@@ -205,6 +217,60 @@ TEST_F(X11Editor, EachTabShowsWithASignalRunning)
   ASSERT_TRUE(ClickOnScreen(kTabX[0], kTabY));
   loop_.Turn();
   EXPECT_TRUE(display_.Capture(editor, kWidth, kHeight) == tabs[0]) << "back on the plug-in tab";
+  EXPECT_EQ(a.view->removed(), kResultOk);
+  display_.Destroy(parent);
+}
+
+// The wheel steps the knob under the pointer, up raising it; a double click puts it back
+// to its default, as on Windows.
+TEST_F(X11Editor, WheelAndDoubleClick)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = display_.MakeParent(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  const double start = a.plug.controller->getParamNormalized(0);
+  const std::string knob = "mousemove " + std::to_string(kVolumeKnobX) + " " + std::to_string(kVolumeKnobY);
+  // The volume starts at its top.
+  ASSERT_TRUE(Hand(knob + " click 5 click 5"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start - 0.02, 2e-6);
+  ASSERT_TRUE(Hand(knob + " click 4"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start - 0.01, 2e-6);
+
+  DragVolume(a, 0, 0, 40);
+  EXPECT_GT(std::fabs(LastPerformed(a, 0) - start), 0.05) << "the drag turned the knob";
+  ASSERT_TRUE(Hand(knob + " click --repeat 2 --delay 50 1"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start, 2e-6) << "back at the default";
+  EXPECT_TRUE(display_.PointerFree());
+  EXPECT_EQ(a.view->removed(), kResultOk);
+  display_.Destroy(parent);
+}
+
+// A host that does not speak XEmbed never maps the editor's window: the window maps
+// itself after a short while, and takes the keyboard focus when pressed.
+TEST_F(X11Editor, HostWithoutXEmbed)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = display_.MakeParent(0, 0);
+  ASSERT_EQ(a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID), kResultOk);
+  const std::vector<xcb_window_t> children = display_.Children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  const xcb_window_t editor = children[0];
+  loop_.Turn(2);
+  EXPECT_FALSE(display_.Mapped(editor)) << "an embedder gets its time to embed the window";
+  // Half a second of timer ticks.
+  loop_.Turn(int(500 / loop_.Period(0)) + 1);
+  EXPECT_TRUE(display_.Mapped(editor));
+  const std::vector<uint32_t> info = display_.XEmbedInfo(editor);
+  ASSERT_EQ(info.size(), 2u);
+  EXPECT_EQ(info[1] & 1u, 1u) << "the information says the window is mapped";
+  DragVolume(a, 0, 0);
+  EXPECT_TRUE(Contains(a.handler.log, "end 0"));
+  EXPECT_EQ(display_.Focus(), editor);
   EXPECT_EQ(a.view->removed(), kResultOk);
   display_.Destroy(parent);
 }
