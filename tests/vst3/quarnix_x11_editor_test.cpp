@@ -73,6 +73,9 @@ protected:
       ReleaseScenarioInstance(instance->plug);
     }
     instances_.clear();
+    // A window the test destroyed already only gives an error back to this connection.
+    for (xcb_window_t window : windows_)
+      display_.Destroy(window);
     if (factory_)
       factory_->release();
     if (module_)
@@ -80,6 +83,13 @@ protected:
       ExitModule(module_);
       UnloadModule(module_);
     }
+  }
+
+  // A shown window of the host's at (x, y), destroyed when the test ends.
+  xcb_window_t HostWindow(int x, int y)
+  {
+    windows_.push_back(display_.MakeParent(x, y));
+    return windows_.back();
   }
 
   Instance& NewInstance(IPlugFrame* frame)
@@ -152,6 +162,7 @@ protected:
   TestFrame frame_with_loop_{&loop_};
   TestFrame frame_without_loop_{nullptr};
   std::vector<std::unique_ptr<Instance>> instances_;
+  std::vector<xcb_window_t> windows_;
   int frame_ = 0;
 };
 
@@ -160,7 +171,7 @@ TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
   Instance& a = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
   EXPECT_EQ(a.view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   for (int round = 0; round < 2; ++round)
   {
     const xcb_window_t editor = Open(a, parent);
@@ -187,14 +198,13 @@ TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
     EXPECT_EQ(loop_.Handlers(), 0u) << "nothing stays registered with the run loop";
     EXPECT_EQ(loop_.Timers(), 0u);
   }
-  display_.Destroy(parent);
 }
 
 TEST_F(X11Editor, EachTabShowsWithASignalRunning)
 {
   Instance& a = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   const xcb_window_t editor = Open(a, parent);
   ASSERT_NE(editor, 0u);
   std::vector<std::vector<uint32_t>> tabs;
@@ -218,7 +228,6 @@ TEST_F(X11Editor, EachTabShowsWithASignalRunning)
   loop_.Turn();
   EXPECT_TRUE(display_.Capture(editor, kWidth, kHeight) == tabs[0]) << "back on the plug-in tab";
   EXPECT_EQ(a.view->removed(), kResultOk);
-  display_.Destroy(parent);
 }
 
 // The wheel steps the knob under the pointer, up raising it; a double click puts it back
@@ -227,7 +236,7 @@ TEST_F(X11Editor, WheelAndDoubleClick)
 {
   Instance& a = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   ASSERT_NE(Open(a, parent), 0u);
   const double start = a.plug.controller->getParamNormalized(0);
   const std::string knob = "mousemove " + std::to_string(kVolumeKnobX) + " " + std::to_string(kVolumeKnobY);
@@ -246,7 +255,6 @@ TEST_F(X11Editor, WheelAndDoubleClick)
   EXPECT_NEAR(LastPerformed(a, 0), start, 2e-6) << "back at the default";
   EXPECT_TRUE(display_.PointerFree());
   EXPECT_EQ(a.view->removed(), kResultOk);
-  display_.Destroy(parent);
 }
 
 // A host that does not speak XEmbed never maps the editor's window: the window maps
@@ -255,7 +263,7 @@ TEST_F(X11Editor, HostWithoutXEmbed)
 {
   Instance& a = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   ASSERT_EQ(a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID), kResultOk);
   const std::vector<xcb_window_t> children = display_.Children(parent);
   ASSERT_EQ(children.size(), 1u);
@@ -272,7 +280,6 @@ TEST_F(X11Editor, HostWithoutXEmbed)
   EXPECT_TRUE(Contains(a.handler.log, "end 0"));
   EXPECT_EQ(display_.Focus(), editor);
   EXPECT_EQ(a.view->removed(), kResultOk);
-  display_.Destroy(parent);
 }
 
 // Two instances, each with its editor open in a window of its own: each has its own
@@ -283,8 +290,8 @@ TEST_F(X11Editor, TwoEditorsAtOnce)
   Instance& b = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
   ASSERT_NE(b.view, nullptr);
-  const xcb_window_t parentA = display_.MakeParent(0, 0);
-  const xcb_window_t parentB = display_.MakeParent(640, 0);
+  const xcb_window_t parentA = HostWindow(0, 0);
+  const xcb_window_t parentB = HostWindow(640, 0);
   ASSERT_NE(Open(a, parentA), 0u);
   ASSERT_NE(Open(b, parentB), 0u);
   EXPECT_EQ(loop_.Handlers(), 2u);
@@ -307,8 +314,6 @@ TEST_F(X11Editor, TwoEditorsAtOnce)
   EXPECT_TRUE(Contains(b.handler.log, "end 0"));
   EXPECT_EQ(b.view->removed(), kResultOk);
   EXPECT_EQ(loop_.Handlers(), 0u);
-  display_.Destroy(parentA);
-  display_.Destroy(parentB);
 }
 
 // The host destroys its window before it removes the view: the editor notices, the removal
@@ -317,18 +322,17 @@ TEST_F(X11Editor, HostWindowDestroyedFirst)
 {
   Instance& a = NewInstance(&frame_with_loop_);
   ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   ASSERT_NE(Open(a, parent), 0u);
   display_.Destroy(parent);
   loop_.Turn(3);
   EXPECT_EQ(a.view->removed(), kResultOk);
   EXPECT_EQ(loop_.Handlers(), 0u);
-  const xcb_window_t again = display_.MakeParent(0, 0);
+  const xcb_window_t again = HostWindow(0, 0);
   ASSERT_NE(Open(a, again), 0u);
   DragVolume(a, 0, 0);
   EXPECT_TRUE(Contains(a.handler.log, "end 0"));
   EXPECT_EQ(a.view->removed(), kResultOk);
-  display_.Destroy(again);
 }
 
 // A frame without a run loop could never serve the editor: the view does not open, and
@@ -337,12 +341,11 @@ TEST_F(X11Editor, NoRunLoopNoEditor)
 {
   Instance& a = NewInstance(&frame_without_loop_);
   ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = display_.MakeParent(0, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
   EXPECT_EQ(a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
             kResultFalse);
   display_.Sync();
   EXPECT_TRUE(display_.Children(parent).empty());
   EXPECT_EQ(a.view->removed(), kResultOk);
-  display_.Destroy(parent);
 }
 } // namespace
