@@ -5,8 +5,8 @@
 // beside a second editor, and survives its host window being destroyed first. Each tab is
 // written as a PNG into QX_X11_SCREENSHOT_DIR.
 #include "QuarnixScenario.h"
-#include "ModuleHostSupport.h"
 #include "tests/EditorCapture.h"
+#include "tests/X11ModuleTest.h"
 #include "tests/vst3/X11HostSupport.h"
 
 #include <algorithm>
@@ -49,15 +49,14 @@ double LastPerformed(const Instance& instance, int id)
   return -1.0;
 }
 
-class X11Editor : public ::testing::Test
+class X11Editor : public X11ModuleTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY") || !display_.Ok())
-      QX_SKIP_UNLESS_REQUIRED("no X display (the test runs under tools/with-x11-display.sh)");
-    module_ = LoadModule(QX_MODULE_PATH);
-    ASSERT_NE(module_, nullptr) << QX_MODULE_PATH;
+    X11ModuleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     ASSERT_TRUE(EnterModule(module_));
     factory_ = Entry<GetFactoryProc>(module_, "GetPluginFactory")();
     ASSERT_NE(factory_, nullptr);
@@ -73,23 +72,13 @@ protected:
       ReleaseScenarioInstance(instance->plug);
     }
     instances_.clear();
-    // A window the test destroyed already only gives an error back to this connection.
-    for (xcb_window_t window : windows_)
-      display_.Destroy(window);
     if (factory_)
       factory_->release();
     if (module_)
     {
-      ExitModule(module_);
-      UnloadModule(module_);
+      EXPECT_TRUE(ExitModule(module_));
     }
-  }
-
-  // A shown window of the host's at (x, y), destroyed when the test ends.
-  xcb_window_t HostWindow(int x, int y)
-  {
-    windows_.push_back(display_.MakeParent(x, y));
-    return windows_.back();
+    X11ModuleTest::TearDown();
   }
 
   Instance& NewInstance(IPlugFrame* frame)
@@ -153,16 +142,13 @@ protected:
     loop_.Turn();
   }
 
-  ModuleHandle module_ = nullptr;
   IPluginFactory* factory_ = nullptr;
   NamedHost host_{u"Quarnix X11 Host"};
-  HostDisplay display_;
   TestRunLoop loop_;
   // The views hold their frames until they are released, in TearDown.
   TestFrame frame_with_loop_{&loop_};
   TestFrame frame_without_loop_{nullptr};
   std::vector<std::unique_ptr<Instance>> instances_;
-  std::vector<xcb_window_t> windows_;
   int frame_ = 0;
 };
 
