@@ -121,6 +121,15 @@ public:
     return pixels;
   }
 
+  // Where the pointer is on the screen.
+  void Pointer(int& x, int& y)
+  {
+    auto* reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, screen_->root), nullptr);
+    x = reply ? reply->root_x : -1;
+    y = reply ? reply->root_y : -1;
+    std::free(reply);
+  }
+
   // The window that has the keyboard focus.
   xcb_window_t Focus()
   {

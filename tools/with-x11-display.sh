@@ -2,8 +2,9 @@
 # Runs a command on a virtual X display of its own, set up as the SDK's editorhost needs
 # it: an Xvfb that keeps its atoms when its last client leaves (-noreset), with the
 # _XEMBED_INFO atom made (editorhost only looks it up), 1280 x 800 so that two editors fit
-# side by side. Exits with the command's status; 77 (skipped) where Xvfb, xprop or xdotool
-# is missing, unless nothing may skip (QX_NOTHING_SKIPS).
+# side by side; QX_XVFB_OPTIONS adds options of the caller's (-extension MIT-SHM, say).
+# Exits with the command's status; 77 (skipped) where Xvfb, xprop or xdotool is missing,
+# unless nothing may skip (QX_NOTHING_SKIPS).
 #   tools/with-x11-display.sh COMMAND [ARGS...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,8 @@ done
 
 xvfb_screen=1280x800x24
 . "$here/virtual-display.sh"
-start_virtual_display -noreset
+# shellcheck disable=SC2086 # the options are words of their own
+start_virtual_display -noreset ${QX_XVFB_OPTIONS:-}
 if [ -z "$xvfb_pid" ]; then
   echo "no virtual display could be started"
   exit 1

@@ -1,8 +1,12 @@
-// The X11 window layer's pure helpers, and what it answers without a window or a display:
-// nothing here needs a server.
+// The X11 window layer's pure helpers, what it answers without a window, and, on a display
+// (tools/with-x11-display.sh gives one; without one those cases skip), its window: painting
+// only the area asked for, the hidden pointer coming back where it was, and a host window
+// destroyed under it.
 #include "graphics/IGraphicsX11.h"
 
 #include "graphics/pix/PIX_Bitmap.h"
+#include "tests/SkipPolicy.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace qxtest;
 
 namespace
 {
@@ -150,5 +156,98 @@ TEST_F(X11Layer, DialogsTheLayerDoesNotServeAnswerCancelled)
   EXPECT_EQ(graphics_.PopupMenu(nullptr, IRectangle()), nullptr);
   EXPECT_EQ(graphics_.ShowMessageBox("text", "caption", 0), 0);
   EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
+}
+// The layer's window in a window of the test's own, with the back buffer filled by hand.
+class X11Window : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::getenv("DISPLAY") || !display_.Ok())
+      QX_SKIP_UNLESS_REQUIRED("no X display (the test runs under tools/with-x11-display.sh)");
+    parent_ = display_.MakeParent(0, 0);
+    graphics_.CreateDrawBitmaps();
+    ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
+    editor_ = uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow()));
+    display_.Embed(editor_, parent_);
+    graphics_.ServeEvents();
+  }
+  void TearDown() override
+  {
+    graphics_.CloseWindow();
+    if (parent_)
+      display_.Destroy(parent_);
+  }
+
+  void Fill(uint32_t colour)
+  {
+    PIX_IBitmap* bitmap = graphics_.GetDrawBitmap();
+    for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
+      for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+        bitmap->GetBits()[y * bitmap->GetRowSpan() + x] = colour;
+  }
+
+  HostDisplay display_;
+  IGraphicsX11 graphics_{nullptr, 580, 750, 25};
+  xcb_window_t parent_ = 0;
+  xcb_window_t editor_ = 0;
+};
+
+TEST_F(X11Window, PaintsOnlyTheAreaAskedFor)
+{
+  // A server on the same machine takes the pixels through shared memory, unless the test
+  // runs on one that has none.
+  const char* shm = std::getenv("QX_X11_EXPECT_SHM");
+  EXPECT_EQ(graphics_.UsesSharedMemory(), !(shm && std::string(shm) == "0"));
+  Fill(0xFF102030);
+  graphics_.DrawScreen(IRectangle(0, 0, 580, 750));
+  Fill(0xFFA0B0C0);
+  const IRectangle area(10, 20, 110, 70);
+  graphics_.DrawScreen(area);
+  // An area reaching past the window is cut to it.
+  graphics_.DrawScreen(IRectangle(570, 740, 900, 900));
+  display_.Sync();
+  const std::vector<uint32_t> shown = display_.Capture(editor_, 580, 750);
+  ASSERT_EQ(shown.size(), 580u * 750u);
+  for (int y = 0; y < 750; ++y)
+    for (int x = 0; x < 580; ++x)
+    {
+      const bool inside = area.Contains(x, y) || (x >= 570 && y >= 740);
+      ASSERT_EQ(shown[size_t(y) * 580 + x], inside ? 0xA0B0C0u : 0x102030u) << x << "," << y;
+    }
+}
+
+TEST_F(X11Window, TheHiddenPointerComesBackWhereItWasHidden)
+{
+  ASSERT_TRUE(Hand("mousemove 50 60"));
+  graphics_.HideMouseCursor();
+  ASSERT_TRUE(Hand("mousemove 400 300"));
+  graphics_.ShowMouseCursor();
+  display_.Sync();
+  int x = 0, y = 0;
+  display_.Pointer(x, y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  // Shown already, it stays where it is.
+  ASSERT_TRUE(Hand("mousemove 200 100"));
+  graphics_.ShowMouseCursor();
+  display_.Sync();
+  display_.Pointer(x, y);
+  EXPECT_EQ(x, 200);
+}
+
+TEST_F(X11Window, AHostWindowDestroyedFirstClosesTheEditor)
+{
+  EXPECT_TRUE(graphics_.WindowIsOpen());
+  display_.Destroy(parent_);
+  parent_ = 0;
+  graphics_.ServeEvents();
+  EXPECT_FALSE(graphics_.WindowIsOpen());
+  // The connection stays for the host to let go of; drawing and ticks reach nothing.
+  EXPECT_GE(graphics_.EventDescriptor(), 0);
+  graphics_.ServeTimer();
+  EXPECT_TRUE(graphics_.DrawScreen(IRectangle(0, 0, 580, 750)));
+  graphics_.CloseWindow();
+  EXPECT_EQ(graphics_.EventDescriptor(), -1);
 }
 } // namespace
