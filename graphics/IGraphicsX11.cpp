@@ -36,6 +36,7 @@ constexpr uint32_t kXEmbedEmbeddedNotify = 0;
 constexpr uint32_t kXEmbedRequestFocus = 3;
 // The X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down.
 constexpr uint32_t kLeftButton = 1;
+constexpr uint32_t kMiddleButton = 2;
 constexpr uint32_t kRightButton = 3;
 // Double clicks: the longest time between the presses and the farthest the pointer may
 // have gone, as a desktop's defaults have them.
@@ -46,6 +47,12 @@ constexpr int32_t kDoubleClickDistance = 4;
 constexpr uint32_t kSelfMapDelayMs = 500;
 // The X server's request header of an image request, in bytes (an extended-length one).
 constexpr uint32_t kPutImageHeaderBytes = 28;
+
+// The buttons that press controls: left, middle and right.
+bool PressesControls(uint32_t button)
+{
+  return button == kLeftButton || button == kMiddleButton || button == kRightButton;
+}
 
 uint32_t ButtonMask(uint32_t button)
 {
@@ -372,8 +379,6 @@ void IGraphicsX11::CloseWindow()
   if (!connection_)
     return;
   EndDrag();
-  if (cursorHidden_)
-    ShowMouseCursor();
   // A window the host destroyed first is gone already; destroying it again only gives an
   // error back on this connection, which goes with it.
   if (window_)
@@ -407,6 +412,8 @@ void IGraphicsX11::DestroyConnection()
 void IGraphicsX11::WindowGone()
 {
   EndDrag();
+  // The hidden pointer was the window's own cursor: it shows again with the window gone.
+  cursorHidden_ = false;
   window_ = 0;
   mapped_ = false;
   embedded_ = false;
@@ -517,12 +524,11 @@ void IGraphicsX11::ServeEvents()
 {
   if (!connection_)
     return;
+  // A control's handler may reach the host, and the host may close the editor there and
+  // then: the connection is looked at again after every event.
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
   {
-    // The event may close the window (a press that ends in the host closing the editor
-    // is served on the next turn): the connection is checked for each one.
-    if (connection_)
-      HandleEvent(event);
+    HandleEvent(event);
     std::free(event);
     if (!connection_)
       return;
@@ -656,7 +662,7 @@ void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t
       controls_.Get(target)->OnMouseWheel(x, y, &mod, steps);
     return;
   }
-  if (button != kLeftButton && button != 2 && button != kRightButton)
+  if (!PressesControls(button))
     return;
   // A press while another button holds a drag is passed by, and so is its release.
   if (pressButton_ && pressButton_ != button)
@@ -693,7 +699,7 @@ void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t
 
 void IGraphicsX11::OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state)
 {
-  if (WheelSteps(button) || (button != kLeftButton && button != 2 && button != kRightButton))
+  if (!PressesControls(button))
     return;
   // A button pressed before the drag began, outside the editor: the drag goes on.
   if (pressButton_ && pressButton_ != button)
