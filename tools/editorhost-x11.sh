@@ -6,9 +6,17 @@
 # once if the window asks to be mapped before it embeds it), show its images, switch to
 # each of its three tabs under xdotool's hand (the tab's PNG, as the screen shows it, goes
 # to OUTDIR/editorhost-TAB.png) and close with editorhost's window, editorhost then
-# unloading the module and ending cleanly.
+# unloading the module and ending cleanly. Exits 77 (skipped) where ImageMagick or
+# xwininfo is missing, unless nothing may skip (QX_NOTHING_SKIPS).
 set -uo pipefail
 editorhost=$1 bundle=$2 out=$3
+for tool in import compare identify xwininfo; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is not installed (tools/install-deps.sh installs it)"
+    [ "${QX_NOTHING_SKIPS:-0}" = 1 ] && exit 1
+    exit 77
+  fi
+done
 mkdir -p "$out"
 log=$out/editorhost.log
 : > "$log"
