@@ -594,9 +594,13 @@ void IGraphicsX11::HandleEvent(const void* raw)
   case XCB_KEY_PRESS:
   {
     const auto* e = static_cast<const xcb_key_press_event_t*>(raw);
-    OnKeyPress(e->detail, e->event_x, e->event_y);
+    if (!OnKeyPress(e->detail, e->event_x, e->event_y))
+      PassKeyOn(*e);
     break;
   }
+  case XCB_KEY_RELEASE:
+    PassKeyOn(*static_cast<const xcb_key_release_event_t*>(raw));
+    break;
   case XCB_LEAVE_NOTIFY:
   {
     // Leaving as a grab begins or ends is no leaving: the press goes on.
@@ -816,15 +820,30 @@ void IGraphicsX11::RequestFocus()
   xcb_send_event(connection_->c, 0, parent_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
 }
 
-void IGraphicsX11::OnKeyPress(uint32_t keycode, int32_t x, int32_t y)
+bool IGraphicsX11::OnKeyPress(uint32_t keycode, int32_t x, int32_t y)
 {
   const int32_t code = KeyCode(connection_->KeysymOf(static_cast<xcb_keycode_t>(keycode)));
   if (code < 0)
-    return;
+    return false;
   const int32_t target = CapturedOrHit(x, y);
   IControl* asked = target > 0 ? controls_.Get(target) : keyCatcher_;
-  if (asked)
-    asked->OnKeyDown(x, y, code);
+  return asked && asked->OnKeyDown(x, y, code);
+}
+
+void IGraphicsX11::PassKeyOn(const xcb_key_press_event_t& key)
+{
+  // The host's shortcuts keep working over the editor: a key the controls do not take
+  // goes on to the host's window, as the host would have had it, and so do releases. A key
+  // that was sent to the editor (an XEmbed embedder hands its keys on so) has been the
+  // embedder's already, and going back to it would send it round for ever.
+  if (!parent_ || (key.response_type & 0x80))
+    return;
+  xcb_key_press_event_t passed = key;
+  passed.event = parent_;
+  passed.child = XCB_NONE;
+  const uint32_t mask =
+      (key.response_type & 0x7F) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+  xcb_send_event(connection_->c, 0, parent_, mask, reinterpret_cast<const char*>(&passed));
 }
 
 // ---- What this layer leaves to the user's cancel

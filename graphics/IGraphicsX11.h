@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+struct xcb_key_press_event_t;
+
 // The plug-in module's embedded images: the module registers them when it loads, and
 // every editor decodes its images from them by id.
 struct EmbeddedImage
@@ -109,8 +111,10 @@ private:
   void OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t state, uint32_t time);
   void OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state);
   void OnMotion(int32_t x, int32_t y, uint32_t state);
-  // The key's position is the pointer's, as the event gives it.
-  void OnKeyPress(uint32_t keycode, int32_t x, int32_t y);
+  // Whether a control took the key; its position is the pointer's, as the event gives it.
+  bool OnKeyPress(uint32_t keycode, int32_t x, int32_t y);
+  // Sends a key event on to the host's window.
+  void PassKeyOn(const xcb_key_press_event_t& key);
   void OnClientMessage(const void* event);
   // Ends a press whose release will not come (the window went, or was unmapped): the grab
   // goes, the control gets its release at the last pointer position and the edit ends.

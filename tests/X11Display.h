@@ -35,7 +35,9 @@ public:
   xcb_window_t MakeParent(int x, int y, int w = 580, int h = 750)
   {
     const xcb_window_t window = xcb_generate_id(c_);
-    const uint32_t values[] = {screen_->black_pixel, 1, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    const uint32_t values[] = {screen_->black_pixel, 1,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                                   XCB_EVENT_MASK_KEY_RELEASE};
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, int16_t(x), int16_t(y), uint16_t(w),
                       uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
@@ -119,6 +121,23 @@ public:
         pixels.push_back(data[i] & 0x00FFFFFFu);
     std::free(reply);
     return pixels;
+  }
+
+  // The key presses and releases (as "press N" and "release N", N the key code) that
+  // reached the window since the last look.
+  std::vector<std::string> Keys(xcb_window_t window)
+  {
+    Sync();
+    std::vector<std::string> keys;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
+    {
+      const uint8_t type = event->response_type & 0x7F;
+      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+      if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && key->event == window)
+        keys.push_back((type == XCB_KEY_PRESS ? "press " : "release ") + std::to_string(key->detail));
+      std::free(event);
+    }
+    return keys;
   }
 
   // Where the pointer is on the screen.

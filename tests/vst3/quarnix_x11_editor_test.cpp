@@ -1,7 +1,8 @@
 // The Linux bundle's editor as a host shows it on an X display (tools/with-x11-display.sh
 // gives the test one): the view embeds its window in a window of the host's own as XEmbed
 // asks, is served by the host's run loop, draws its images, switches tabs and turns a knob
-// under xdotool's hand with the edit reaching the host, closes and opens again, works
+// under xdotool's hand with the edit reaching the host, passes the keys it does not use on
+// to the host's window, closes and opens again, works
 // beside a second editor, and survives its host window being destroyed first. Each tab is
 // written as a PNG into QX_X11_SCREENSHOT_DIR.
 #include "QuarnixScenario.h"
@@ -177,6 +178,15 @@ TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
     EXPECT_TRUE(Contains(a.handler.log, "end 0")) << round;
     EXPECT_EQ(a.handler.log.back(), "end 0") << "the edit ends last";
     EXPECT_TRUE(display_.PointerFree()) << "the drag gave the pointer back";
+
+    // A key the editor does not use goes on to the host's window, press and release.
+    display_.Keys(parent);
+    ASSERT_TRUE(Hand("mousemove 300 100 key F5"));
+    loop_.Turn();
+    const std::vector<std::string> keys = display_.Keys(parent);
+    ASSERT_EQ(keys.size(), 2u) << round;
+    EXPECT_EQ(keys[0].rfind("press ", 0), 0u);
+    EXPECT_EQ(keys[1].rfind("release ", 0), 0u);
 
     EXPECT_EQ(a.view->removed(), kResultOk);
     display_.Sync();
