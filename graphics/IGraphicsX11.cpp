@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <strings.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -890,16 +891,20 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
 
 void IGraphicsX11::GetHostPath(GrowString& path)
 {
-  char name[4096] = {};
+  char name[PATH_MAX] = {};
   const ssize_t length = readlink("/proc/self/exe", name, sizeof name - 1);
   FolderOfFile(length > 0 ? name : nullptr, path);
 }
 
 void IGraphicsX11::GetPluginPath(GrowString& path)
 {
+  // The name is as the module was loaded, relative to the folder the host was in then
+  // perhaps: made absolute, as the host's own path is.
   Dl_info info = {};
-  const bool found = dladdr(reinterpret_cast<void*>(&SetEmbeddedImages), &info) != 0 && info.dli_fname;
-  FolderOfFile(found ? info.dli_fname : nullptr, path);
+  char name[PATH_MAX] = {};
+  const bool found = dladdr(reinterpret_cast<void*>(&SetEmbeddedImages), &info) != 0 && info.dli_fname &&
+                     realpath(info.dli_fname, name) != nullptr;
+  FolderOfFile(found ? name : nullptr, path);
 }
 
 void IGraphicsX11::GetDesktopPath(GrowString& path) { SetFolder(path, UserFolder::kDesktop); }
