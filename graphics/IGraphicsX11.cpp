@@ -544,6 +544,9 @@ void IGraphicsX11::ServeEvents()
 
 void IGraphicsX11::ServeTimer()
 {
+  // Events first: a host whose loop overlooks the connection's descriptor (the SDK's own
+  // editorhost watches one descriptor too few) still has the editor follow the user.
+  ServeEvents();
   if (!window_)
     return;
   if (!mapped_ && !embedded_ && ++ticksUnembedded_ * TimerPeriodMs() >= kSelfMapDelayMs)
