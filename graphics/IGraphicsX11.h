@@ -75,12 +75,8 @@ public:
   void ServeTimer() override;
   uint32_t TimerPeriodMs() override;
 
-  // ---- State the tests look at
+  // Whether the pixels go to the server through a shared-memory segment.
   bool UsesSharedMemory() const { return shmSegment_ != 0; }
-  bool PressHeld() const { return pressButton_ != 0; }
-  // Whether an XEmbed embedder has taken the window in, or the window mapped itself for
-  // want of one.
-  bool Embedded() const { return embedded_; }
 
   // ---- Pure helpers of the event handling
 
