@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -165,7 +166,8 @@ protected:
   {
     if (!std::getenv("DISPLAY") || !display_.Ok())
       QX_SKIP_UNLESS_REQUIRED("no X display (the test runs under tools/with-x11-display.sh)");
-    parent_ = display_.MakeParent(0, 0);
+    // Room for the editor to grow in.
+    parent_ = display_.MakeParent(0, 0, 640, 800);
     graphics_.CreateDrawBitmaps();
     ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
     editor_ = uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow()));
@@ -215,6 +217,20 @@ TEST_F(X11Window, PaintsOnlyTheAreaAskedFor)
       const bool inside = area.Contains(x, y) || (x >= 570 && y >= 740);
       ASSERT_EQ(shown[size_t(y) * 580 + x], inside ? 0xA0B0C0u : 0x102030u) << x << "," << y;
     }
+}
+
+// A new size takes the window and the pixels' way to the server with it.
+TEST_F(X11Window, ResizedItPaintsAllOfItsNewSize)
+{
+  const bool shm = graphics_.UsesSharedMemory();
+  graphics_.Resize(600, 780);
+  EXPECT_EQ(graphics_.UsesSharedMemory(), shm);
+  Fill(0xFF405060);
+  graphics_.DrawScreen(IRectangle(0, 0, 600, 780));
+  display_.Sync();
+  const std::vector<uint32_t> shown = display_.Capture(editor_, 600, 780);
+  ASSERT_EQ(shown.size(), 600u * 780u) << "the window has the new size";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 0x405060u), ptrdiff_t(shown.size()));
 }
 
 TEST_F(X11Window, TheHiddenPointerComesBackWhereItWasHidden)
