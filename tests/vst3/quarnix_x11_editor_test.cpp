@@ -331,6 +331,24 @@ TEST_F(X11Editor, HostWindowDestroyedFirst)
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
 
+// A host that releases the view and the plug-in without removing the view first: the run
+// loop is let go of with the view, and the window goes with the plug-in.
+TEST_F(X11Editor, ReleasedWithoutRemoval)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  a.view->release();
+  a.view = nullptr;
+  EXPECT_EQ(loop_.Handlers(), 0u);
+  EXPECT_EQ(loop_.Timers(), 0u);
+  a.plug.controller->setComponentHandler(nullptr);
+  ReleaseScenarioInstance(a.plug);
+  display_.Sync();
+  EXPECT_TRUE(display_.Children(parent).empty());
+}
+
 // A frame without a run loop could never serve the editor: the view does not open, and
 // leaves no window behind.
 TEST_F(X11Editor, NoRunLoopNoEditor)
