@@ -157,6 +157,15 @@ void IGraphics::DeleteAllControls()
   mouseOver_ = -1;
 }
 
+uint32_t IGraphics::TimerPeriod(double fps)
+{
+  // A rate of 0, a negative one or one above 1000 would give no usable period.
+  if (!(fps >= 1.0))
+    return 1000;
+  const double period = 1000.0 / fps;
+  return period < 1.0 ? 1u : static_cast<uint32_t>(period);
+}
+
 // ---- Values from the plug-in
 
 void IGraphics::UpdateParamControls(int32_t paramIndex, double value, bool isNormalized)
@@ -291,6 +300,12 @@ int32_t IGraphics::FindTarget(int32_t x, int32_t y, bool press) const
 int32_t IGraphics::CapturedControl() const
 {
   return capture_ >= 0 && capture_ < controls_.GetCount() ? capture_ : -1;
+}
+
+int32_t IGraphics::CapturedOrHit(int32_t x, int32_t y) const
+{
+  const int32_t captured = CapturedControl();
+  return captured >= 0 ? captured : FindTarget(x, y, false);
 }
 
 void IGraphics::EndOpenEdit()

@@ -107,6 +107,8 @@ public:
   // Text drawing and the style's font come from the text layer.
   bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   PIX_CachedFont* GetCachedFont(ITextStyle* style);
+  // The redraw timer's period in milliseconds for a redraw rate in frames a second.
+  static uint32_t TimerPeriod(double fps);
   // Where measured text of w x h lies when drawn into rect with the alignment.
   static IRectangle PlaceMeasuredText(const IRectangle& rect, int32_t align, int32_t w, int32_t h);
 
@@ -190,6 +192,8 @@ protected:
   int32_t FindTarget(int32_t x, int32_t y, bool press) const;
   // The control holding the press, or -1.
   int32_t CapturedControl() const;
+  // The captured control's index if it names a control, else the topmost hit control.
+  int32_t CapturedOrHit(int32_t x, int32_t y) const;
   // Ends the press: the control holding it gets the release at (x, y), the mouse state is
   // reset and the press's host edit ends.
   void EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers);

@@ -139,15 +139,6 @@ int32_t IGraphicsWin::WheelSteps(uintptr_t wParam)
   return delta / WHEEL_DELTA;
 }
 
-uint32_t IGraphicsWin::TimerPeriod(double fps)
-{
-  // A rate of 0, a negative one or one above 1000 would give no usable period.
-  if (!(fps >= 1.0))
-    return 1000;
-  const double period = 1000.0 / fps;
-  return period < 1.0 ? 1u : static_cast<uint32_t>(period);
-}
-
 void IGraphicsWin::FolderOf(const char* name, size_t length, size_t capacity, GrowString& folder)
 {
   folder.Set("");

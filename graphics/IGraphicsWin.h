@@ -83,8 +83,6 @@ public:
   static int32_t KeyCode(int32_t virtualKey);
   // Whole wheel notches in a wheel message's key word, truncated towards zero.
   static int32_t WheelSteps(uintptr_t wParam);
-  // The redraw timer's period in milliseconds for a redraw rate in frames a second.
-  static uint32_t TimerPeriod(double fps);
   // The folder part of a module file name of length characters (up to and including the
   // last backslash); empty when there is no such folder or the name was cut off.
   static void FolderOf(const char* name, size_t length, size_t capacity, GrowString& folder);
@@ -153,8 +151,6 @@ private:
   void OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnWheel(uintptr_t wParam, intptr_t lParam);
   bool RouteKey(uintptr_t wParam);
-  // The captured control's index if it names a control, else the topmost hit control.
-  int32_t CapturedOrHit(int32_t x, int32_t y) const;
   void ResizeWindowBy(void* window, int32_t dw, int32_t dh);
   // Closes the text entry, handing its text to the control first when takeText.
   void CloseTextEntry(bool takeText);

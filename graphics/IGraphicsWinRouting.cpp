@@ -389,12 +389,6 @@ void IGraphicsWin::RepaintAll()
   SpareEntryBox();
 }
 
-int32_t IGraphicsWin::CapturedOrHit(int32_t x, int32_t y) const
-{
-  const int32_t captured = CapturedControl();
-  return captured >= 0 ? captured : FindTarget(x, y, false);
-}
-
 void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod)
 {
   ResetMouse();

@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include "graphics/IGraphicsWin.h"
+#elif defined(QX_X11_WINDOWS)
+#include "graphics/IGraphicsX11.h"
 #endif
 
 namespace
@@ -19,6 +21,8 @@ IGraphics* MakePlatformGraphics(IEffectBase* plug, int32_t width, int32_t height
     return maker(plug, width, height, fps);
 #if defined(_WIN32)
   return new IGraphicsWin(plug, width, height, fps);
+#elif defined(QX_X11_WINDOWS)
+  return new IGraphicsX11(plug, width, height, fps);
 #else
   return nullptr;
 #endif

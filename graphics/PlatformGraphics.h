@@ -1,5 +1,6 @@
-// Where a plug-in gets its editor's graphics object: the window layer's on Windows, none
-// elsewhere, unless a maker was installed (tests install a headless one).
+// Where a plug-in gets its editor's graphics object: the window layer's on Windows and in
+// the Linux modules (X11), none elsewhere, unless a maker was installed (tests install a
+// headless one).
 #pragma once
 
 #include <cstdint>

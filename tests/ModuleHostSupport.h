@@ -67,6 +67,34 @@ inline bool UnloadModule(ModuleHandle module)
 }
 #endif
 
+// A VST 3 module's load and unload calls, under each platform's names: the module handle
+// goes in on Linux.
+#if defined(_WIN32)
+inline bool EnterModule(ModuleHandle module)
+{
+  auto initDll = Entry<bool (*)()>(module, "InitDll");
+  return initDll && initDll();
+}
+
+inline bool ExitModule(ModuleHandle module)
+{
+  auto exitDll = Entry<bool (*)()>(module, "ExitDll");
+  return exitDll && exitDll();
+}
+#else
+inline bool EnterModule(ModuleHandle module)
+{
+  auto moduleEntry = Entry<bool (*)(void*)>(module, "ModuleEntry");
+  return moduleEntry && moduleEntry(module);
+}
+
+inline bool ExitModule(ModuleHandle module)
+{
+  auto moduleExit = Entry<bool (*)()>(module, "ModuleExit");
+  return moduleExit && moduleExit();
+}
+#endif
+
 // The trace must equal the native build's, sample by sample. The first floatSamples of
 // the session ran 32-bit samples: there the libraries' last bits may round a float either
 // way. Skips when the native tests have not written the reference (this run's native

@@ -1,6 +1,8 @@
-# Sourced by the scripts that open Windows windows under Wine: starts a virtual X display
-# (Xvfb) on the first free number from 90 on, exports DISPLAY and leaves its process id in
-# xvfb_pid (empty when none was started). Editors are 580 x 750, hosts' windows a little more.
+# Sourced by the scripts that open Windows windows under Wine, and by the Linux editor's
+# tests: starts a virtual X display (Xvfb) on the first free number from 90 on, exports
+# DISPLAY and leaves its process id in xvfb_pid (empty when none was started). Editors are
+# 580 x 750, hosts' windows a little more; xvfb_screen (WIDTHxHEIGHTxDEPTH) asks for
+# another screen, and the function's arguments go to Xvfb as further options.
 # Sets no shell options of its own: it runs under its caller's, set -euo pipefail included.
 start_virtual_display() {
   xvfb_pid=""
@@ -8,7 +10,7 @@ start_virtual_display() {
   local n
   for n in 90 91 92 93 94 95 96 97 98 99 100 101; do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${xvfb_screen:-1024x900x24}" -nolisten tcp "$@" >/dev/null 2>&1 &
     xvfb_pid=$!
     sleep 1
     # A display that did not come up (a leftover socket, say) is no display: try the next.

@@ -118,6 +118,8 @@ private:
 
   // Members in construction order: the effect record is filled in from the fields above it.
   ERect editRect_{};
+  // When the host's idle call last ticked the editor's timer (steady clock, ms); -1: not yet.
+  int64_t lastEditorTickMs_ = -1;
   audioMasterCallback host_;
   VstSpeakerArrangement inputArrangement_{};
   VstSpeakerArrangement outputArrangement_{};

@@ -1,8 +1,12 @@
 // IEffectVST's editor: the editor opcodes and the rectangle the host reads the editor's
-// size from.
+// size from. A window layer that the host's loop serves (X11) is served from the host's
+// idle calls: its waiting events each time, its redraw tick once a period has passed.
 #include "vst2/IEffectVST.h"
 
+#include "graphics/HostServedWindow.h"
 #include "graphics/IGraphics.h"
+
+#include <chrono>
 
 std::optional<VstIntPtr> IEffectVST::DispatchEditor(VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {
@@ -18,7 +22,23 @@ std::optional<VstIntPtr> IEffectVST::DispatchEditor(VstInt32 opcode, VstInt32, V
     // An editor whose window could not be made is not open: the plug-in is not told so.
     if (!graphics || !graphics->OpenWindow(ptr))
       return 0;
+    lastEditorTickMs_ = -1;
     OnEditorOpen();
+    return 1;
+  }
+  case effEditIdle: {
+    IHostServedWindow* window = HostServedWindowOf(GetGraphics());
+    if (!window || !GetGraphics()->WindowIsOpen())
+      return 0;
+    window->ServeEvents();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (lastEditorTickMs_ < 0 || now - lastEditorTickMs_ >= int64_t(window->TimerPeriodMs()))
+    {
+      lastEditorTickMs_ = now;
+      window->ServeTimer();
+    }
     return 1;
   }
   case effEditClose: {

@@ -42,8 +42,27 @@ void FillEmptyPresets(IEffectVST& plug)
 }
 } // namespace
 
+#if !defined(_WIN32)
+namespace
+{
+// Outside Windows the module has no load and unload calls of its own: the module-wide
+// caches go with the first instance's guard, which is made after them and so goes before
+// them, when the host unloads the module (or the process ends).
+struct ModuleCaches
+{
+  ModuleCaches() = default;
+  ModuleCaches(const ModuleCaches&) = delete;
+  ModuleCaches& operator=(const ModuleCaches&) = delete;
+  ~ModuleCaches() { GraphicsModuleUnloading(); }
+};
+} // namespace
+#endif
+
 extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host)
 {
+#if !defined(_WIN32)
+  static ModuleCaches caches;
+#endif
   // Constructors touch module-wide caches: instances are made one at a time. The lock
   // is made on the first call and goes when the module unloads.
   static Mutex creationLock;

@@ -1,18 +1,87 @@
 #include "vst3/IEffectVST3View.h"
 
+#include "graphics/HostServedWindow.h"
 #include "graphics/IGraphics.h"
 #include "vst3/IEffectVST3.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace Steinberg;
 
 namespace
 {
-bool IsHwnd(FIDString type) { return type && std::strcmp(type, kPlatformTypeHWND) == 0; }
+// The window a graphics object opens: an X11 window for a layer the host's loop serves,
+// else a Windows window.
+FIDString PlatformTypeOf(IGraphics* graphics)
+{
+  return HostServedWindowOf(graphics) ? kPlatformTypeX11EmbedWindowID : kPlatformTypeHWND;
+}
+
+bool IsPlatformOf(IGraphics* graphics, FIDString type)
+{
+  return graphics && type && std::strcmp(type, PlatformTypeOf(graphics)) == 0;
+}
 } // namespace
+
+#if SMTG_OS_LINUX
+// What a view registers with its frame's run loop: the connection's events and the redraw
+// timer, passed to the served window until the view stops serving it. The run loop may
+// hold it longer than the view: it is reference counted.
+class ViewRunLoopClient final : public Linux::IEventHandler, public Linux::ITimerHandler
+{
+public:
+  explicit ViewRunLoopClient(IHostServedWindow* window) : window_(window) {}
+  void Stop() { window_ = nullptr; }
+
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE
+  {
+    if (window_)
+      window_->ServeEvents();
+  }
+  void PLUGIN_API onTimer() SMTG_OVERRIDE
+  {
+    if (window_)
+      window_->ServeTimer();
+  }
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
+  {
+    if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<Linux::IEventHandler*>(this);
+      return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid))
+    {
+      addRef();
+      *obj = static_cast<Linux::ITimerHandler*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return ++references_; }
+  uint32 PLUGIN_API release() SMTG_OVERRIDE
+  {
+    const uint32 left = --references_;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+private:
+  IHostServedWindow* window_;
+  std::atomic<uint32> references_{1};
+};
+#else
+class ViewRunLoopClient
+{
+};
+#endif
 
 IEffectVST3View::IEffectVST3View(IEffectVST3* plug) : plug_(plug)
 {
@@ -22,6 +91,7 @@ IEffectVST3View::IEffectVST3View(IEffectVST3* plug) : plug_(plug)
 
 IEffectVST3View::~IEffectVST3View()
 {
+  StopServing();
   if (plug_)
   {
     // Every view the plug-in knows goes with it: the plug-in never reaches a view that may
@@ -33,18 +103,24 @@ IEffectVST3View::~IEffectVST3View()
 
 tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported(FIDString type)
 {
-  return plug_ && plug_->GetGraphics() && IsHwnd(type) ? kResultTrue : kResultFalse;
+  return plug_ && IsPlatformOf(plug_->GetGraphics(), type) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
 {
   IGraphics* graphics = plug_ ? plug_->GetGraphics() : nullptr;
-  // Only a Windows window can hold the editor; an editor whose window could not be made is
-  // not open, so the plug-in is not told that it is.
-  if (!graphics || !IsHwnd(type))
+  // Only a window of the layer's own kind can hold the editor; an editor whose window could
+  // not be made, or that nothing would serve, is not open, so the plug-in is not told that
+  // it is.
+  if (!IsPlatformOf(graphics, type))
     return kResultFalse;
   if (!graphics->OpenWindow(parent))
     return kResultFalse;
+  if (!StartServing())
+  {
+    graphics->CloseWindow();
+    return kResultFalse;
+  }
   systemWindow = parent;
   plug_->OnEditorOpen();
   return kResultOk;
@@ -55,6 +131,8 @@ tresult PLUGIN_API IEffectVST3View::removed()
   if (IGraphics* graphics = plug_ ? plug_->GetGraphics() : nullptr)
   {
     plug_->OnEditorClose();
+    // The run loop lets go of the connection before it closes.
+    StopServing();
     graphics->CloseWindow();
   }
   systemWindow = nullptr;
@@ -82,4 +160,47 @@ tresult PLUGIN_API IEffectVST3View::onSize(ViewRect* newSize)
       plug_->OnEditorResized();
   }
   return kResultOk;
+}
+
+bool IEffectVST3View::StartServing()
+{
+  IHostServedWindow* window = HostServedWindowOf(plug_ ? plug_->GetGraphics() : nullptr);
+  if (!window)
+    return true;
+#if SMTG_OS_LINUX
+  StopServing();
+  Linux::IRunLoop* loop = nullptr;
+  if (!plugFrame || plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk ||
+      !loop)
+    return false;
+  runLoop_ = loop;
+  runLoopClient_ = new ViewRunLoopClient(window);
+  const bool events = loop->registerEventHandler(runLoopClient_, window->EventDescriptor()) == kResultOk;
+  const bool timer = events && loop->registerTimer(runLoopClient_, window->TimerPeriodMs()) == kResultOk;
+  if (!timer)
+  {
+    StopServing();
+    return false;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
+
+void IEffectVST3View::StopServing()
+{
+#if SMTG_OS_LINUX
+  if (!runLoop_)
+    return;
+  auto* loop = static_cast<Linux::IRunLoop*>(runLoop_);
+  runLoopClient_->Stop();
+  // Unregistering what was never registered is a failure the host reports; nothing more.
+  loop->unregisterTimer(runLoopClient_);
+  loop->unregisterEventHandler(runLoopClient_);
+  runLoopClient_->release();
+  runLoopClient_ = nullptr;
+  runLoop_ = nullptr;
+  loop->release();
+#endif
 }

@@ -1,11 +1,14 @@
 // The editor view a VST 3 host attaches to a window of its own. The editor and its controls
 // live inside the plug-in from construction on; the view only opens and closes the editor's
-// window in the host's window and reports the editor's fixed size.
+// window in the host's window and reports the editor's fixed size. A window layer that the
+// host's loop serves (X11) gets its events and timer from the run loop of the view's frame:
+// each view registers its own, so that every open editor is served.
 #pragma once
 
 #include "public.sdk/source/common/pluginview.h"
 
 class IEffectVST3;
+class ViewRunLoopClient;
 
 class IEffectVST3View : public Steinberg::CPluginView
 {
@@ -25,6 +28,14 @@ public:
   Steinberg::IPlugFrame* Frame() const { return plugFrame; }
 
 private:
+  // Hands the served window's connection and timer to the frame's run loop; false when
+  // the frame offers none or refuses them.
+  bool StartServing();
+  void StopServing();
+
   IEffectVST3* plug_;
   bool expectingResize_ = false;
+  // The run loop serving the open window, and what it calls (null while none does).
+  Steinberg::FUnknown* runLoop_ = nullptr;
+  ViewRunLoopClient* runLoopClient_ = nullptr;
 };

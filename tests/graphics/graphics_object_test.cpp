@@ -42,6 +42,18 @@ void Clear(PIX_IBitmap* b)
       b->GetBits()[y * b->GetRowSpan() + x] = 0;
 }
 
+// Every window layer's redraw timer runs at this period.
+TEST_F(GraphicsObject, TimerPeriod)
+{
+  EXPECT_EQ(IGraphics::TimerPeriod(25), 40u);
+  EXPECT_EQ(IGraphics::TimerPeriod(30), 33u);
+  EXPECT_EQ(IGraphics::TimerPeriod(1000), 1u);
+  // Rates that give no period of their own fall back to one a second or the shortest.
+  EXPECT_EQ(IGraphics::TimerPeriod(0), 1000u);
+  EXPECT_EQ(IGraphics::TimerPeriod(-5), 1000u);
+  EXPECT_EQ(IGraphics::TimerPeriod(5000), 1u);
+}
+
 TEST_F(GraphicsObject, PaintDrawsVisibleControlsMeetingTheUpdateInListOrderAndCleansAll)
 {
   Log log;

@@ -38,17 +38,6 @@ TEST(WindowHelpers, WheelStepsTruncateTowardsZero)
   }
 }
 
-TEST(WindowHelpers, TimerPeriod)
-{
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(25), 40u);
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(30), 33u);
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(1000), 1u);
-  // Rates that give no period of their own fall back to one a second or the shortest.
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(0), 1000u);
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(-5), 1000u);
-  EXPECT_EQ(IGraphicsWin::TimerPeriod(5000), 1u);
-}
-
 TEST(WindowHelpers, FolderOfModuleName)
 {
   const struct

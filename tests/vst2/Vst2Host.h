@@ -17,6 +17,7 @@ struct HostCall
   VstInt32 index;
   VstIntPtr value;
   float opt;
+  AEffect* effect; // the instance that called
 };
 
 struct RecordingHost
@@ -45,14 +46,14 @@ inline RecordingHost& Host()
   return host;
 }
 
-inline VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+inline VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                           float opt)
 {
   RecordingHost& h = Host();
   // The audio thread and a host thread may both call back at once.
   static std::mutex recording;
   const std::lock_guard<std::mutex> lock(recording);
-  h.calls.push_back({opcode, index, value, opt});
+  h.calls.push_back({opcode, index, value, opt, effect});
   switch (opcode)
   {
   case audioMasterVersion:

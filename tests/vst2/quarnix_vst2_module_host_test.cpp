@@ -24,11 +24,7 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   AEffect* viaMain = oldMain(&HostCallback);
   ASSERT_NE(viaMain, nullptr);
   EXPECT_EQ(viaMain->magic, kEffectMagic);
-#if defined(_WIN32)
   EXPECT_EQ(viaMain->flags, 0x1039); // with its editor
-#else
-  EXPECT_EQ(viaMain->flags & ~effFlagsHasEditor, 0x1038); // an editor where a window layer exists
-#endif
   EXPECT_EQ(viaMain->version, 10800);
   EXPECT_EQ(viaMain->numPrograms, 101);
   EXPECT_EQ(viaMain->numParams, 63);
@@ -40,24 +36,14 @@ TEST(QuarnixVst2Module, LoadRunAndMatchTheNativeBuild)
   EXPECT_STREQ(text, "More presets available "); // the format's 23 characters of it
   void* bank = nullptr;
   EXPECT_GT(Dispatch(viaMain, effGetChunk, 0, 0, &bank), 101 * 9800);
-  // The editor opcodes agree with the editor flag: where the platform has no window layer
-  // yet, there is no rectangle and nothing opens.
+  // The editor's rectangle, and no editor without the host's window to open it in.
   ERect* rect = nullptr;
-  if (viaMain->flags & effFlagsHasEditor)
-  {
-    EXPECT_EQ(Dispatch(viaMain, effEditGetRect, 0, 0, &rect), 1);
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->right - rect->left, 580);
-    EXPECT_EQ(rect->bottom - rect->top, 750);
-  }
-  else
-  {
-    EXPECT_EQ(Dispatch(viaMain, effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
-    EXPECT_EQ(Dispatch(viaMain, effEditOpen), 0);
-    Dispatch(viaMain, effEditIdle);
-    EXPECT_EQ(Dispatch(viaMain, effEditClose), 0);
-  }
+  EXPECT_EQ(Dispatch(viaMain, effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right - rect->left, 580);
+  EXPECT_EQ(rect->bottom - rect->top, 750);
+  EXPECT_EQ(Dispatch(viaMain, effEditOpen), 0);
+  EXPECT_EQ(Dispatch(viaMain, effEditIdle), 0);
   Dispatch(viaMain, effClose);
 
   const std::vector<double> trace = RunScenario(pluginMain);

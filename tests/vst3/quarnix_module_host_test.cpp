@@ -11,37 +11,6 @@
 
 using namespace qxtest;
 
-namespace
-{
-// The module's load and unload calls, under each platform's names: the module handle
-// goes in on Linux.
-#if defined(_WIN32)
-bool EnterModule(ModuleHandle module)
-{
-  auto initDll = Entry<bool (*)()>(module, "InitDll");
-  return initDll && initDll();
-}
-
-bool ExitModule(ModuleHandle module)
-{
-  auto exitDll = Entry<bool (*)()>(module, "ExitDll");
-  return exitDll && exitDll();
-}
-#else
-bool EnterModule(ModuleHandle module)
-{
-  auto moduleEntry = Entry<bool (*)(void*)>(module, "ModuleEntry");
-  return moduleEntry && moduleEntry(module);
-}
-
-bool ExitModule(ModuleHandle module)
-{
-  auto moduleExit = Entry<bool (*)()>(module, "ModuleExit");
-  return moduleExit && moduleExit();
-}
-#endif
-} // namespace
-
 TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 {
   ModuleHandle module = LoadModule(QX_MODULE_PATH);
@@ -79,9 +48,10 @@ TEST(QuarnixModule, LoadScanRunAndMatchTheNativeBuild)
 }
 
 #if !defined(_WIN32)
-// Until a window layer exists for Linux, the module makes no editor: a host that asks for
-// the view is told plainly that it cannot open it.
-TEST(QuarnixModule, AViewWithoutAWindowLayerOpensNothing)
+// The Linux view embeds in an X11 window and in nothing else; a parent that is no window
+// (none, or an id no server knows, with or without a display) opens nothing, and the
+// view can be removed all the same.
+TEST(QuarnixModule, TheViewTakesOnlyAnX11Window)
 {
   ModuleHandle module = LoadModule(QX_MODULE_PATH);
   ASSERT_NE(module, nullptr) << QX_MODULE_PATH;
@@ -94,9 +64,15 @@ TEST(QuarnixModule, AViewWithoutAWindowLayerOpensNothing)
   IPlugView* view = s.controller->createView(ViewType::kEditor);
   ASSERT_NE(view, nullptr);
   ViewRect size;
-  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
-  EXPECT_EQ(view->getSize(&size), kResultFalse);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 580);
+  EXPECT_EQ(size.getHeight(), 750);
   EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(0x7FFFFFF)), kPlatformTypeX11EmbedWindowID),
+            kResultFalse);
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(0x7FFFFFF)), kPlatformTypeHWND), kResultFalse);
   EXPECT_EQ(view->removed(), kResultOk);
   view->release();
   ReleaseScenarioInstance(s);

@@ -1,0 +1,31 @@
+// A window layer whose events and redraw timer the host's own event loop serves: on X11
+// the editor has a display connection of its own, and the plug-in's binding hands its file
+// descriptor and the timer to the host's loop (a VST 3 host's run loop, a VST 2 host's idle
+// calls). Header only: the bindings find it with a cast and link no graphics code for it.
+#pragma once
+
+#include "graphics/IGraphics.h"
+
+#include <cstdint>
+
+class IHostServedWindow
+{
+public:
+  // The descriptor that becomes readable when events wait; -1 while no window is open.
+  virtual int32_t EventDescriptor() = 0;
+  // Handles every event that waits, without blocking.
+  virtual void ServeEvents() = 0;
+  // One tick of the redraw timer.
+  virtual void ServeTimer() = 0;
+  // The timer's period in milliseconds.
+  virtual uint32_t TimerPeriodMs() = 0;
+
+protected:
+  ~IHostServedWindow() = default;
+};
+
+// The graphics object's served window, or null when its window layer runs its own loop.
+inline IHostServedWindow* HostServedWindowOf(IGraphics* graphics)
+{
+  return dynamic_cast<IHostServedWindow*>(graphics);
+}

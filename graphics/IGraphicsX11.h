@@ -1,0 +1,143 @@
+// The X11 side of the editor: a child window embedded (XEmbed) in the host's window, on a
+// display connection of the editor's own, served by the host's event loop through
+// IHostServedWindow. It copies the back buffer to the window (through a shared-memory
+// segment where the server offers MIT-SHM), routes the pointer and the keys to the
+// graphics object and its controls, and answers the platform queries.
+//
+// Built on xcb rather than Xlib: a plug-in lives in a host's process, and Xlib's error and
+// I/O-error handlers are process-wide (an error on the editor's connection, such as a
+// window the host destroyed first, would reach the host's handler or end the process),
+// while xcb hands every error back on the connection it belongs to and keeps no global
+// state, so no thread set-up (XInitThreads) is ever asked of the host.
+// X types are kept as plain integers so that this header pulls in no X headers.
+#pragma once
+
+#include "graphics/HostServedWindow.h"
+#include "graphics/IGraphics.h"
+
+#include <cstdint>
+
+struct xcb_key_press_event_t;
+
+// The plug-in module's embedded images: the module registers them when it loads, and
+// every editor decodes its images from them by id.
+struct EmbeddedImage
+{
+  int32_t id;
+  const unsigned char* data;
+  int32_t size;
+};
+void SetEmbeddedImages(const EmbeddedImage* images, int32_t count);
+
+class IGraphicsX11 : public IGraphics, public IHostServedWindow
+{
+public:
+  IGraphicsX11(IEffectBase* plug, int32_t width, int32_t height, int32_t fps);
+  ~IGraphicsX11() override;
+
+  // ---- IGraphics
+  bool DrawScreen(const IRectangle& rect) override;
+  bool MeasureText(ITextStyle* style, const char* text, IRectangle* rect) override;
+  void CancelTextEntry() override {}
+  void Resize(int32_t width, int32_t height) override;
+  bool WindowIsOpen() override { return window_ != 0; }
+  const char* GetDrawingApiName() override { return "X11 (xcb)"; }
+  // Message boxes, menus, text entry, file and colour dialogs and web links are not served
+  // by this layer: each answers as if the user had cancelled.
+  int ShowMessageBox(const char* text, const char* caption, int type) override;
+  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override;
+  void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
+                       ParamRecord* param) override;
+  void GetHostPath(GrowString& path) override;
+  void GetPluginPath(GrowString& path) override;
+  void GetDesktopPath(GrowString& path) override;
+  void GetAppDataPath(GrowString& path, bool common) override;
+  void GetUserAppDataPath(GrowString& path) override;
+  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override;
+  bool AskForColour(IArgbColor& colour, const char* title) override;
+  bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) override;
+  // parent is the host's X11 window id; returns the editor's window id (as a pointer) or
+  // null when no window could be made.
+  void* OpenWindow(void* parent) override;
+  void CloseWindow() override;
+  void* GetWindow() override;
+  bool GetTextFromClipboard(GrowString& text) override;
+  void HideMouseCursor() override;
+  void ShowMouseCursor() override;
+  void ReservedHook3() override {}
+  PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) override;
+  void CreateDrawBitmaps() override;
+  void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
+
+  // ---- IHostServedWindow
+  int32_t EventDescriptor() override;
+  void ServeEvents() override;
+  void ServeTimer() override;
+  uint32_t TimerPeriodMs() override;
+
+  // Whether the pixels go to the server through a shared-memory segment.
+  bool UsesSharedMemory() const { return shmSegment_ != 0; }
+
+  // ---- Pure helpers of the event handling
+
+  // The control key code of a key symbol, or -1 for a key that controls never get.
+  static int32_t KeyCode(uint32_t keysym);
+  // Wheel steps of a button (4 up: +1, 5 down: -1; 6 and 7 sideways: none); 0 for others.
+  static int32_t WheelSteps(uint32_t button);
+  // Whether a press at time (ms, server time) and (x, y) completes a double click after
+  // the earlier press of the same button at earlierTime and (earlierX, earlierY).
+  static bool IsDoubleClick(uint32_t time, int32_t x, int32_t y, uint32_t earlierTime, int32_t earlierX,
+                            int32_t earlierY);
+  // The rows of width pixels that one image request of at most maxRequestBytes carries;
+  // at least 1.
+  static int32_t RowsPerRequest(int32_t width, uint32_t maxRequestBytes);
+
+private:
+  struct Connection;
+
+  // Makes the window in the parent with everything it needs; false when the server
+  // cannot show the back buffer or the parent is not there.
+  bool CreateWindow(uint32_t parent);
+  void SetUpSharedMemory();
+  void ReleaseSharedMemory();
+  void DestroyConnection();
+  // Copies rect of the back buffer to the window.
+  void PutArea(const IRectangle& rect);
+  void HandleEvent(const void* event);
+  void OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t state, uint32_t time);
+  void OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state);
+  void OnMotion(int32_t x, int32_t y, uint32_t state);
+  // Whether a control took the key; its position is the pointer's, as the event gives it.
+  bool OnKeyPress(uint32_t keycode, int32_t x, int32_t y);
+  // Sends a key event on to the host's window.
+  void PassKeyOn(const xcb_key_press_event_t& key);
+  void OnClientMessage(const void* event);
+  // Ends a press whose release will not come (the window went, or was unmapped): the grab
+  // goes, the control gets its release at the last pointer position and the edit ends.
+  void EndDrag();
+  void ReleaseMouse() override;
+  void GrabPointer();
+  void RequestFocus();
+  void SetXEmbedInfo(bool mapped);
+  // The window is gone from the server (destroyed with the host's window, say).
+  void WindowGone();
+  void Flush();
+
+  Connection* connection_ = nullptr;
+  uint32_t window_ = 0;
+  uint32_t parent_ = 0;
+  uint32_t shmSegment_ = 0;
+  // The pixels as the window shows them; the shared segment when there is one.
+  uint32_t* shmPixels_ = nullptr;
+  // Event-handling state.
+  uint32_t pressButton_ = 0;
+  uint32_t lastPressTime_ = 0;
+  int32_t lastPressX_ = -1000;
+  int32_t lastPressY_ = -1000;
+  bool lastPressWasDouble_ = false;
+  bool embedded_ = false;
+  bool mapped_ = false;
+  int32_t ticksUnembedded_ = 0;
+  IRectangle exposed_;
+  bool haveExposed_ = false;
+};

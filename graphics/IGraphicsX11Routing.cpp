@@ -1,0 +1,413 @@
+// The X11 window layer: routing the editor window's events (exposure, pointer, keys,
+// XEmbed messages) and the redraw timer to the graphics object and its controls.
+#include "graphics/IGraphicsX11Internal.h"
+
+#include "graphics/IControl.h"
+
+using namespace x11layer;
+
+namespace
+{
+// The X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down.
+constexpr uint32_t kLeftButton = 1;
+constexpr uint32_t kMiddleButton = 2;
+constexpr uint32_t kRightButton = 3;
+// Double clicks: the longest time between the presses and the farthest the pointer may
+// have gone, as a desktop's defaults have them.
+constexpr uint32_t kDoubleClickMs = 400;
+constexpr int32_t kDoubleClickDistance = 4;
+// A window that no XEmbed embedder takes in within this long maps itself: not every host
+// speaks XEmbed, and an embedder maps its client at once.
+constexpr uint32_t kSelfMapDelayMs = 500;
+
+// The buttons that press controls: left, middle and right.
+bool PressesControls(uint32_t button)
+{
+  return button == kLeftButton || button == kMiddleButton || button == kRightButton;
+}
+
+uint32_t ButtonMask(uint32_t button)
+{
+  return button >= 1 && button <= 5 ? uint32_t(XCB_BUTTON_MASK_1) << (button - 1) : 0;
+}
+
+IMouseModifiers ModifiersOf(uint32_t state)
+{
+  IMouseModifiers mod;
+  mod.left = (state & XCB_BUTTON_MASK_1) != 0;
+  mod.right = (state & XCB_BUTTON_MASK_3) != 0;
+  mod.shift = (state & XCB_MOD_MASK_SHIFT) != 0;
+  mod.control = (state & XCB_MOD_MASK_CONTROL) != 0;
+  mod.alt = (state & XCB_MOD_MASK_1) != 0;
+  return mod;
+}
+} // namespace
+
+// ---- Pure helpers
+
+int32_t IGraphicsX11::KeyCode(uint32_t keysym)
+{
+  switch (keysym)
+  {
+  case 0x0020: return 0; // space
+  case 0xFF52: return 1; // up
+  case 0xFF54: return 2; // down
+  case 0xFF51: return 3; // left
+  case 0xFF53: return 4; // right
+  default: break;
+  }
+  if (keysym >= '0' && keysym <= '9')
+    return int32_t(keysym - '0') + 5;
+  // Letters as the keys name them, whichever case the symbol has.
+  if (keysym >= 'A' && keysym <= 'Z')
+    return int32_t(keysym - 'A') + 15;
+  if (keysym >= 'a' && keysym <= 'z')
+    return int32_t(keysym - 'a') + 15;
+  return -1;
+}
+
+int32_t IGraphicsX11::WheelSteps(uint32_t button)
+{
+  return button == 4 ? 1 : button == 5 ? -1 : 0;
+}
+
+bool IGraphicsX11::IsDoubleClick(uint32_t time, int32_t x, int32_t y, uint32_t earlierTime, int32_t earlierX,
+                                 int32_t earlierY)
+{
+  // Server time wraps after 49 days: the difference is taken modulo 2^32.
+  const uint32_t gap = time - earlierTime;
+  return gap <= kDoubleClickMs && std::abs(x - earlierX) <= kDoubleClickDistance &&
+         std::abs(y - earlierY) <= kDoubleClickDistance;
+}
+
+// ---- Events
+
+void IGraphicsX11::ServeEvents()
+{
+  if (!connection_)
+    return;
+  // A control's handler may reach the host, and the host may close the editor there and
+  // then: the connection is looked at again after every event.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
+  {
+    HandleEvent(event);
+    std::free(event);
+    if (!connection_)
+      return;
+  }
+  if (haveExposed_ && window_)
+  {
+    haveExposed_ = false;
+    IGraphics::Draw(exposed_);
+  }
+  Flush();
+}
+
+void IGraphicsX11::ServeTimer()
+{
+  // Events first: a host whose loop overlooks the connection's descriptor (the SDK's own
+  // editorhost watches one descriptor too few) still has the editor follow the user.
+  ServeEvents();
+  if (!window_)
+    return;
+  if (!mapped_ && !embedded_ && ++ticksUnembedded_ * TimerPeriodMs() >= kSelfMapDelayMs)
+  {
+    SetXEmbedInfo(true);
+    xcb_map_window(connection_->c, window_);
+  }
+  BeginTick();
+  IRectangle dirty;
+  if (CollectDirty(dirty))
+    IGraphics::Draw(dirty);
+  Flush();
+}
+
+void IGraphicsX11::HandleEvent(const void* raw)
+{
+  const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+  switch (event->response_type & 0x7F)
+  {
+  case XCB_EXPOSE:
+  {
+    const auto* e = static_cast<const xcb_expose_event_t*>(raw);
+    const IRectangle area(e->x, e->y, e->x + e->width, e->y + e->height);
+    if (haveExposed_)
+      exposed_.Unite(area);
+    else
+      exposed_ = area;
+    haveExposed_ = true;
+    break;
+  }
+  case XCB_BUTTON_PRESS:
+  {
+    const auto* e = static_cast<const xcb_button_press_event_t*>(raw);
+    OnButtonPress(e->detail, e->event_x, e->event_y, e->state, e->time);
+    break;
+  }
+  case XCB_BUTTON_RELEASE:
+  {
+    const auto* e = static_cast<const xcb_button_release_event_t*>(raw);
+    OnButtonRelease(e->detail, e->event_x, e->event_y, e->state);
+    break;
+  }
+  case XCB_MOTION_NOTIFY:
+  {
+    const auto* e = static_cast<const xcb_motion_notify_event_t*>(raw);
+    OnMotion(e->event_x, e->event_y, e->state);
+    break;
+  }
+  case XCB_KEY_PRESS:
+  {
+    const auto* e = static_cast<const xcb_key_press_event_t*>(raw);
+    if (!OnKeyPress(e->detail, e->event_x, e->event_y))
+      PassKeyOn(*e);
+    break;
+  }
+  case XCB_KEY_RELEASE:
+    PassKeyOn(*static_cast<const xcb_key_release_event_t*>(raw));
+    break;
+  case XCB_LEAVE_NOTIFY:
+  {
+    // Leaving as a grab begins or ends is no leaving: the press goes on.
+    const auto* e = static_cast<const xcb_leave_notify_event_t*>(raw);
+    if (e->mode != XCB_NOTIFY_MODE_NORMAL || pressButton_)
+      break;
+    for (int32_t i = 0; i < controls_.GetCount(); ++i)
+      controls_.Get(i)->OnMouseOut();
+    mouseOver_ = -1;
+    break;
+  }
+  case XCB_MAP_NOTIFY:
+    if (static_cast<const xcb_map_notify_event_t*>(raw)->window == window_)
+      mapped_ = true;
+    break;
+  case XCB_UNMAP_NOTIFY:
+    // A drag cannot go on in a window that is not shown.
+    if (static_cast<const xcb_unmap_notify_event_t*>(raw)->window == window_)
+    {
+      mapped_ = false;
+      EndDrag();
+    }
+    break;
+  case XCB_DESTROY_NOTIFY:
+    if (static_cast<const xcb_destroy_notify_event_t*>(raw)->window == window_)
+      WindowGone();
+    break;
+  case XCB_CLIENT_MESSAGE:
+    OnClientMessage(raw);
+    break;
+  case XCB_MAPPING_NOTIFY:
+    if (static_cast<const xcb_mapping_notify_event_t*>(raw)->request != XCB_MAPPING_POINTER)
+      connection_->ReadKeyboardMap();
+    break;
+  default:
+    // Errors (a request on a window the host destroyed) and everything else: nothing to do.
+    break;
+  }
+}
+
+void IGraphicsX11::OnClientMessage(const void* raw)
+{
+  const auto* e = static_cast<const xcb_client_message_event_t*>(raw);
+  if (e->window != window_ || e->type != connection_->xembed || e->format != 32)
+    return;
+  if (e->data.data32[1] == kXEmbedEmbeddedNotify)
+  {
+    // The embedder has taken the window in: it maps it now, as the information asks.
+    embedded_ = true;
+    SetXEmbedInfo(true);
+  }
+}
+
+// ---- Pointer
+
+void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t state, uint32_t time)
+{
+  if (const int32_t steps = WheelSteps(button))
+  {
+    const IMouseModifiers mod = ModifiersOf(state);
+    const int32_t target = CapturedOrHit(x, y);
+    if (target >= 0)
+      controls_.Get(target)->OnMouseWheel(x, y, &mod, steps);
+    return;
+  }
+  if (!PressesControls(button))
+    return;
+  // A press while another button holds a drag is passed by, and so is its release.
+  if (pressButton_ && pressButton_ != button)
+    return;
+  EndDrag();
+  const IMouseModifiers mod = ModifiersOf(state | ButtonMask(button));
+  RequestFocus();
+  if (button == kLeftButton)
+  {
+    // The second press of a double click is the double click; a third starts again.
+    const bool twice =
+        !lastPressWasDouble_ && IsDoubleClick(time, x, y, lastPressTime_, lastPressX_, lastPressY_);
+    lastPressTime_ = time;
+    lastPressX_ = x;
+    lastPressY_ = y;
+    lastPressWasDouble_ = twice;
+    if (twice)
+    {
+      ResetMouse();
+      const int32_t target = FindTarget(x, y, true);
+      if (target >= 0)
+        controls_.Get(target)->OnMouseDblClick(x, y, &mod);
+      return;
+    }
+  }
+  GrabPointer();
+  pressButton_ = button;
+  IGraphics::OnMouseDown(x, y, &mod);
+  // A menu or dialog that the press opened gave the pointer up and took the release in
+  // its own loop: the press is over.
+  if (!pressButton_)
+    EndPress(lastMouseX_, lastMouseY_, nullptr);
+}
+
+void IGraphicsX11::OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state)
+{
+  if (!PressesControls(button))
+    return;
+  // A button pressed before the drag began, outside the editor: the drag goes on.
+  if (pressButton_ && pressButton_ != button)
+    return;
+  const bool endsPress = pressButton_ == button;
+  ReleaseMouse();
+  const IMouseModifiers mod = ModifiersOf(state & ~ButtonMask(button));
+  if (endsPress)
+    EndPress(x, y, &mod);
+  else
+    IGraphics::OnMouseUp(x, y, &mod);
+}
+
+void IGraphicsX11::OnMotion(int32_t x, int32_t y, uint32_t state)
+{
+  const IMouseModifiers mod = ModifiersOf(state);
+  if (mod.left || mod.right)
+  {
+    if (pressButton_ && CapturedControl() >= 0 && (x != lastMouseX_ || y != lastMouseY_))
+    {
+      const int32_t dX = x - lastMouseX_, dY = y - lastMouseY_;
+      lastMouseX_ = x;
+      lastMouseY_ = y;
+      controls_.Get(capture_)->OnMouseDrag(x, y, dX, dY, &mod);
+    }
+    return;
+  }
+  IGraphics::OnMouseOver(x, y, &mod);
+}
+
+void IGraphicsX11::GrabPointer()
+{
+  if (!window_)
+    return;
+  const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+  xcb_grab_pointer(connection_->c, 0, window_, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                   XCB_CURRENT_TIME);
+}
+
+void IGraphicsX11::ReleaseMouse()
+{
+  if (!pressButton_)
+    return;
+  pressButton_ = 0;
+  if (connection_)
+  {
+    xcb_ungrab_pointer(connection_->c, XCB_CURRENT_TIME);
+    Flush();
+  }
+}
+
+void IGraphicsX11::EndDrag()
+{
+  if (!pressButton_)
+    return;
+  ReleaseMouse();
+  EndPress(lastMouseX_, lastMouseY_, nullptr);
+}
+
+void IGraphicsX11::HideMouseCursor()
+{
+  if (cursorHidden_ || !window_)
+    return;
+  xcb_query_pointer_reply_t* pointer =
+      xcb_query_pointer_reply(connection_->c, xcb_query_pointer(connection_->c, window_), nullptr);
+  if (!pointer)
+    return;
+  savedCursorX_ = pointer->root_x;
+  savedCursorY_ = pointer->root_y;
+  std::free(pointer);
+  xcb_change_window_attributes(connection_->c, window_, XCB_CW_CURSOR, &connection_->hiddenCursor);
+  cursorHidden_ = true;
+  Flush();
+}
+
+void IGraphicsX11::ShowMouseCursor()
+{
+  if (!cursorHidden_)
+    return;
+  cursorHidden_ = false;
+  if (!window_)
+    return;
+  // The pointer comes back where it was hidden, as a knob's drag leaves it.
+  xcb_warp_pointer(connection_->c, XCB_NONE, connection_->screen->root, 0, 0, 0, 0, int16_t(savedCursorX_),
+                   int16_t(savedCursorY_));
+  const uint32_t none = XCB_NONE;
+  xcb_change_window_attributes(connection_->c, window_, XCB_CW_CURSOR, &none);
+  Flush();
+}
+
+// ---- Keyboard
+
+void IGraphicsX11::RequestFocus()
+{
+  if (!window_)
+    return;
+  if (!embedded_)
+  {
+    // A host that does not speak XEmbed hands no keys on: the window takes the focus.
+    if (mapped_)
+      xcb_set_input_focus(connection_->c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    return;
+  }
+  // An embedder keeps the focus itself and passes the keys on once asked: a client that
+  // took the focus would pull it from under the embedder's toolkit, whose windows then see
+  // it go when the editor closes.
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = parent_;
+  message.type = connection_->xembed;
+  message.data.data32[0] = XCB_CURRENT_TIME;
+  message.data.data32[1] = kXEmbedRequestFocus;
+  xcb_send_event(connection_->c, 0, parent_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
+bool IGraphicsX11::OnKeyPress(uint32_t keycode, int32_t x, int32_t y)
+{
+  const int32_t code = KeyCode(connection_->KeysymOf(static_cast<xcb_keycode_t>(keycode)));
+  if (code < 0)
+    return false;
+  const int32_t target = CapturedOrHit(x, y);
+  IControl* asked = target > 0 ? controls_.Get(target) : keyCatcher_;
+  return asked && asked->OnKeyDown(x, y, code);
+}
+
+void IGraphicsX11::PassKeyOn(const xcb_key_press_event_t& key)
+{
+  // The host's shortcuts keep working over the editor: a key the controls do not take
+  // goes on to the host's window, as the host would have had it, and so do releases. A key
+  // that was sent to the editor (an XEmbed embedder hands its keys on so) has been the
+  // embedder's already, and going back to it would send it round for ever.
+  if (!parent_ || (key.response_type & 0x80))
+    return;
+  xcb_key_press_event_t passed = key;
+  passed.event = parent_;
+  passed.child = XCB_NONE;
+  const uint32_t mask =
+      (key.response_type & 0x7F) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+  xcb_send_event(connection_->c, 0, parent_, mask, reinterpret_cast<const char*>(&passed));
+}
+

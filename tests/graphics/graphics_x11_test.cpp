@@ -1,0 +1,269 @@
+// The X11 window layer's pure helpers, what it answers without a window, and, on a display
+// (tools/with-x11-display.sh gives one; without one those cases skip), its window: painting
+// only the area asked for, the hidden pointer coming back where it was, and a host window
+// destroyed under it.
+#include "graphics/IGraphicsX11.h"
+
+#include "graphics/pix/PIX_Bitmap.h"
+#include "tests/SkipPolicy.h"
+#include "tests/X11Display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qxtest;
+
+namespace
+{
+TEST(X11Helpers, KeyCodes)
+{
+  const struct
+  {
+    uint32_t keysym;
+    int code;
+  } cases[] = {{0x20, 0},   {0xFF52, 1},  {0xFF54, 2},  {0xFF51, 3},  {0xFF53, 4},  {'0', 5},    {'9', 14},
+               {'a', 15},   {'A', 15},    {'z', 40},    {'Z', 40},    {0xFF0D, -1}, {'/', -1},   {'@', -1},
+               {'[', -1},   {'`', -1},    {'{', -1},    {0xFFB1, -1}, {0xFFBE, -1}, {0xFFE1, -1}, {0, -1},
+               {0x100, -1}, {0x1000061, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IGraphicsX11::KeyCode(c.keysym), c.code) << "keysym " << std::hex << c.keysym;
+}
+
+TEST(X11Helpers, WheelStepsOfButtons)
+{
+  // Up is away from the user, as a Windows wheel's positive notch; sideways and the real
+  // buttons give none.
+  const int32_t expected[] = {0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
+  for (uint32_t button = 0; button < 10; ++button)
+    EXPECT_EQ(IGraphicsX11::WheelSteps(button), expected[button]) << button;
+}
+
+TEST(X11Helpers, DoubleClicksAreNearInTimeAndPlace)
+{
+  const struct
+  {
+    uint32_t time;
+    int32_t x, y;
+    uint32_t earlier;
+    int32_t earlierX, earlierY;
+    bool twice;
+  } cases[] = {
+      {1400, 10, 10, 1000, 10, 10, true},         // at the limit of time
+      {1401, 10, 10, 1000, 10, 10, false},        // too late
+      {1000, 14, 6, 1000, 10, 10, true},          // at the limit of place, both ways
+      {1000, 15, 10, 1000, 10, 10, false},        // too far across
+      {1000, 10, 5, 1000, 10, 10, false},         // too far up
+      {100, 10, 10, 0xFFFFFF00u, 10, 10, true},   // the server's clock wrapped between the presses
+      {0xFFFFFF00u, 10, 10, 100, 10, 10, false},  // an earlier press that lies in the future
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IGraphicsX11::IsDoubleClick(c.time, c.x, c.y, c.earlier, c.earlierX, c.earlierY), c.twice)
+        << c.time << " after " << c.earlier << " at " << c.x << "," << c.y;
+}
+
+TEST(X11Helpers, RowsPerImageRequest)
+{
+  const struct
+  {
+    int32_t width;
+    uint32_t maxBytes;
+    int32_t rows;
+  } cases[] = {
+      {580, 262140, 112},        // the core protocol's largest request
+      {580, 16777212, 7231},     // with big requests
+      {580, 28 + 580 * 4, 1},    // exactly one row
+      {580, 28 + 580 * 4 - 1, 1}, // less than a row still sends one
+      {1, 0xFFFFFFFFu, 0x7FFF},  // never more rows than a request can say
+      {0, 262140, 1},
+      {580, 0, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IGraphicsX11::RowsPerRequest(c.width, c.maxBytes), c.rows) << c.width << " x " << c.maxBytes;
+}
+
+// Without a parent window, or with an id no server shows, nothing opens; the folders and
+// images answer all the same.
+class X11Layer : public ::testing::Test
+{
+protected:
+  void TearDown() override { SetEmbeddedImages(nullptr, 0); }
+  IGraphicsX11 graphics_{nullptr, 580, 750, 25};
+};
+
+TEST_F(X11Layer, NoParentNoWindow)
+{
+  EXPECT_EQ(graphics_.OpenWindow(nullptr), nullptr);
+  EXPECT_FALSE(graphics_.WindowIsOpen());
+  EXPECT_EQ(graphics_.EventDescriptor(), -1);
+  // A server that knows no such window, or no server at all.
+  EXPECT_EQ(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(0x7FFFFFF))), nullptr);
+  EXPECT_EQ(graphics_.GetWindow(), nullptr);
+  EXPECT_EQ(graphics_.EventDescriptor(), -1);
+  // Serving a closed editor and closing it again do nothing.
+  graphics_.ServeEvents();
+  graphics_.ServeTimer();
+  graphics_.CloseWindow();
+  EXPECT_EQ(graphics_.TimerPeriodMs(), 40u);
+}
+
+TEST_F(X11Layer, ImagesComeFromTheModulesTableById)
+{
+  std::ifstream in(std::string(QX_SOURCE_DIR) + "/resources/img/buttons/next_button.png", std::ios::binary);
+  const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  const unsigned char broken[] = {0x89, 'P', 'N', 'G', 0, 0, 0, 0};
+  const EmbeddedImage table[] = {{1014, png.data(), int32_t(png.size())}, {1015, broken, int32_t(sizeof broken)}};
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1014, "next.png"), nullptr) << "no table registered yet";
+  SetEmbeddedImages(table, 2);
+  std::unique_ptr<PIX_IBitmap> bitmap(graphics_.LoadPlatformBitmap(1014, "img/next_button.PNG"));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetWidth(), 20);
+  EXPECT_EQ(bitmap->GetHeight(), 40);
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1014, "next.bmp"), nullptr);
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1014, "png"), nullptr);
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1014, nullptr), nullptr);
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1015, "broken.png"), nullptr);
+  EXPECT_EQ(graphics_.LoadPlatformBitmap(1016, "missing.png"), nullptr);
+}
+
+TEST_F(X11Layer, FoldersEndInTheirSeparator)
+{
+  GrowString path;
+  graphics_.GetHostPath(path);
+  const std::string host = path.Get();
+  ASSERT_FALSE(host.empty());
+  EXPECT_EQ(host.front(), '/');
+  EXPECT_EQ(host.back(), '/');
+  // Linked into this executable, the layer's "module" is the executable itself.
+  graphics_.GetPluginPath(path);
+  EXPECT_EQ(std::string(path.Get()), host);
+}
+
+TEST_F(X11Layer, DialogsTheLayerDoesNotServeAnswerCancelled)
+{
+  GrowString file, folder;
+  file.Set("/tmp/earlier.csv");
+  graphics_.AskForFile(file, 1, folder, "csv");
+  EXPECT_STREQ(file.Get(), "");
+  IArgbColor colour;
+  EXPECT_FALSE(graphics_.AskForColour(colour, "colour"));
+  EXPECT_FALSE(graphics_.OpenURL("https://example.org", "t", nullptr, nullptr));
+  EXPECT_EQ(graphics_.PopupMenu(nullptr, IRectangle()), nullptr);
+  EXPECT_EQ(graphics_.ShowMessageBox("text", "caption", 0), 0);
+  EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
+}
+// The layer's window in a window of the test's own, with the back buffer filled by hand.
+class X11Window : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::getenv("DISPLAY") || !display_.Ok())
+      QX_SKIP_UNLESS_REQUIRED("no X display (the test runs under tools/with-x11-display.sh)");
+    // Room for the editor to grow in.
+    parent_ = display_.MakeParent(0, 0, 640, 800);
+    graphics_.CreateDrawBitmaps();
+    ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
+    editor_ = uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow()));
+    display_.Embed(editor_, parent_);
+    graphics_.ServeEvents();
+  }
+  void TearDown() override
+  {
+    graphics_.CloseWindow();
+    if (parent_)
+      display_.Destroy(parent_);
+  }
+
+  void Fill(uint32_t colour)
+  {
+    PIX_IBitmap* bitmap = graphics_.GetDrawBitmap();
+    for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
+      for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+        bitmap->GetBits()[y * bitmap->GetRowSpan() + x] = colour;
+  }
+
+  HostDisplay display_;
+  IGraphicsX11 graphics_{nullptr, 580, 750, 25};
+  xcb_window_t parent_ = 0;
+  xcb_window_t editor_ = 0;
+};
+
+TEST_F(X11Window, PaintsOnlyTheAreaAskedFor)
+{
+  // A server on the same machine takes the pixels through shared memory, unless the test
+  // runs on one that has none.
+  const char* shm = std::getenv("QX_X11_EXPECT_SHM");
+  EXPECT_EQ(graphics_.UsesSharedMemory(), !(shm && std::string(shm) == "0"));
+  Fill(0xFF102030);
+  graphics_.DrawScreen(IRectangle(0, 0, 580, 750));
+  Fill(0xFFA0B0C0);
+  const IRectangle area(10, 20, 110, 70);
+  graphics_.DrawScreen(area);
+  // An area reaching past the window is cut to it.
+  graphics_.DrawScreen(IRectangle(570, 740, 900, 900));
+  display_.Sync();
+  const std::vector<uint32_t> shown = display_.Capture(editor_, 580, 750);
+  ASSERT_EQ(shown.size(), 580u * 750u);
+  for (int y = 0; y < 750; ++y)
+    for (int x = 0; x < 580; ++x)
+    {
+      const bool inside = area.Contains(x, y) || (x >= 570 && y >= 740);
+      ASSERT_EQ(shown[size_t(y) * 580 + x], inside ? 0xA0B0C0u : 0x102030u) << x << "," << y;
+    }
+}
+
+// A new size takes the window and the pixels' way to the server with it.
+TEST_F(X11Window, ResizedItPaintsAllOfItsNewSize)
+{
+  const bool shm = graphics_.UsesSharedMemory();
+  graphics_.Resize(600, 780);
+  EXPECT_EQ(graphics_.UsesSharedMemory(), shm);
+  Fill(0xFF405060);
+  graphics_.DrawScreen(IRectangle(0, 0, 600, 780));
+  display_.Sync();
+  const std::vector<uint32_t> shown = display_.Capture(editor_, 600, 780);
+  ASSERT_EQ(shown.size(), 600u * 780u) << "the window has the new size";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 0x405060u), ptrdiff_t(shown.size()));
+}
+
+TEST_F(X11Window, TheHiddenPointerComesBackWhereItWasHidden)
+{
+  ASSERT_TRUE(Hand("mousemove 50 60"));
+  graphics_.HideMouseCursor();
+  ASSERT_TRUE(Hand("mousemove 400 300"));
+  graphics_.ShowMouseCursor();
+  display_.Sync();
+  int x = 0, y = 0;
+  display_.Pointer(x, y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 60);
+  // Shown already, it stays where it is.
+  ASSERT_TRUE(Hand("mousemove 200 100"));
+  graphics_.ShowMouseCursor();
+  display_.Sync();
+  display_.Pointer(x, y);
+  EXPECT_EQ(x, 200);
+}
+
+TEST_F(X11Window, AHostWindowDestroyedFirstClosesTheEditor)
+{
+  EXPECT_TRUE(graphics_.WindowIsOpen());
+  display_.Destroy(parent_);
+  parent_ = 0;
+  graphics_.ServeEvents();
+  EXPECT_FALSE(graphics_.WindowIsOpen());
+  // The connection stays for the host to let go of; drawing and ticks reach nothing.
+  EXPECT_GE(graphics_.EventDescriptor(), 0);
+  graphics_.ServeTimer();
+  EXPECT_TRUE(graphics_.DrawScreen(IRectangle(0, 0, 580, 750)));
+  graphics_.CloseWindow();
+  EXPECT_EQ(graphics_.EventDescriptor(), -1);
+}
+} // namespace

@@ -1,0 +1,136 @@
+// The Linux VST 2 module's editor on an X display (tools/with-x11-display.sh gives the
+// test one): effEditOpen takes the host's window id, the host's idle calls serve the
+// editor, a knob turned under xdotool's hand reaches the host as a begin, an automation
+// and an end edit of its own instance, two editors stay apart, and the editor closes and
+// opens again.
+#include "Vst2Scenario.h"
+#include "tests/EditorCapture.h"
+#include "tests/X11ModuleTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace qxtest;
+
+namespace
+{
+constexpr int kWidth = 580, kHeight = 750;
+constexpr int kVolumeKnobX = 85, kVolumeKnobY = 573; // parameter 0
+
+// The host's calls of one instance with the opcode and parameter.
+int Calls(const AEffect* e, VstInt32 opcode, VstInt32 index)
+{
+  int n = 0;
+  for (const HostCall& c : Host().calls)
+    n += c.effect == e && c.opcode == opcode && c.index == index ? 1 : 0;
+  return n;
+}
+
+class Vst2X11Editor : public X11ModuleTest
+{
+protected:
+  void SetUp() override
+  {
+    X11ModuleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    pluginMain_ = Entry<PluginMainProc>(module_, "VSTPluginMain");
+    ASSERT_NE(pluginMain_, nullptr);
+    Host() = RecordingHost{};
+  }
+  void TearDown() override
+  {
+    for (AEffect* e : effects_)
+      Dispatch(e, effClose);
+    X11ModuleTest::TearDown();
+  }
+
+  AEffect* NewEffect()
+  {
+    AEffect* e = OpenScenarioInstance(pluginMain_);
+    if (e)
+      effects_.push_back(e);
+    return e;
+  }
+
+  // Opens the editor in the window and embeds it; returns the editor's window (0: none).
+  xcb_window_t Open(AEffect* e, xcb_window_t parent)
+  {
+    if (Dispatch(e, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent))) != 1)
+      return 0;
+    const std::vector<xcb_window_t> children = display_.Children(parent);
+    if (children.size() != 1)
+      return 0;
+    display_.Embed(children[0], parent);
+    Idle();
+    return children[0];
+  }
+
+  // The host's idle calls, to every open editor, until each has handled what the server
+  // sent it (a turned knob's last edit ends its run of edits).
+  void Idle(AEffect* until = nullptr)
+  {
+    for (int round = 0; round < 200; ++round)
+    {
+      for (AEffect* e : effects_)
+        Dispatch(e, effEditIdle);
+      display_.Sync();
+      if (!until || Calls(until, audioMasterEndEdit, 0) > 0)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  PluginMainProc pluginMain_ = nullptr;
+  std::vector<AEffect*> effects_;
+};
+
+TEST_F(Vst2X11Editor, OpensTurnsAKnobAndReopens)
+{
+  AEffect* e = NewEffect();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(e->flags & effFlagsHasEditor, 0);
+  const xcb_window_t parent = HostWindow(0, 0);
+  for (int round = 0; round < 2; ++round)
+  {
+    const xcb_window_t editor = Open(e, parent);
+    ASSERT_NE(editor, 0u) << round;
+    // The first idle call paints it all.
+    EXPECT_GT(DistinctColours(display_.Capture(editor, kWidth, kHeight)), 16u) << round;
+    Host().calls.clear();
+    ASSERT_TRUE(DragOnScreen(kVolumeKnobX, kVolumeKnobY, 40));
+    Idle(e);
+    EXPECT_EQ(Calls(e, audioMasterBeginEdit, 0), 1) << round;
+    EXPECT_GT(Calls(e, audioMasterAutomate, 0), 0) << round;
+    EXPECT_EQ(Calls(e, audioMasterEndEdit, 0), 1) << round;
+    EXPECT_TRUE(display_.PointerFree());
+    EXPECT_EQ(Dispatch(e, effEditClose), 1);
+    display_.Sync();
+    EXPECT_TRUE(display_.Children(parent).empty()) << round;
+    EXPECT_EQ(Dispatch(e, effEditIdle), 0) << "nothing to serve once closed";
+  }
+}
+
+TEST_F(Vst2X11Editor, TwoEditorsAtOnce)
+{
+  AEffect* a = NewEffect();
+  AEffect* b = NewEffect();
+  ASSERT_TRUE(a && b);
+  ASSERT_NE(Open(a, HostWindow(0, 0)), 0u);
+  ASSERT_NE(Open(b, HostWindow(640, 0)), 0u);
+  Host().calls.clear();
+  ASSERT_TRUE(DragOnScreen(640 + kVolumeKnobX, kVolumeKnobY, 40));
+  Idle(b);
+  EXPECT_EQ(Calls(b, audioMasterEndEdit, 0), 1);
+  EXPECT_EQ(Calls(a, audioMasterBeginEdit, 0), 0);
+  Host().calls.clear();
+  ASSERT_TRUE(DragOnScreen(kVolumeKnobX, kVolumeKnobY, 40));
+  Idle(a);
+  EXPECT_EQ(Calls(a, audioMasterEndEdit, 0), 1);
+  EXPECT_EQ(Calls(b, audioMasterBeginEdit, 0), 0);
+  EXPECT_EQ(Dispatch(a, effEditClose), 1);
+  EXPECT_EQ(Dispatch(b, effEditClose), 1);
+}
+} // namespace

@@ -1,0 +1,142 @@
+// What a Linux VST 3 test host needs besides the display (tests/X11Display.h): a run loop
+// that serves what plug-ins register with it, and a frame that offers it.
+#pragma once
+
+#include "tests/X11Display.h"
+#include "tests/vst3/HostDoubles.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <poll.h>
+
+#include <vector>
+
+namespace qxtest
+{
+using namespace Steinberg;
+
+// The host's run loop. A turn serves every registered connection until none has had
+// anything to read for a short while, then fires every registered timer once: the test
+// decides how many ticks happen, not the clock.
+class TestRunLoop : public Linux::IRunLoop
+{
+public:
+  ~TestRunLoop()
+  {
+    for (auto& h : handlers_)
+      h.handler->release();
+    for (auto& t : timers_)
+      t.handler->release();
+  }
+
+  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+  {
+    if (!handler || fd < 0)
+      return kInvalidArgument;
+    handler->addRef();
+    handlers_.push_back({handler, fd});
+    return kResultOk;
+  }
+  tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+  {
+    return Remove(handlers_, handler);
+  }
+  tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+  {
+    if (!handler || ms == 0)
+      return kInvalidArgument;
+    handler->addRef();
+    timers_.push_back({handler, ms});
+    return kResultOk;
+  }
+  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override { return Remove(timers_, handler); }
+  QX_STACK_UNKNOWN(Linux::IRunLoop)
+
+  void Turn(int ticks = 1)
+  {
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+      ServeQuietly();
+      const auto timers = timers_;
+      for (const auto& t : timers)
+        t.handler->onTimer();
+    }
+    ServeQuietly();
+  }
+
+  size_t Handlers() const { return handlers_.size(); }
+  size_t Timers() const { return timers_.size(); }
+  Linux::TimerInterval Period(size_t i) const { return timers_[i].period; }
+
+private:
+  struct EventEntry
+  {
+    Linux::IEventHandler* handler;
+    int fd;
+  };
+  struct TimerEntry
+  {
+    Linux::ITimerHandler* handler;
+    Linux::TimerInterval period;
+  };
+
+  template <class Entry, class Handler>
+  static tresult Remove(std::vector<Entry>& entries, Handler* handler)
+  {
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->handler == handler)
+      {
+        entries.erase(it);
+        handler->release();
+        return kResultOk;
+      }
+    return kResultFalse;
+  }
+
+  // Serves the connections until none has been readable for 30 ms (the server answers a
+  // local client well within that).
+  void ServeQuietly()
+  {
+    for (int round = 0; round < 1000; ++round)
+    {
+      const auto handlers = handlers_;
+      std::vector<pollfd> fds;
+      for (const auto& h : handlers)
+        fds.push_back({h.fd, POLLIN, 0});
+      if (fds.empty() || poll(fds.data(), fds.size(), 30) <= 0)
+        return;
+      for (size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+          handlers[i].handler->onFDIsSet(handlers[i].fd);
+    }
+  }
+
+  std::vector<EventEntry> handlers_;
+  std::vector<TimerEntry> timers_;
+};
+
+// The view's frame: it answers resizes, and offers the run loop when given one.
+class TestFrame : public IPlugFrame
+{
+public:
+  explicit TestFrame(TestRunLoop* loop) : loop_(loop) {}
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+  {
+    QUERY_INTERFACE(queried, obj, FUnknown::iid, IPlugFrame)
+    QUERY_INTERFACE(queried, obj, IPlugFrame::iid, IPlugFrame)
+    if (loop_ && FUnknownPrivate::iidEqual(queried, Linux::IRunLoop::iid))
+    {
+      *obj = loop_;
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+private:
+  TestRunLoop* loop_;
+};
+} // namespace qxtest

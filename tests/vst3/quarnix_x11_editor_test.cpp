@@ -1,0 +1,365 @@
+// The Linux bundle's editor as a host shows it on an X display (tools/with-x11-display.sh
+// gives the test one): the view embeds its window in a window of the host's own as XEmbed
+// asks, is served by the host's run loop, draws its images, switches tabs and turns a knob
+// under xdotool's hand with the edit reaching the host, passes the keys it does not use on
+// to the host's window, closes and opens again, works
+// beside a second editor, and survives its host window being destroyed first. Each tab is
+// written as a PNG into QX_X11_SCREENSHOT_DIR.
+#include "QuarnixScenario.h"
+#include "tests/EditorCapture.h"
+#include "tests/X11ModuleTest.h"
+#include "tests/vst3/X11HostSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace qxtest;
+
+namespace
+{
+constexpr int kWidth = 580, kHeight = 750;
+// Where the frame puts things: the input volume knob (parameter 0), and the tab buttons.
+constexpr int kVolumeKnobX = 85, kVolumeKnobY = 573;
+constexpr int kTabY = 717;
+constexpr int kTabX[] = {210, 290, 370}; // plug-in, scope, about
+const char* const kTabNames[] = {"plugin", "scope", "about"};
+
+bool Contains(const std::vector<std::string>& log, const std::string& prefix)
+{
+  return std::any_of(log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+}
+
+// One plug-in instance with its edit handler and its view.
+struct Instance
+{
+  ScenarioInstance plug;
+  RecordingHandler handler;
+  IPlugView* view = nullptr;
+};
+
+// The value of the last edit of the parameter that reached the host (as the log writes
+// it, to six places); -1 when none did.
+double LastPerformed(const Instance& instance, int id)
+{
+  const std::string prefix = "perform " + std::to_string(id) + " ";
+  for (auto it = instance.handler.log.rbegin(); it != instance.handler.log.rend(); ++it)
+    if (it->rfind(prefix, 0) == 0)
+      return std::stod(it->substr(prefix.size()));
+  return -1.0;
+}
+
+class X11Editor : public X11ModuleTest
+{
+protected:
+  void SetUp() override
+  {
+    X11ModuleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(EnterModule(module_));
+    factory_ = Entry<GetFactoryProc>(module_, "GetPluginFactory")();
+    ASSERT_NE(factory_, nullptr);
+  }
+  void TearDown() override
+  {
+    for (auto& instance : instances_)
+    {
+      if (instance->view)
+        instance->view->release();
+      if (instance->plug.controller)
+        instance->plug.controller->setComponentHandler(nullptr);
+      ReleaseScenarioInstance(instance->plug);
+    }
+    instances_.clear();
+    if (factory_)
+      factory_->release();
+    if (module_)
+    {
+      EXPECT_TRUE(ExitModule(module_));
+    }
+    X11ModuleTest::TearDown();
+  }
+
+  Instance& NewInstance(IPlugFrame* frame)
+  {
+    instances_.push_back(std::make_unique<Instance>());
+    Instance& instance = *instances_.back();
+    instance.plug = CreateScenarioInstance(factory_, &host_, kSample32);
+    EXPECT_NE(instance.plug.controller, nullptr);
+    if (!instance.plug.controller)
+      return instance;
+    EXPECT_EQ(instance.plug.controller->setComponentHandler(&instance.handler), kResultTrue);
+    instance.view = instance.plug.controller->createView(ViewType::kEditor);
+    EXPECT_NE(instance.view, nullptr);
+    if (instance.view)
+    {
+      EXPECT_EQ(instance.view->setFrame(frame), kResultOk);
+    }
+    return instance;
+  }
+
+  // Attaches the view to the parent and embeds the window it made there, checking what a
+  // strict embedder checks first; returns the editor's window (0 when none).
+  xcb_window_t Open(Instance& instance, xcb_window_t parent)
+  {
+    if (instance.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID) !=
+        kResultOk)
+    {
+      ADD_FAILURE() << "the view did not attach";
+      return 0;
+    }
+    const std::vector<xcb_window_t> children = display_.Children(parent);
+    EXPECT_EQ(children.size(), 1u);
+    if (children.size() != 1)
+      return 0;
+    const xcb_window_t editor = children[0];
+    const std::vector<uint32_t> info = display_.XEmbedInfo(editor);
+    EXPECT_EQ(info.size(), 2u) << "the window carries its XEmbed information from the start";
+    if (info.size() == 2)
+    {
+      EXPECT_EQ(info[1] & 1u, 0u) << "the window does not ask to be mapped before it is embedded";
+    }
+    EXPECT_FALSE(display_.Mapped(editor)) << "the window does not map itself";
+    display_.Embed(editor, parent);
+    loop_.Turn(2);
+    EXPECT_TRUE(display_.Mapped(editor));
+    return editor;
+  }
+
+  // Blocks of the test signal, so that meters and the scope have something to show.
+  void RunAudio(Instance& instance, int blocks)
+  {
+    for (int k = 0; k < blocks; ++k, frame_ += kScenarioBlock)
+      ScenarioBlock<float>(instance.plug, frame_, nullptr, nullptr);
+  }
+
+  // Drags the volume knob of the editor whose window lies at (x, y) on the screen, by dy.
+  void DragVolume(Instance& instance, int x, int y, int dy = -40)
+  {
+    instance.handler.log.clear();
+    ASSERT_TRUE(DragOnScreen(x + kVolumeKnobX, y + kVolumeKnobY, dy));
+    loop_.Turn();
+  }
+
+  IPluginFactory* factory_ = nullptr;
+  NamedHost host_{u"Quarnix X11 Host"};
+  TestRunLoop loop_;
+  // The views hold their frames until they are released, in TearDown.
+  TestFrame frame_with_loop_{&loop_};
+  TestFrame frame_without_loop_{nullptr};
+  std::vector<std::unique_ptr<Instance>> instances_;
+  int frame_ = 0;
+};
+
+TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  EXPECT_EQ(a.view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  const xcb_window_t parent = HostWindow(0, 0);
+  for (int round = 0; round < 2; ++round)
+  {
+    const xcb_window_t editor = Open(a, parent);
+    ASSERT_NE(editor, 0u) << round;
+    // One connection and one timer for the one open editor, at the editor's redraw rate.
+    ASSERT_EQ(loop_.Handlers(), 1u);
+    ASSERT_EQ(loop_.Timers(), 1u);
+    EXPECT_GE(loop_.Period(0), 10u);
+    EXPECT_LE(loop_.Period(0), 100u);
+    const std::vector<uint32_t> shown = display_.Capture(editor, kWidth, kHeight);
+    ASSERT_EQ(shown.size(), size_t(kWidth) * kHeight);
+    EXPECT_GT(DistinctColours(shown), 16u) << "the editor shows its images";
+
+    DragVolume(a, 0, 0);
+    EXPECT_TRUE(Contains(a.handler.log, "begin 0")) << round;
+    EXPECT_TRUE(Contains(a.handler.log, "perform 0 ")) << round;
+    EXPECT_TRUE(Contains(a.handler.log, "end 0")) << round;
+    EXPECT_EQ(a.handler.log.back(), "end 0") << "the edit ends last";
+    EXPECT_TRUE(display_.PointerFree()) << "the drag gave the pointer back";
+
+    // A key the editor does not use goes on to the host's window, press and release.
+    display_.Keys(parent);
+    ASSERT_TRUE(Hand("mousemove 300 100 key F5"));
+    loop_.Turn();
+    const std::vector<std::string> keys = display_.Keys(parent);
+    ASSERT_EQ(keys.size(), 2u) << round;
+    EXPECT_EQ(keys[0].rfind("press ", 0), 0u);
+    EXPECT_EQ(keys[1].rfind("release ", 0), 0u);
+
+    EXPECT_EQ(a.view->removed(), kResultOk);
+    display_.Sync();
+    EXPECT_TRUE(display_.Children(parent).empty()) << "the window goes with the view";
+    EXPECT_EQ(loop_.Handlers(), 0u) << "nothing stays registered with the run loop";
+    EXPECT_EQ(loop_.Timers(), 0u);
+  }
+}
+
+TEST_F(X11Editor, EachTabShowsWithASignalRunning)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  const xcb_window_t editor = Open(a, parent);
+  ASSERT_NE(editor, 0u);
+  std::vector<std::vector<uint32_t>> tabs;
+  for (int tab = 0; tab < 3; ++tab)
+  {
+    ASSERT_TRUE(ClickOnScreen(kTabX[tab], kTabY));
+    for (int k = 0; k < 12; ++k)
+    {
+      RunAudio(a, 8);
+      loop_.Turn(); // a timer tick of the editor between bursts of audio
+    }
+    tabs.push_back(display_.Capture(editor, kWidth, kHeight));
+    ASSERT_EQ(tabs.back().size(), size_t(kWidth) * kHeight);
+    EXPECT_GT(DistinctColours(tabs.back()), 8u) << kTabNames[tab];
+    const std::string path = std::string(QX_X11_SCREENSHOT_DIR) + "/editor-" + kTabNames[tab] + ".png";
+    EXPECT_TRUE(WritePng(path.c_str(), tabs.back(), kWidth, kHeight)) << path;
+  }
+  EXPECT_NE(tabs[0], tabs[1]) << "the scope tab differs from the plug-in tab";
+  EXPECT_NE(tabs[1], tabs[2]) << "the about tab differs from the scope tab";
+  ASSERT_TRUE(ClickOnScreen(kTabX[0], kTabY));
+  loop_.Turn();
+  EXPECT_TRUE(display_.Capture(editor, kWidth, kHeight) == tabs[0]) << "back on the plug-in tab";
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// The wheel steps the knob under the pointer, up raising it; a double click puts it back
+// to its default, as on Windows.
+TEST_F(X11Editor, WheelAndDoubleClick)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  const double start = a.plug.controller->getParamNormalized(0);
+  const std::string knob = "mousemove " + std::to_string(kVolumeKnobX) + " " + std::to_string(kVolumeKnobY);
+  // The volume starts at its top.
+  ASSERT_TRUE(Hand(knob + " click 5 click 5"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start - 0.02, 2e-6);
+  ASSERT_TRUE(Hand(knob + " click 4"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start - 0.01, 2e-6);
+
+  DragVolume(a, 0, 0, 40);
+  EXPECT_GT(std::fabs(LastPerformed(a, 0) - start), 0.05) << "the drag turned the knob";
+  ASSERT_TRUE(Hand(knob + " click --repeat 2 --delay 50 1"));
+  loop_.Turn();
+  EXPECT_NEAR(LastPerformed(a, 0), start, 2e-6) << "back at the default";
+  EXPECT_TRUE(display_.PointerFree());
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// A host that does not speak XEmbed never maps the editor's window: the window maps
+// itself after a short while, and takes the keyboard focus when pressed.
+TEST_F(X11Editor, HostWithoutXEmbed)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_EQ(a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID), kResultOk);
+  const std::vector<xcb_window_t> children = display_.Children(parent);
+  ASSERT_EQ(children.size(), 1u);
+  const xcb_window_t editor = children[0];
+  loop_.Turn(2);
+  EXPECT_FALSE(display_.Mapped(editor)) << "an embedder gets its time to embed the window";
+  // Half a second of timer ticks.
+  loop_.Turn(int(500 / loop_.Period(0)) + 1);
+  EXPECT_TRUE(display_.Mapped(editor));
+  const std::vector<uint32_t> info = display_.XEmbedInfo(editor);
+  ASSERT_EQ(info.size(), 2u);
+  EXPECT_EQ(info[1] & 1u, 1u) << "the information says the window is mapped";
+  DragVolume(a, 0, 0);
+  EXPECT_TRUE(Contains(a.handler.log, "end 0"));
+  EXPECT_EQ(display_.Focus(), editor);
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// Two instances, each with its editor open in a window of its own: each has its own
+// connection and timer, and a knob turned in one reaches only its own instance's host.
+TEST_F(X11Editor, TwoEditorsAtOnce)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  Instance& b = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  ASSERT_NE(b.view, nullptr);
+  const xcb_window_t parentA = HostWindow(0, 0);
+  const xcb_window_t parentB = HostWindow(640, 0);
+  ASSERT_NE(Open(a, parentA), 0u);
+  ASSERT_NE(Open(b, parentB), 0u);
+  EXPECT_EQ(loop_.Handlers(), 2u);
+  EXPECT_EQ(loop_.Timers(), 2u);
+
+  DragVolume(b, 640, 0);
+  EXPECT_TRUE(Contains(b.handler.log, "begin 0"));
+  EXPECT_TRUE(Contains(b.handler.log, "end 0"));
+  EXPECT_TRUE(a.handler.log.empty());
+  b.handler.log.clear();
+  DragVolume(a, 0, 0);
+  EXPECT_TRUE(Contains(a.handler.log, "perform 0 "));
+  EXPECT_TRUE(b.handler.log.empty());
+
+  // Closing one leaves the other served.
+  EXPECT_EQ(a.view->removed(), kResultOk);
+  EXPECT_EQ(loop_.Handlers(), 1u);
+  EXPECT_EQ(loop_.Timers(), 1u);
+  DragVolume(b, 640, 0);
+  EXPECT_TRUE(Contains(b.handler.log, "end 0"));
+  EXPECT_EQ(b.view->removed(), kResultOk);
+  EXPECT_EQ(loop_.Handlers(), 0u);
+}
+
+// The host destroys its window before it removes the view: the editor notices, the removal
+// that follows works, and the view opens again in a new window.
+TEST_F(X11Editor, HostWindowDestroyedFirst)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  display_.Destroy(parent);
+  loop_.Turn(3);
+  EXPECT_EQ(a.view->removed(), kResultOk);
+  EXPECT_EQ(loop_.Handlers(), 0u);
+  const xcb_window_t again = HostWindow(0, 0);
+  ASSERT_NE(Open(a, again), 0u);
+  DragVolume(a, 0, 0);
+  EXPECT_TRUE(Contains(a.handler.log, "end 0"));
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// A host that releases the view and the plug-in without removing the view first: the run
+// loop is let go of with the view, and the window goes with the plug-in.
+TEST_F(X11Editor, ReleasedWithoutRemoval)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  a.view->release();
+  a.view = nullptr;
+  EXPECT_EQ(loop_.Handlers(), 0u);
+  EXPECT_EQ(loop_.Timers(), 0u);
+  a.plug.controller->setComponentHandler(nullptr);
+  ReleaseScenarioInstance(a.plug);
+  display_.Sync();
+  EXPECT_TRUE(display_.Children(parent).empty());
+}
+
+// A frame without a run loop could never serve the editor: the view does not open, and
+// leaves no window behind.
+TEST_F(X11Editor, NoRunLoopNoEditor)
+{
+  Instance& a = NewInstance(&frame_without_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  EXPECT_EQ(a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+            kResultFalse);
+  display_.Sync();
+  EXPECT_TRUE(display_.Children(parent).empty());
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+} // namespace
