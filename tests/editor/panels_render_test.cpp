@@ -2,7 +2,8 @@
 // image control must show the middle column of the image and frame the panel tables give
 // (frame 1 at 0, the last frame at 1 for the controls bound to a parameter), so a wrong
 // image, frame count or position shows in the render. Natively, on the headless graphics
-// object, which draws no text, so labels never cover an image here.
+// object; what a later control draws over an image (the read-outs on the displays) is
+// passed over.
 #include "editor/EditorImages.h"
 #include "EditorTestSupport.h"
 #include "plugin/ParamTable.h"
@@ -95,17 +96,32 @@ int CheckImages(qxtest::Panels& editor, const Image* images, size_t count, bool 
     const int32_t w = strip.FrameWidth(), h = strip.FrameHeight();
     const IRectangle rect(image.left, image.top, image.left + w, image.top + h);
     bool greyed = false;
+    int32_t own = -1;
     for (int32_t c = 0; c < editor.gui->NControls(); ++c)
       if (editor.Control(c)->GetRect() == rect)
+      {
         greyed = editor.Control(c)->IsGreyed();
+        own = c;
+      }
     if (greyed)
       continue;
+    // Whether a control drawn after the image's own shows at the point.
+    const auto coveredLater = [&](int32_t x, int32_t y) {
+      for (int32_t c = own + 1; c < editor.gui->NControls(); ++c)
+      {
+        const IRectangle& r = editor.Control(c)->GetRect();
+        if (!editor.Control(c)->IsHidden() && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+          return true;
+      }
+      return false;
+    };
     const int32_t frame = atOne && image.bound ? image.image->frames : 1;
+    const int32_t x = rect.left + w / 2;
     int32_t wrong = -1;
     for (int32_t y = 0; y < h && wrong < 0; ++y)
     {
       const uint32_t expected = ImagePixel(editor.Graphics(), *image.image, frame, w / 2, y);
-      if ((expected >> 24) == 0xFF && editor.gui->Pixel(rect.left + w / 2, rect.top + y) != expected)
+      if ((expected >> 24) == 0xFF && !coveredLater(x, rect.top + y) && editor.gui->Pixel(x, rect.top + y) != expected)
         wrong = y;
     }
     EXPECT_EQ(wrong, -1) << "first differing row of the middle column";
