@@ -1,0 +1,124 @@
+// Renders each tab of the editor on the headless graphics object, text and all, as a host
+// would show it with a signal running, into OUTDIR/editor-{plugin,scope,about}.png. Given
+// a folder of screenshots of the same names (tools/screenshot-editor.sh), it also counts
+// the pixels in which each tab differs from its screenshot, prints the count and its share
+// of the tab, and writes the differing pixels as OUTDIR/diff-TAB.png (red where they
+// differ, the render dimmed elsewhere).
+//
+//   render_editor_tabs OUTDIR [SCREENSHOTS]
+#include "EditorTestSupport.h"
+#include "ScenarioSignal.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kTabNames[] = {"plugin", "scope", "about"};
+// The tab buttons, as a user clicks them.
+constexpr int32_t kTabX[] = {210, 290, 370};
+constexpr int32_t kTabY = 717;
+
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out) && !bytes.empty();
+}
+
+std::vector<uint32_t> Pixels(PIX_IBitmap* bitmap)
+{
+  std::vector<uint32_t> out;
+  for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
+    for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+      out.push_back(gfxtest::PixelAt(bitmap, x, y) | 0xFF000000u);
+  return out;
+}
+
+// Blocks of the modules' test signal, with timer ticks between bursts as a host's editor
+// gets them.
+void RunSignal(qxtest::EditorPlug& editor, int& frame)
+{
+  std::vector<double> left(qxtest::kScenarioBlock), right(qxtest::kScenarioBlock);
+  std::vector<double> outLeft(left.size()), outRight(left.size());
+  for (int burst = 0; burst < 12; ++burst)
+  {
+    for (int k = 0; k < 8; ++k, frame += qxtest::kScenarioBlock)
+    {
+      for (int i = 0; i < qxtest::kScenarioBlock; ++i)
+      {
+        left[size_t(i)] = qxtest::ScenarioSignal(frame + i, 0);
+        right[size_t(i)] = qxtest::ScenarioSignal(frame + i, 1);
+      }
+      double* in[] = {left.data(), right.data()};
+      double* out[] = {outLeft.data(), outRight.data()};
+      editor.plug->ProcessAudio(in, out, qxtest::kScenarioBlock);
+    }
+    editor.Tick();
+  }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2)
+  {
+    std::fprintf(stderr, "usage: %s OUTDIR [SCREENSHOTS]\n", argv[0]);
+    return 2;
+  }
+  const std::string outDir = argv[1];
+  const std::string shotDir = argc > 2 ? argv[2] : "";
+  qxtest::EditorPlug editor;
+  if (!editor.gui)
+  {
+    std::fprintf(stderr, "no editor\n");
+    return 1;
+  }
+  qxtest::Prepare(*editor.plug, qxtest::kScenarioRate, qxtest::kScenarioBlock);
+  int status = 0, frame = 0;
+  for (int tab = 0; tab < 3; ++tab)
+  {
+    editor.gui->Click(kTabX[tab], kTabY);
+    RunSignal(editor, frame);
+    editor.gui->RenderAll();
+    PIX_IBitmap* back = editor.gui->GetDrawBitmap();
+    const int32_t w = back->GetWidth(), h = back->GetHeight();
+    const std::vector<uint32_t> render = Pixels(back);
+    const std::string name = std::string("editor-") + kTabNames[tab] + ".png";
+    if (!WriteFile(outDir + "/" + name, gfxtest::EncodePng(w, h, render)))
+    {
+      std::fprintf(stderr, "cannot write %s/%s\n", outDir.c_str(), name.c_str());
+      return 1;
+    }
+    if (shotDir.empty())
+      continue;
+
+    std::ifstream in(shotDir + "/" + name, std::ios::binary);
+    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PIX_IBitmap* shot = data.empty() ? nullptr : PIX_LoadPNGFromMemory(data.data(), int32_t(data.size()));
+    if (!shot || shot->GetWidth() != w || shot->GetHeight() != h)
+    {
+      std::fprintf(stderr, "%s/%s: missing, unreadable or not %dx%d\n", shotDir.c_str(), name.c_str(), w, h);
+      delete shot;
+      status = 1;
+      continue;
+    }
+    const std::vector<uint32_t> other = Pixels(shot);
+    delete shot;
+    std::vector<uint32_t> diff(render.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < render.size(); ++i)
+    {
+      const bool differs = render[i] != other[i];
+      differing += differs;
+      diff[i] = differs ? 0xFFFF0000u : 0xFF000000u | ((render[i] >> 2) & 0x3F3F3Fu);
+    }
+    WriteFile(outDir + "/diff-" + kTabNames[tab] + ".png", gfxtest::EncodePng(w, h, diff));
+    std::printf("%s: %zu of %zu pixels differ (%.2f %%)\n", kTabNames[tab], differing, render.size(),
+                100.0 * double(differing) / double(render.size()));
+  }
+  return status;
+}
