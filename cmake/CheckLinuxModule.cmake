@@ -22,8 +22,9 @@ if(NOT defined STREQUAL expected)
 endif()
 
 # The libraries a desktop has: the C library and its loader, the maths library, libpng
-# and zlib; the window layer adds the X11 and font libraries.
-set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libX11|libxcb|libXau|libXdmcp|libXext|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon|libbz2)\\.so")
+# and zlib; the text layer's FreeType and fontconfig (with the expat and brotli libraries
+# they load themselves); the window layer adds the X11 libraries.
+set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libX11|libxcb|libXau|libXdmcp|libXext|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon)\\.so")
 execute_process(COMMAND ldd ${MODULE} OUTPUT_VARIABLE needed RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ldd failed on ${MODULE}")

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cstdio>
@@ -124,8 +125,9 @@ PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int
                  font->family_.c_str(), file.path.c_str());
 
   // The height is the cell: the em is scaled so that the Windows ascent and descent fill
-  // it, as the Windows text layer sizes a font by cell height. Faces without those
-  // metrics take their typographic ones.
+  // it, as the Windows text layer sizes a font by cell height, to whole pixels per em,
+  // one fewer where the rounding up would make the em's own cell taller than asked.
+  // Faces without those metrics take their typographic ones.
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   FT_Long winAscent = face->ascender, winDescent = -face->descender;
   if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0)
@@ -133,9 +135,11 @@ PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int
     winAscent = os2->usWinAscent;
     winDescent = os2->usWinDescent;
   }
-  if (winAscent + winDescent <= 0)
-    winAscent = face->units_per_EM;
-  const FT_Long ppem = (FT_Long(height) * face->units_per_EM + (winAscent + winDescent) / 2) / (winAscent + winDescent);
+  const FT_Long units = winAscent + winDescent > 0 ? winAscent + winDescent : face->units_per_EM;
+  const FT_Long em = face->units_per_EM;
+  FT_Long ppem = (FT_Long(height) * em + units / 2) / units;
+  if (ppem > 1 && (ppem * units + em / 2) / em > height)
+    --ppem;
   if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::max<FT_Long>(ppem, 1))) != 0)
   {
     delete font;
@@ -165,7 +169,12 @@ bool PIX_FreeTypeFont::RenderGlyph(uint32_t code, PIX_IBitmap* target, int32_t w
   if (FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
     return false;
   const FT_GlyphSlot slot = face_->glyph;
-  advance = RoundPixels(slot->advance.x);
+  // The advance is the face's own width scaled to 26.6 pixels and then rounded, as the
+  // Windows text layer spaces characters, not the one the hinting sets (up to a pixel off).
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(face_, index, FT_LOAD_NO_SCALE, &units) != 0)
+    units = 0;
+  advance = RoundPixels(FT_MulFix(units, face_->size->metrics.x_scale));
   if (target && target->GetBits() && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
     CopyMono(slot->bitmap, target, width, height, penX + slot->bitmap_left, ascent_ - slot->bitmap_top);
   return true;

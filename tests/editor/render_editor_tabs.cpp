@@ -3,13 +3,15 @@
 // a folder of screenshots of the same names (tools/screenshot-editor.sh), it also counts
 // the pixels in which each tab differs from its screenshot, prints the count and its share
 // of the tab, and writes the differing pixels as OUTDIR/diff-TAB.png (red where they
-// differ, the render dimmed elsewhere).
+// differ, the render in dim grey elsewhere); it fails when a tab's share exceeds LIMIT
+// per cent (1.5 unless given).
 //
-//   render_editor_tabs OUTDIR [SCREENSHOTS]
+//   render_editor_tabs OUTDIR [SCREENSHOTS [LIMIT]]
 #include "EditorTestSupport.h"
 #include "ScenarioSignal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
   }
   const std::string outDir = argv[1];
   const std::string shotDir = argc > 2 ? argv[2] : "";
+  const double limit = argc > 3 ? std::atof(argv[3]) : 1.5;
   qxtest::EditorPlug editor;
   if (!editor.gui)
   {
@@ -78,6 +81,10 @@ int main(int argc, char** argv)
     return 1;
   }
   qxtest::Prepare(*editor.plug, qxtest::kScenarioRate, qxtest::kScenarioBlock);
+  // A host hands every parameter's value to the controller as it sets up, and the editor
+  // shows each one as it arrives.
+  for (int32_t i = 0; i < editor.plug->NParams(); ++i)
+    editor.plug->SetParamFromHost(i, editor.plug->GetParam(i)->GetNormalized(), true);
   int status = 0, frame = 0;
   for (int tab = 0; tab < 3; ++tab)
   {
@@ -114,11 +121,14 @@ int main(int argc, char** argv)
     {
       const bool differs = render[i] != other[i];
       differing += differs;
-      diff[i] = differs ? 0xFFFF0000u : 0xFF000000u | ((render[i] >> 2) & 0x3F3F3Fu);
+      const uint32_t grey = (((render[i] >> 16) & 0xFF) + ((render[i] >> 8) & 0xFF) + (render[i] & 0xFF)) / 12;
+      diff[i] = differs ? 0xFFFF0000u : 0xFF000000u | grey * 0x010101u;
     }
     WriteFile(outDir + "/diff-" + kTabNames[tab] + ".png", gfxtest::EncodePng(w, h, diff));
-    std::printf("%s: %zu of %zu pixels differ (%.2f %%)\n", kTabNames[tab], differing, render.size(),
-                100.0 * double(differing) / double(render.size()));
+    const double share = 100.0 * double(differing) / double(render.size());
+    std::printf("%s: %zu of %zu pixels differ (%.2f %%)\n", kTabNames[tab], differing, render.size(), share);
+    if (share > limit)
+      status = 1;
   }
   return status;
 }

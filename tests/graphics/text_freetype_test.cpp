@@ -55,15 +55,18 @@ protected:
   TestGraphics g{&plug, 320, 60};
 };
 
-// The cell of each editor size: the em scaled so that Liberation Sans' Windows ascent and
-// descent (1854 and 434 of 2048 units) fill the requested height, rounded to whole pixels
-// per em as the face asks (its head table forces integer scaling).
+// The cell of each size: the em scaled so that Liberation Sans' Windows ascent and descent
+// (1854 and 434 of 2048 units) fill the requested height, in whole pixels per em, one
+// fewer where rounding up would make the em's cell taller than asked: the cells the
+// Windows text layer gives Arial at these heights (Wine's, with Liberation Sans). Both
+// editor sizes are 12 pixels per em.
 TEST(FreeTypeFace, ArialIsLiberationSansSizedByItsCellHeight)
 {
   struct Case
   {
     int32_t height, ppem, ascent, cell;
-  } cases[] = {{13, 12, 11, 14}, {14, 13, 12, 15}, {24, 21, 19, 23}, {1, 1, 1, 1}};
+  } cases[] = {{13, 12, 11, 14}, {14, 12, 11, 14}, {17, 15, 14, 17}, {18, 16, 14, 17},
+               {24, 21, 19, 23}, {33, 29, 26, 32}, {40, 36, 33, 41}, {1, 1, 1, 1}};
   for (const Case& c : cases)
   {
     std::unique_ptr<PIX_FreeTypeFont> font(PIX_FreeTypeFont::Open("Arial", c.height, PIX_FreeTypeFont::kNormal));
@@ -125,33 +128,37 @@ TEST(FreeTypeFace, HeightsOutsideTheCacheMakeNoFace)
 }
 
 // Advance widths of Liberation Sans (Arial's): in font units, and in whole pixels at the
-// editor's two sizes (12 and 13 pixels per em) as the face's bi-level hinting sets them,
-// which is up to a pixel off the plain scaling.
+// editor's sizes (13 and 14 pixels, both 12 pixels per em) and at 17 pixels (15 per em) as
+// the Windows text layer measures them (Wine's, with Liberation Sans): the width scaled
+// to a 64th of a pixel and rounded, then rounded to the pixel, whatever the hinting does
+// to the glyph ('m' at 17 pixels is 12.495 pixels wide, and advances by 13).
 struct Advance
 {
   char c;
-  int units, at12, at13;
+  int units, editor, at17;
 };
 const Advance kAdvances[] = {
-    {' ', 569, 3, 4},   {'a', 1139, 7, 7}, {'e', 1139, 7, 7},  {'i', 455, 3, 3},   {'l', 455, 3, 3},
-    {'m', 1706, 11, 11}, {'n', 1139, 7, 7}, {'o', 1139, 7, 7},  {'r', 682, 4, 4},   {'s', 1024, 7, 7},
-    {'u', 1139, 7, 7},  {'x', 1024, 5, 7}, {'A', 1366, 7, 9},  {'H', 1479, 9, 9},  {'Q', 1593, 9, 10},
-    {'W', 1933, 11, 13}, {'0', 1139, 7, 7}, {'1', 1139, 7, 7}, {'-', 682, 4, 4},   {'.', 569, 3, 4},
-    {':', 569, 3, 4},   {'%', 1821, 11, 12},
+    {' ', 569, 3, 4},   {'a', 1139, 7, 8},  {'e', 1139, 7, 8}, {'i', 455, 3, 3},  {'l', 455, 3, 3},
+    {'m', 1706, 10, 13}, {'n', 1139, 7, 8},  {'o', 1139, 7, 8}, {'r', 682, 4, 5},  {'s', 1024, 6, 8},
+    {'u', 1139, 7, 8},  {'x', 1024, 6, 8},  {'A', 1366, 8, 10}, {'H', 1479, 9, 11}, {'Q', 1593, 9, 12},
+    {'W', 1933, 11, 14}, {'0', 1139, 7, 8},  {'1', 1139, 7, 8}, {'-', 682, 4, 5},  {'.', 569, 3, 4},
+    {':', 569, 3, 4},   {'%', 1821, 11, 13}, {'T', 1251, 7, 9}, {'z', 1024, 6, 8},
 };
 
-TEST_F(FreeTypeText, GlyphsAdvanceByTheFacesHintedWidths)
+int AdvanceAt(const Advance& a, int32_t size) { return size == 17 ? a.at17 : a.editor; }
+
+TEST_F(FreeTypeText, GlyphsAdvanceByTheWindowsWidths)
 {
-  for (const int32_t size : {13, 14})
+  for (const int32_t size : {13, 14, 17})
   {
     ITextStyle style = Arial(size);
     PIX_CachedFont* font = g.GetCachedFont(&style);
     ASSERT_NE(font, nullptr);
-    const double ppem = size == 13 ? 12.0 : 13.0;
+    const double ppem = size == 17 ? 15.0 : 12.0;
     for (const Advance& a : kAdvances)
     {
-      const int want = size == 13 ? a.at12 : a.at13;
-      EXPECT_LE(std::abs(want - std::lround(a.units * ppem / 2048.0)), 1) << a.c; // the table is the face's
+      const int want = AdvanceAt(a, size);
+      EXPECT_NEAR(want, a.units * ppem / 2048.0, 0.51) << a.c; // the table is the face's
       const PIX_CachedGlyph* glyph = font->GetGlyph(uint32_t(a.c));
       ASSERT_NE(glyph, nullptr) << a.c;
       EXPECT_EQ(glyph->advance, want) << size << " '" << a.c << "'";
@@ -184,7 +191,7 @@ TEST_F(FreeTypeText, MeasuresKnownStringsByTheirAdvances)
           want += glyph ? glyph->advance : 0;
         }
         else
-          want += size == 13 ? found->at12 : found->at13;
+          want += AdvanceAt(*found, size);
       }
       ASSERT_TRUE(known) << text;
       for (const int32_t align : {ITextStyle::kAlignLeft, ITextStyle::kAlignCenter, ITextStyle::kAlignRight})
@@ -193,7 +200,7 @@ TEST_F(FreeTypeText, MeasuresKnownStringsByTheirAdvances)
         IRectangle r(20, 10, 300, 50);
         ASSERT_TRUE(g.MeasureText(&style, text, &r));
         EXPECT_EQ(r.W(), want) << size << " " << text;
-        EXPECT_EQ(r.H(), size + 1) << size << " " << text;
+        EXPECT_EQ(r.H(), 14) << size << " " << text;
         EXPECT_EQ(r.top, 10);
 
         // Centred text is placed by halving the free width when drawn and by halving the
@@ -212,61 +219,35 @@ TEST_F(FreeTypeText, MeasuresKnownStringsByTheirAdvances)
     }
 }
 
-// The glyphs as drawn: bi-level (only the background and the text colour), the baseline at
-// the ascent below the cell's top, and each glyph where its bearing puts it.
+// The glyphs as drawn at both editor sizes (the same 12 pixels per em): bi-level (only the
+// background and the text colour), the baseline at the ascent (11) below the cell's top,
+// each glyph where its bearing puts it and the next one an advance further.
 TEST_F(FreeTypeText, DrawsBiLevelGlyphsOnTheBaseline)
 {
-  struct Case
-  {
-    int32_t size;
-    const char* text;
-    std::vector<std::string> rows; // the cell, from its top, over the first columns
-  } cases[] = {
-      {13,
-       "Hg",
-       {
-           "....................",
-           "....................",
-           ".#.....#............",
-           ".#.....#............",
-           ".#.....#..#####.....",
-           ".#.....#..#..##.....",
-           ".#######..#...#.....",
-           ".#.....#..#...#.....",
-           ".#.....#..#...#.....",
-           ".#.....#..#..##.....",
-           ".#.....#..###.#.....",
-           "..............#.....",
-           "..........####......",
-           "....................",
-       }},
-      {14,
-       "Hg",
-       {
-           "....................",
-           "....................",
-           ".#.....#............",
-           ".#.....#............",
-           ".#.....#............",
-           ".#.....#..###.#.....",
-           ".#######..#..##.....",
-           ".#.....#..#...#.....",
-           ".#.....#..#...#.....",
-           ".#.....#..#...#.....",
-           ".#.....#..#..##.....",
-           ".#.....#..###.#.....",
-           "..............#.....",
-           "..........#...#.....",
-           "...........###......",
-       }},
+  const std::vector<std::string> cell = {
+      "....................", //
+      "....................", //
+      ".#.....#............", //
+      ".#.....#............", //
+      ".#.....#..#####.....", //
+      ".#.....#..#..##.....", //
+      ".#######..#...#.....", //
+      ".#.....#..#...#.....", //
+      ".#.....#..#...#.....", //
+      ".#.....#..#..##.....", //
+      ".#.....#..###.#.....", // the baseline is below this row
+      "..............#.....", //
+      "..........####......", //
+      "....................", //
   };
-  for (const Case& c : cases)
+  for (const int32_t size : {13, 14})
   {
     Clear();
-    ITextStyle style = Arial(c.size);
+    ITextStyle style = Arial(size);
     IRectangle r(0, 5, 300, 50);
-    ASSERT_TRUE(g.DrawText(&style, c.text, &r, false));
-    EXPECT_EQ(Rows(5, int32_t(c.rows.size()), 20), c.rows) << c.size;
+    ASSERT_TRUE(g.DrawText(&style, "Hg", &r, false));
+    EXPECT_EQ(Rows(5, int32_t(cell.size()), 20), cell) << size;
+    EXPECT_TRUE(Rows(0, 5, 300) == Rows(45, 5, 300)) << "nothing above the cell";
     for (int32_t y = 0; y < g.Height(); ++y)
       for (int32_t x = 0; x < g.Width(); ++x)
         ASSERT_TRUE(g.Rgb(x, y) == 0xFFFFFF || g.Rgb(x, y) == 0) << x << "," << y;
