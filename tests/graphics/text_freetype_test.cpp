@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +128,35 @@ TEST(FreeTypeFace, HeightsOutsideTheCacheMakeNoFace)
   for (int32_t height : {0, -13, 1024, INT32_MAX, INT32_MIN})
     EXPECT_EQ(PIX_FreeTypeFont::Open("Arial", height, PIX_FreeTypeFont::kNormal), nullptr) << height;
   EXPECT_EQ(PIX_FreeTypeFont::Open(nullptr, 13, PIX_FreeTypeFont::kNormal), nullptr);
+}
+
+// On a machine without fonts no face is made, which is said once per font, and text draws
+// and measures nothing. Run in a process of its own, whose fontconfig reads a
+// configuration that names no font folder.
+TEST(FreeTypeFaceDeathTest, WithoutFontsTextIsEmptyAndSaysWhy)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string config = ::testing::TempDir() + "qx-no-fonts.conf";
+  {
+    std::ofstream out(config);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        std::unique_ptr<PIX_FreeTypeFont> face(PIX_FreeTypeFont::Open("Arial", 13, PIX_FreeTypeFont::kNormal));
+        TestPlug plug;
+        TestGraphics g(&plug, 100, 40);
+        g.CreateDrawBitmaps();
+        ITextStyle style = Arial(13);
+        IRectangle r(10, 10, 90, 30);
+        const bool drew = g.DrawText(&style, "Quarnix", &r, false);
+        const bool measured = g.MeasureText(&style, "Quarnix", &r);
+        IGraphics::EmptyFontCache();
+        std::exit(!face && drew && measured && r.W() == 0 && InkBox(g.GetDrawBitmap(), 0).Empty() ? 3 : 1);
+      },
+      ::testing::ExitedWithCode(3), "no font found for \"Arial\": text is not drawn");
+  std::remove(config.c_str());
 }
 
 // Advance widths of Liberation Sans (Arial's): in font units, and in whole pixels at the
