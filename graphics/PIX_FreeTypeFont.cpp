@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -96,8 +97,13 @@ void CopyMono(const FT_Bitmap& mono, PIX_IBitmap* target, int32_t width, int32_t
 
 PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int32_t style)
 {
-  if (!family || height < 1 || height > 1023 || !FontconfigReady())
+  if (!family || height < 1 || height > 1023)
     return nullptr;
+  if (!FontconfigReady())
+  {
+    std::fprintf(stderr, "Quarnix: fontconfig cannot be set up: text is not drawn\n");
+    return nullptr;
+  }
   const FaceFile file = MatchFace(family, style);
   if (file.path.empty())
   {
@@ -105,7 +111,7 @@ PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int
     return nullptr;
   }
 
-  auto* font = new PIX_FreeTypeFont();
+  std::unique_ptr<PIX_FreeTypeFont> font(new PIX_FreeTypeFont());
   // A library of its own per font: faces may be made on any thread that first draws a
   // style, and a FreeType library is not to be shared across threads unguarded.
   if (FT_Init_FreeType(&font->library_) != 0 ||
@@ -113,7 +119,6 @@ PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int
   {
     std::fprintf(stderr, "Quarnix: the font file %s for \"%s\" cannot be read: text is not drawn\n",
                  file.path.c_str(), family);
-    delete font;
     return nullptr;
   }
   FT_Face face = font->face_;
@@ -141,15 +146,12 @@ PIX_FreeTypeFont* PIX_FreeTypeFont::Open(const char* family, int32_t height, int
   if (ppem > 1 && (ppem * units + em / 2) / em > height)
     --ppem;
   if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::max<FT_Long>(ppem, 1))) != 0)
-  {
-    delete font;
     return nullptr;
-  }
   const FT_Fixed scale = face->size->metrics.y_scale;
   font->ppem_ = face->size->metrics.y_ppem;
   font->ascent_ = RoundPixels(FT_MulFix(winAscent, scale));
   font->descent_ = RoundPixels(FT_MulFix(winDescent, scale));
-  return font;
+  return font.release();
 }
 
 PIX_FreeTypeFont::~PIX_FreeTypeFont()
