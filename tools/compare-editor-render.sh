@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/compare-editor-render.sh OUTDIR [SCREENSHOTS]}
 shots=${2:-$out/windows}
-render=$root/build/native/tests/editor/render_editor_tabs
+render=$root/build/native/tests/vst3/render_editor_tabs
 if [ ! -x "$render" ]; then
   echo "compare-editor-render: $render is missing: build the native preset first" >&2
   exit 1

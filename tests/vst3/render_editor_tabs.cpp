@@ -1,14 +1,18 @@
-// Renders each tab of the editor on the headless graphics object, text and all, as a host
-// would show it with a signal running, into OUTDIR/editor-{plugin,scope,about}.png. Given
-// a folder of screenshots of the same names (tools/screenshot-editor.sh), it also counts
-// the pixels in which each tab differs from its screenshot, prints the count and its share
-// of the tab, and writes the differing pixels as OUTDIR/diff-TAB.png (red where they
-// differ, the render in dim grey elsewhere); it fails when a tab's share exceeds LIMIT
-// per cent (1.5 unless given).
+// Renders each tab of the editor on the headless graphics object, text and all, as the
+// Windows editor host test shows it (the same host, session and signal), into
+// OUTDIR/editor-{plugin,scope,about}.png. Given a folder of screenshots of the same names
+// (tools/screenshot-editor.sh), it also counts the pixels in which each tab differs from
+// its screenshot, prints the count and its share of the tab, and writes the differing
+// pixels as OUTDIR/diff-TAB.png (red where they differ, the render in dim grey elsewhere);
+// it fails when a tab's share exceeds LIMIT per cent (1.5 unless given).
 //
 //   render_editor_tabs OUTDIR [SCREENSHOTS [LIMIT]]
-#include "EditorTestSupport.h"
-#include "ScenarioSignal.h"
+// The plug-in's header first: the SDK's single-component header must precede every
+// other declaration of the controller interface.
+#include "plugin/Quarnix.h"
+
+#include "QuarnixScenario.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace
 {
@@ -39,59 +45,47 @@ std::vector<uint32_t> Pixels(PIX_IBitmap* bitmap)
       out.push_back(gfxtest::PixelAt(bitmap, x, y) | 0xFF000000u);
   return out;
 }
-
-// Blocks of the modules' test signal, with timer ticks between bursts as a host's editor
-// gets them.
-void RunSignal(qxtest::EditorPlug& editor, int& frame)
-{
-  std::vector<double> left(qxtest::kScenarioBlock), right(qxtest::kScenarioBlock);
-  std::vector<double> outLeft(left.size()), outRight(left.size());
-  for (int burst = 0; burst < 12; ++burst)
-  {
-    for (int k = 0; k < 8; ++k, frame += qxtest::kScenarioBlock)
-    {
-      for (int i = 0; i < qxtest::kScenarioBlock; ++i)
-      {
-        left[size_t(i)] = qxtest::ScenarioSignal(frame + i, 0);
-        right[size_t(i)] = qxtest::ScenarioSignal(frame + i, 1);
-      }
-      double* in[] = {left.data(), right.data()};
-      double* out[] = {outLeft.data(), outRight.data()};
-      editor.plug->ProcessAudio(in, out, qxtest::kScenarioBlock);
-    }
-    editor.Tick();
-  }
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 2)
   {
-    std::fprintf(stderr, "usage: %s OUTDIR [SCREENSHOTS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTDIR [SCREENSHOTS [LIMIT]]\n", argv[0]);
     return 2;
   }
   const std::string outDir = argv[1];
   const std::string shotDir = argc > 2 ? argv[2] : "";
   const double limit = argc > 3 ? std::atof(argv[3]) : 1.5;
-  qxtest::EditorPlug editor;
-  if (!editor.gui)
+  // The plug-in as the Windows editor host test makes it: through the VST 3 factory, for a
+  // host of the same name, its editor on the headless graphics object.
+  gfxtest::TestGraphics::UseImages(std::string(QX_SOURCE_DIR) + "/resources/images.rc");
+  gfxtest::TestGraphics::Install();
+  Steinberg::IPluginFactory* factory = GetPluginFactory();
+  qxtest::NamedHost host(u"Quarnix Editor Host");
+  qxtest::ScenarioInstance instance = qxtest::CreateScenarioInstance(factory, &host, Steinberg::Vst::kSample32);
+  auto* plug = dynamic_cast<IEffectBase*>(instance.component);
+  auto* gui = plug ? static_cast<gfxtest::TestGraphics*>(plug->GetGraphics()) : nullptr;
+  if (!gui)
   {
     std::fprintf(stderr, "no editor\n");
     return 1;
   }
-  qxtest::Prepare(*editor.plug, qxtest::kScenarioRate, qxtest::kScenarioBlock);
-  // A host hands every parameter's value to the controller as it sets up, and the editor
-  // shows each one as it arrives.
-  for (int32_t i = 0; i < editor.plug->NParams(); ++i)
-    editor.plug->SetParamFromHost(i, editor.plug->GetParam(i)->GetNormalized(), true);
+  gui->OpenWindow(nullptr);
+  plug->OnEditorOpen();
   int status = 0, frame = 0;
   for (int tab = 0; tab < 3; ++tab)
   {
-    editor.gui->Click(kTabX[tab], kTabY);
-    RunSignal(editor, frame);
-    editor.gui->RenderAll();
-    PIX_IBitmap* back = editor.gui->GetDrawBitmap();
+    gui->Click(kTabX[tab], kTabY);
+    // Bursts of the test signal with a timer tick of the editor between them.
+    for (int burst = 0; burst < 12; ++burst)
+    {
+      for (int k = 0; k < 8; ++k, frame += qxtest::kScenarioBlock)
+        qxtest::ScenarioBlock<float>(instance, frame, nullptr, nullptr);
+      gui->Tick();
+    }
+    gui->RenderAll();
+    PIX_IBitmap* back = gui->GetDrawBitmap();
     const int32_t w = back->GetWidth(), h = back->GetHeight();
     const std::vector<uint32_t> render = Pixels(back);
     const std::string name = std::string("editor-") + kTabNames[tab] + ".png";
@@ -130,5 +124,9 @@ int main(int argc, char** argv)
     if (share > limit)
       status = 1;
   }
+  plug->OnEditorClose();
+  gui->CloseWindow();
+  qxtest::ReleaseScenarioInstance(instance);
+  factory->release();
   return status;
 }
