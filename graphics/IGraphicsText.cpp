@@ -1,6 +1,7 @@
 // Text drawing of the graphics object and the module-wide font cache. The Windows builds
-// make system fonts; elsewhere a font has no system font behind it, so text draws nothing
-// and measures as an empty rectangle at the text's anchor, while the cache works alike.
+// make system fonts; elsewhere a font is the FreeType face fontconfig finds for the
+// style, and where none can be opened at all the font has nothing behind it: its text
+// draws nothing and measures as an empty rectangle at the text's anchor.
 #include "graphics/IGraphics.h"
 #include "graphics/ModuleCache.h"
 
@@ -13,6 +14,8 @@
 #include <windows.h>
 // The text operations are named DrawText; the system's A/W macro must not rename them.
 #undef DrawText
+#else
+#include "graphics/PIX_FreeTypeFont.h"
 #endif
 
 namespace
@@ -54,9 +57,11 @@ PIX_FontHandle MakeSystemFont(const ITextStyle& style, const char* face)
                      FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE,
                      face);
 #else
-  (void)style;
-  (void)face;
-  return nullptr;
+  // The face is upright whatever the orientation: the editor sets all of its text level.
+  const int32_t faceStyle = style.style == ITextStyle::kBold     ? PIX_FreeTypeFont::kBold
+                            : style.style == ITextStyle::kItalic ? PIX_FreeTypeFont::kItalic
+                                                                 : PIX_FreeTypeFont::kNormal;
+  return PIX_FreeTypeFont::Open(face, style.size, faceStyle);
 #endif
 }
 } // namespace

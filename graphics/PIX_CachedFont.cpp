@@ -14,6 +14,8 @@
 #include <windows.h>
 // The text operations are named DrawText; the system's A/W macro must not rename them.
 #undef DrawText
+#else
+#include "graphics/PIX_FreeTypeFont.h"
 #endif
 
 namespace
@@ -22,6 +24,7 @@ namespace
 PIX_SysBitmap* gGlyphBitmap = nullptr;
 // Fonts may be made on any thread that first draws a style.
 std::atomic<int32_t> gLiveFonts{0};
+#if defined(_WIN32)
 // -1 until the first text is drawn, then whether the "Software\Wine" key exists.
 int gWine = -1;
 
@@ -29,17 +32,14 @@ bool RunsUnderWine()
 {
   if (gWine < 0)
   {
-#if defined(_WIN32)
     HKEY key = nullptr;
     gWine = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine", 0, KEY_READ, &key) == ERROR_SUCCESS ? 1 : 0;
     if (key)
       RegCloseKey(key);
-#else
-    gWine = 0;
-#endif
   }
   return gWine == 1;
 }
+#endif
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
@@ -112,6 +112,9 @@ PIX_CachedFont::~PIX_CachedFont()
 #if defined(_WIN32)
   if ((flags_ & PIX_FONT_OWNS_HANDLE) && font_)
     DeleteObject(font_);
+#else
+  if (flags_ & PIX_FONT_OWNS_HANDLE)
+    delete font_;
 #endif
   if (--gLiveFonts == 0)
   {
@@ -135,6 +138,9 @@ void PIX_CachedFont::SetFromHFont(PIX_FontHandle font, int32_t flags)
 #if defined(_WIN32)
   if ((flags_ & PIX_FONT_OWNS_HANDLE) && font_ && font_ != font)
     DeleteObject(font_);
+#else
+  if ((flags_ & PIX_FONT_OWNS_HANDLE) && font_ != font)
+    delete font_;
 #endif
   flags_ = flags;
   font_ = font;
@@ -152,17 +158,26 @@ void PIX_CachedFont::SetFromHFont(PIX_FontHandle font, int32_t flags)
       SelectObject(dc, old);
     }
   }
+#else
+  if (font_)
+    lineHeight_ = font_->Height();
 #endif
   ClearGlyphs();
 }
 
 bool PIX_CachedFont::UsesSystemPath(int32_t format) const
 {
+#if defined(_WIN32)
   if (lineHeight_ > 255)
     return true;
   return font_ && (flags_ & PIX_FONT_PREFER_SYSTEM) && !RunsUnderWine() && !(format & PIX_TEXT_USE_ALPHA) &&
          !(flags_ & ~(PIX_FONT_OWNS_HANDLE | PIX_FONT_PREFER_SYSTEM)) &&
          (lineSpacing_ == 0 || (format & PIX_TEXT_SINGLELINE));
+#else
+  // No system text layer to hand the text to.
+  (void)format;
+  return false;
+#endif
 }
 
 PIX_CachedGlyph* PIX_CachedFont::FindGlyph(uint32_t code)
@@ -232,7 +247,20 @@ void PIX_CachedFont::RenderGlyph(uint32_t code)
     SelectObject(dc, old);
   }
 #else
-  (void)glyphs;
+  // The pen advance is the box's width, as the system text layer measures a character.
+  if (font_ && glyphs->GetBits())
+  {
+    const int32_t size = std::min(glyphs->GetWidth(), glyphs->GetHeight());
+    h = std::min(lineHeight_, size);
+    for (int32_t y = 0; y < h; ++y)
+      std::fill_n(glyphs->GetBits() + ptrdiff_t(y) * glyphs->GetRowSpan(), size, PIX_Pixel(0xFF000000));
+    int32_t advance = 0;
+    if (font_->RenderGlyph(code, glyphs, size, h, pad, advance))
+    {
+      w = std::min(advance, size);
+      boxW = std::min(w + 2 * pad, size);
+    }
+  }
 #endif
   if (w < 1 || h < 1)
   {

@@ -1,6 +1,8 @@
 // The text layer's font: draws text through the system's text drawing straight into a
 // bitmap's device context, or renders each character once into a coverage mask (a glyph)
 // and blends the masks itself. Fonts live in the graphics object's module-wide cache.
+// Without a system text layer (Linux) the glyphs come from FreeType and text always takes
+// the glyph path.
 #pragma once
 
 #include "graphics/pix/PIX_Bitmap.h"
@@ -14,7 +16,8 @@
 struct HFONT__;
 using PIX_FontHandle = HFONT__*;
 #else
-using PIX_FontHandle = void*;
+class PIX_FreeTypeFont;
+using PIX_FontHandle = PIX_FreeTypeFont*;
 #endif
 
 // Format bits of PIX_CachedFont::DrawText: the system's text format flags as published,

@@ -16,6 +16,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth

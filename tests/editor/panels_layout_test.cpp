@@ -286,10 +286,9 @@ TEST(PanelLayout, AboutTabHoldsItsImagesEyesAndLinkHidden)
     EXPECT_TRUE(editor.Graphics().GetControl(index)->IsHidden());
 }
 
-#if defined(_WIN32)
-// Texts on one line of the plug-in tab keep clear of each other as the system font sets
-// them (natively no font measures text), so that no two run together: every label as
-// built, and each read-out with the widest texts its parameter gives it.
+// Texts on one line of the plug-in tab keep clear of each other as the font sets them
+// (the system's under Windows, FreeType's natively), so that no two run together: every
+// label as built, and each read-out with the widest texts its parameter gives it.
 TEST(PanelLayout, TextsOnOneLineStandClear)
 {
   qxtest::Panels editor;
@@ -348,4 +347,3 @@ TEST(PanelLayout, TextsOnOneLineStandClear)
                         << "\" " << b.left << ".." << b.right;
     }
 }
-#endif

@@ -2,14 +2,18 @@
 // image control must show the middle column of the image and frame the panel tables give
 // (frame 1 at 0, the last frame at 1 for the controls bound to a parameter), so a wrong
 // image, frame count or position shows in the render. Natively, on the headless graphics
-// object, which draws no text, so labels never cover an image here.
+// object; what a later control draws over an image (the read-outs on the displays) is
+// passed over.
 #include "editor/EditorImages.h"
+#include "graphics/IControls.h"
 #include "EditorTestSupport.h"
 #include "plugin/ParamTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,17 +99,32 @@ int CheckImages(qxtest::Panels& editor, const Image* images, size_t count, bool 
     const int32_t w = strip.FrameWidth(), h = strip.FrameHeight();
     const IRectangle rect(image.left, image.top, image.left + w, image.top + h);
     bool greyed = false;
+    int32_t own = -1;
     for (int32_t c = 0; c < editor.gui->NControls(); ++c)
       if (editor.Control(c)->GetRect() == rect)
+      {
         greyed = editor.Control(c)->IsGreyed();
+        own = c;
+      }
     if (greyed)
       continue;
+    // Whether a control drawn after the image's own shows at the point.
+    const auto coveredLater = [&](int32_t x, int32_t y) {
+      for (int32_t c = own + 1; c < editor.gui->NControls(); ++c)
+      {
+        const IRectangle& r = editor.Control(c)->GetRect();
+        if (!editor.Control(c)->IsHidden() && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+          return true;
+      }
+      return false;
+    };
     const int32_t frame = atOne && image.bound ? image.image->frames : 1;
+    const int32_t x = rect.left + w / 2;
     int32_t wrong = -1;
     for (int32_t y = 0; y < h && wrong < 0; ++y)
     {
       const uint32_t expected = ImagePixel(editor.Graphics(), *image.image, frame, w / 2, y);
-      if ((expected >> 24) == 0xFF && editor.gui->Pixel(rect.left + w / 2, rect.top + y) != expected)
+      if ((expected >> 24) == 0xFF && !coveredLater(x, rect.top + y) && editor.gui->Pixel(x, rect.top + y) != expected)
         wrong = y;
     }
     EXPECT_EQ(wrong, -1) << "first differing row of the middle column";
@@ -137,4 +156,67 @@ TEST(PanelRender, EveryImageControlShowsItsImageAndFrame)
   plug.ShowAboutTab();
   editor.gui->RenderAll();
   EXPECT_EQ(CheckImages(editor, kAboutTab, std::size(kAboutTab), false), int(std::size(kAboutTab)));
+}
+
+// Every text of each tab shows, with the editor's font, where it is measured: what a text
+// control adds to the render (the difference to the render without it) is there, within
+// the rows of its rectangle, and inside the measured text (a pixel of slack either side:
+// centred text is placed by halves, which part by a pixel for odd widths). The few texts
+// wider than their control (the host line, the link address) overhang it as they do
+// under Windows.
+TEST(PanelRender, EveryTextShowsInsideItsControl)
+{
+  qxtest::Panels editor;
+  Quarnix& plug = *editor.plug;
+  const auto render = [&] {
+    editor.gui->RenderAll();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < editor.gui->Height(); ++y)
+      for (int32_t x = 0; x < editor.gui->Width(); ++x)
+        pixels.push_back(editor.gui->Rgb(x, y));
+    return pixels;
+  };
+  struct Tab
+  {
+    const char* name;
+    void (Quarnix::*show)();
+    const std::vector<int32_t>* controls;
+    size_t atLeast; // texts with something to show
+  } tabs[] = {{"plug-in", &Quarnix::ShowPlugInTab, &plug.PlugInTabList, 40},
+              {"scope", &Quarnix::ShowScopeTab, &plug.ScopeTabList, 1},
+              {"about", &Quarnix::ShowAboutTab, &plug.AboutTabList, 1}};
+  for (const Tab& tab : tabs)
+  {
+    (plug.*tab.show)();
+    editor.Tick();
+    const std::vector<uint32_t> whole = render();
+    size_t texts = 0;
+    for (const int32_t index : *tab.controls)
+    {
+      auto* text = dynamic_cast<ITextControl*>(editor.Control(index));
+      if (!text || text->IsHidden() || !*text->GetText())
+        continue;
+      SCOPED_TRACE(std::string(tab.name) + ": \"" + text->GetText() + "\"");
+      ++texts;
+      text->Hide(true);
+      const std::vector<uint32_t> without = render();
+      text->Hide(false);
+      IRectangle r = text->GetRect();
+      IRectangle measured = r;
+      ASSERT_TRUE(editor.gui->MeasureText(&text->TextStyle(), text->GetText(), &measured));
+      EXPECT_LE(measured.bottom, r.bottom);
+      r.left = std::min(r.left, measured.left - 1);
+      r.right = std::max(r.right, measured.right + 1);
+      int32_t inside = 0, outside = 0;
+      for (int32_t y = 0; y < editor.gui->Height(); ++y)
+        for (int32_t x = 0; x < editor.gui->Width(); ++x)
+          if (whole[size_t(y) * size_t(editor.gui->Width()) + size_t(x)] !=
+              without[size_t(y) * size_t(editor.gui->Width()) + size_t(x)])
+            ++(x >= r.left && x < r.right && y >= r.top && y < r.bottom ? inside : outside);
+      EXPECT_GT(inside, 8) << "the text shows";
+      EXPECT_EQ(outside, 0) << "and stays inside " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+      EXPECT_TRUE(editor.gui->Width() >= measured.right && measured.left >= 0) << "on the editor";
+    }
+    EXPECT_GE(texts, tab.atLeast) << tab.name;
+  }
 }

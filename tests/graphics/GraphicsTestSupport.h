@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <fstream>
 #include <functional>
@@ -106,6 +107,29 @@ inline PIX_Pixel PixelAt(PIX_IBitmap* bitmap, int32_t x, int32_t y)
     return 0;
   const int32_t row = bitmap->IsFlipped() ? bitmap->GetHeight() - 1 - y : y;
   return bitmap->GetBits()[size_t(row) * size_t(bitmap->GetRowSpan()) + size_t(x)];
+}
+
+// A rectangle of pixels, empty until something is added.
+struct Box
+{
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  bool Empty() const { return right < left; }
+};
+
+// The bounding box of pixels whose colour differs from the background (alpha ignored).
+inline Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
+{
+  Box box;
+  for (int32_t y = 0; y < b->GetHeight(); ++y)
+    for (int32_t x = 0; x < b->GetWidth(); ++x)
+      if (((PixelAt(b, x, y) ^ background) & 0xFFFFFF) != 0)
+      {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
 }
 
 // Popup answers for TestGraphics::menuChoice: the entry at the position in the top menu,

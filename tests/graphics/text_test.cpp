@@ -167,44 +167,8 @@ TEST_F(TextTest, EmptyTextDrawsNothingAndSucceeds)
   EXPECT_EQ(IGraphics::FontCacheEntries(), 0);
 }
 
-#if !defined(_WIN32)
-// Without the system's text drawing a font has no glyphs: text draws nothing and measures
-// as an empty rectangle at its anchor, and editors still build and paint.
-TEST_F(TextTest, WithoutSystemFontsTextMeasuresEmpty)
-{
-  ITextStyle style = Style("Arial", 12, ITextStyle::kAlignRight);
-  IRectangle r(100, 10, 300, 40);
-  EXPECT_TRUE(g.MeasureText(&style, "Hello", &r));
-  EXPECT_EQ(r.left, 300);
-  EXPECT_EQ(r.right, 300);
-  EXPECT_EQ(r.top, 10);
-  EXPECT_EQ(r.bottom, 10);
-}
-#else
-
-// ---- The system text and glyph paths (Windows, and Wine without a display)
-
-struct Box
-{
-  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-  bool Empty() const { return right < left; }
-};
-
-// The bounding box of pixels whose colour differs from the background (alpha ignored).
-Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
-{
-  Box box;
-  for (int32_t y = 0; y < b->GetHeight(); ++y)
-    for (int32_t x = 0; x < b->GetWidth(); ++x)
-      if (((PixelAt(b, x, y) ^ background) & 0xFFFFFF) != 0)
-      {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x + 1);
-        box.bottom = std::max(box.bottom, y + 1);
-      }
-  return box;
-}
+// ---- The text and glyph paths: the system's and its glyphs under Windows (and Wine
+// without a display), FreeType's glyphs elsewhere
 
 std::vector<PIX_Pixel> Rgb(PIX_IBitmap* b)
 {
@@ -215,18 +179,9 @@ std::vector<PIX_Pixel> Rgb(PIX_IBitmap* b)
   return out;
 }
 
-bool WineKeyExists()
-{
-  HKEY key = nullptr;
-  const bool found = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine", 0, KEY_READ, &key) == ERROR_SUCCESS;
-  if (key)
-    RegCloseKey(key);
-  return found;
-}
-
 constexpr PIX_Pixel kWhite = 0xFFFFFFFF;
 
-class GdiText : public TextTest
+class DrawnText : public TextTest
 {
 protected:
   void SetUp() override
@@ -238,7 +193,7 @@ protected:
   PIX_IBitmap* Back() { return g.GetDrawBitmap(); }
 };
 
-TEST_F(GdiText, TextLandsInsideItsRectangleByAlignment)
+TEST_F(DrawnText, TextLandsInsideItsRectangleByAlignment)
 {
   const IRectangle rect(100, 20, 300, 60);
   int32_t widths[3] = {};
@@ -266,7 +221,7 @@ TEST_F(GdiText, TextLandsInsideItsRectangleByAlignment)
   EXPECT_EQ(widths[0], widths[2]);
 }
 
-TEST_F(GdiText, MeasuringDrawsNothingAndBoundsTheDrawnText)
+TEST_F(DrawnText, MeasuringDrawsNothingAndBoundsTheDrawnText)
 {
   for (int32_t align : {ITextStyle::kAlignLeft, ITextStyle::kAlignCenter, ITextStyle::kAlignRight})
   {
@@ -288,7 +243,7 @@ TEST_F(GdiText, MeasuringDrawsNothingAndBoundsTheDrawnText)
   }
 }
 
-TEST_F(GdiText, TranslucentTextBlendsAtItsAlpha)
+TEST_F(DrawnText, TranslucentTextBlendsAtItsAlpha)
 {
   // Black on white at alpha 255 inks fully; at 128 a fully covered pixel lands half way.
   ITextStyle opaque = Style("Arial", 20);
@@ -309,7 +264,7 @@ TEST_F(GdiText, TranslucentTextBlendsAtItsAlpha)
   EXPECT_EQ(darkest[1], 128);
 }
 
-TEST_F(GdiText, ExtremeAnglesStillMakeFonts)
+TEST_F(DrawnText, ExtremeAnglesStillMakeFonts)
 {
   for (int32_t angle : {INT32_MAX, INT32_MIN, 3600})
   {
@@ -320,7 +275,17 @@ TEST_F(GdiText, ExtremeAnglesStillMakeFonts)
   EXPECT_EQ(IGraphics::FontCacheEntries(), 3);
 }
 
-TEST_F(GdiText, PathChoiceFollowsTheWineKeyAlphaAndHeight)
+#if defined(_WIN32)
+bool WineKeyExists()
+{
+  HKEY key = nullptr;
+  const bool found = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine", 0, KEY_READ, &key) == ERROR_SUCCESS;
+  if (key)
+    RegCloseKey(key);
+  return found;
+}
+
+TEST_F(DrawnText, PathChoiceFollowsTheWineKeyAlphaAndHeight)
 {
   ITextStyle small = Style("Arial", 14);
   ITextStyle huge = Style("Arial", 300);
@@ -349,14 +314,15 @@ TEST_F(GdiText, PathChoiceFollowsTheWineKeyAlphaAndHeight)
   ASSERT_TRUE(tall.MeasureText(&huge, "I", &m));
   EXPECT_GE(m.H(), 250);
 }
+#endif
 
 // Draws through the font directly, into a bitmap of the back buffer's size.
-class GlyphPath : public GdiText
+class GlyphPath : public DrawnText
 {
 protected:
   void SetUp() override
   {
-    GdiText::SetUp();
+    DrawnText::SetUp();
     ITextStyle style = Style("Arial", 16);
     font = g.GetCachedFont(&style);
     ASSERT_NE(font, nullptr);
@@ -505,7 +471,6 @@ TEST_F(GlyphPath, WithoutADeviceContextTextIsStillDrawn)
   font->DrawText(&plain, "Text", -1, &r, 0);
   EXPECT_FALSE(InkBox(&plain, kWhite).Empty());
 }
-#endif
 } // namespace
 
 namespace
@@ -572,12 +537,10 @@ TEST_F(TextTest, TextControlDrawsItsTextInItsStyle)
   PIX_FillRect(g.GetDrawBitmap(), 0, 0, g.Width(), g.Height(), 0xFFFFFFFF, 1.0f, PIX_BLEND_COPY);
   EXPECT_TRUE(label.Draw(&g));
   EXPECT_NE(label.TextStyle().cachedFont, nullptr);
-#if defined(_WIN32)
   Box ink = InkBox(g.GetDrawBitmap(), 0xFFFFFFFF);
   ASSERT_FALSE(ink.Empty());
   EXPECT_GE(ink.left, 100);
   EXPECT_LE(ink.right, 300);
   EXPECT_NEAR((ink.left + ink.right) / 2.0, 200.0, 3.0);
-#endif
 }
 } // namespace
