@@ -156,6 +156,12 @@ setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
 # The editor's tabs as a host shows them, so that the screenshot command keeps working.
 if [ -d build/win64 ]; then
   if bash tools/screenshot-editor.sh build/screenshots; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  # The Linux text and drawing against them: every tab within 1.5 % of its pixels.
+  if bash tools/compare-editor-render.sh build/render-compare build/screenshots; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
 fi
 stop_wine
 
