@@ -106,6 +106,8 @@ public:
   bool DrawRect(const IArgbColor& colour, const IRectangle& rect);
   // Text drawing and the style's font come from the text layer.
   bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
+  // The same into another bitmap than the back buffer (a popup's own, say).
+  bool DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   PIX_CachedFont* GetCachedFont(ITextStyle* style);
   // Where measured text of w x h lies when drawn into rect with the alignment.
   static IRectangle PlaceMeasuredText(const IRectangle& rect, int32_t align, int32_t w, int32_t h);

@@ -1,0 +1,361 @@
+#include "GraphicsTestSupport.h"
+#include "PopupTestSupport.h"
+
+#include "graphics/DrawnMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace gfxtest;
+using popuptest::FixedText;
+
+namespace
+{
+const IRectangle kScreen(0, 0, 1000, 800);
+// Items are 19 pixels high (13 of text), a separator 7; the first starts 3 below the frame's top.
+constexpr int32_t kItem = 19;
+constexpr int32_t kFirst = 3;
+
+// top: "alpha", "beta" (checked), a separator, "gamma" (greyed), "more" (a submenu of
+// "one", "two" (disabled), "deeper" (a submenu of "x")), "last".
+struct Tree
+{
+  IMenu top, more, deeper;
+  Tree()
+  {
+    top.AddEntry(new IMenuEntry("alpha"));
+    top.AddEntry(new IMenuEntry("beta", IMenuEntry::kChecked));
+    top.AddEntry(new IMenuEntry("", IMenuEntry::kSeparator));
+    top.AddEntry(new IMenuEntry("gamma", IMenuEntry::kGreyed));
+    top.AddEntry(new IMenuEntry("more", IMenuEntry::kGreyed, &more));
+    top.AddEntry(new IMenuEntry("last"));
+    more.AddEntry(new IMenuEntry("one"));
+    more.AddEntry(new IMenuEntry("two", IMenuEntry::kDisabled));
+    more.AddEntry(new IMenuEntry("deeper", 0, &deeper));
+    deeper.AddEntry(new IMenuEntry("x"));
+  }
+};
+
+// The centre of item i of a level, on the screen.
+std::pair<int32_t, int32_t> Centre(const DrawnMenu& m, int32_t level, int32_t item)
+{
+  const DrawnMenu::Level& l = m.GetLevel(level);
+  const IRectangle& r = l.items[size_t(item)].rect;
+  return {l.frame.left + (r.left + r.right) / 2, l.frame.top + (r.top + r.bottom) / 2};
+}
+
+void MoveTo(DrawnMenu& m, int32_t level, int32_t item)
+{
+  const auto [x, y] = Centre(m, level, item);
+  m.PointerMove(x, y);
+}
+
+void ClickOn(DrawnMenu& m, int32_t level, int32_t item)
+{
+  const auto [x, y] = Centre(m, level, item);
+  m.PointerMove(x, y);
+  m.PointerPress(x, y);
+  m.PointerRelease(x, y);
+}
+
+TEST(DrawnMenuLabels, MarksTabsAndControlCharacters)
+{
+  const struct
+  {
+    const char* text;
+    const char* label;
+    const char* accelerator;
+  } cases[] = {
+      {"&File", "File", ""},        {"Salt && Pepper", "Salt & Pepper", ""}, {"Save\tCtrl+S", "Save", "Ctrl+S"},
+      {"ends&", "ends", ""},        {"two\nlines", "two lines", ""},         {"a\tb\tc", "a", "b c"},
+      {"&&&x", "&x", ""},           {"", "", ""},
+  };
+  for (const auto& c : cases)
+  {
+    std::string label, accelerator;
+    DrawnMenu::SplitLabel(c.text, label, accelerator);
+    EXPECT_EQ(label, c.label) << c.text;
+    EXPECT_EQ(accelerator, c.accelerator) << c.text;
+  }
+}
+
+TEST(DrawnMenuLayout, EntriesAsTheWindowsMenuShowsThem)
+{
+  Tree t;
+  t.top.numberPrefix = IMenu::kPrefixNone;
+  FixedText text;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  ASSERT_FALSE(m.Done());
+  ASSERT_EQ(m.NLevels(), 1);
+  const DrawnMenu::Level& l = m.GetLevel(0);
+  ASSERT_EQ(l.items.size(), 6u);
+  // Below the anchor, left edges lined up; wide enough for the longest label and the columns.
+  EXPECT_EQ(l.frame.left, 100);
+  EXPECT_EQ(l.frame.top, 70);
+  EXPECT_EQ(l.frame.W(), 2 + 22 + 5 * FixedText::kAdvance + 18);
+  EXPECT_EQ(l.frame.H(), kFirst + 5 * kItem + 7 + kFirst);
+  EXPECT_EQ(l.items[0].rect, IRectangle(1, kFirst, l.frame.W() - 1, kFirst + kItem));
+  EXPECT_TRUE(l.items[2].separator);
+  EXPECT_EQ(l.items[3].rect.top, kFirst + 2 * kItem + 7);
+  EXPECT_TRUE(l.items[1].checked);
+  EXPECT_FALSE(l.items[3].enabled);
+  // A submenu entry opens whatever its flags say, as on Windows.
+  EXPECT_EQ(l.items[4].submenu, &t.more);
+  EXPECT_TRUE(l.items[4].enabled);
+  EXPECT_EQ(l.highlight, -1);
+
+  IMenu numbered;
+  numbered.numberPrefix = IMenu::kPrefix2;
+  numbered.AddEntry(new IMenuEntry("Init"));
+  DrawnMenu n(&numbered, IRectangle(0, 0, 10, 10), kScreen, text);
+  GrowString expected;
+  numbered.GetItemText(0, expected);
+  EXPECT_EQ(n.GetLevel(0).items[0].label, expected.Get());
+}
+
+TEST(DrawnMenuLayout, StaysOnTheScreen)
+{
+  Tree t;
+  FixedText text;
+  const int32_t h = kFirst + 5 * kItem + 7 + kFirst;
+  const struct
+  {
+    IRectangle anchor;
+    int32_t left, top;
+  } cases[] = {
+      {{100, 50, 200, 70}, 100, 70},          // room below
+      {{100, 750, 200, 770}, 100, 750 - h},   // none below: above the anchor
+      {{980, 50, 1000, 70}, 1000 - 77, 70},   // past the right edge: moved left
+      {{-40, 10, 0, 20}, 0, 20},              // past the left edge
+      {{100, 60, 200, 790}, 100, 800 - h},    // room neither below nor above: kept inside
+  };
+  for (const auto& c : cases)
+  {
+    DrawnMenu m(&t.top, c.anchor, kScreen, text);
+    EXPECT_EQ(m.GetLevel(0).frame.left, c.left) << c.anchor.left << "," << c.anchor.top;
+    EXPECT_EQ(m.GetLevel(0).frame.top, c.top) << c.anchor.left << "," << c.anchor.top;
+  }
+
+  // A submenu opens beside its entry, or on the left where the right has no room.
+  DrawnMenu right(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  MoveTo(right, 0, 4);
+  ASSERT_EQ(right.NLevels(), 2);
+  const IRectangle& parent = right.GetLevel(0).frame;
+  const IRectangle& sub = right.GetLevel(1).frame;
+  EXPECT_EQ(sub.left, parent.right - 3);
+  EXPECT_EQ(sub.top + kFirst, parent.top + right.GetLevel(0).items[4].rect.top);
+  DrawnMenu left(&t.top, IRectangle(900, 50, 1000, 70), kScreen, text);
+  MoveTo(left, 0, 4);
+  ASSERT_EQ(left.NLevels(), 2);
+  EXPECT_EQ(left.GetLevel(1).frame.right, left.GetLevel(0).frame.left + 3);
+}
+
+TEST(DrawnMenuPointer, ChoosesOnReleaseOverAnEnabledEntry)
+{
+  Tree t;
+  FixedText text;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  // The release of the press that opened the menu, on the anchor: nothing happens.
+  EXPECT_FALSE(m.PointerRelease(150, 60));
+  EXPECT_FALSE(m.Done());
+  // Even over an entry, a release without a move or press there first chooses nothing.
+  const auto [ax, ay] = Centre(m, 0, 0);
+  EXPECT_FALSE(m.PointerRelease(ax, ay));
+  EXPECT_FALSE(m.Done());
+  // The separator, a greyed entry and a submenu entry are not choices.
+  for (int32_t item : {2, 3, 4})
+  {
+    ClickOn(m, 0, item);
+    EXPECT_FALSE(m.Done()) << item;
+  }
+  EXPECT_EQ(m.NLevels(), 2); // the submenu entry opened its menu
+  ClickOn(m, 1, 1);          // "two" is disabled
+  EXPECT_FALSE(m.Done());
+  MoveTo(m, 1, 2);
+  ASSERT_EQ(m.NLevels(), 3);
+  ClickOn(m, 2, 0);
+  ASSERT_TRUE(m.Done());
+  EXPECT_EQ(m.Result(), &t.deeper);
+  EXPECT_EQ(t.deeper.chosenIndex, 0);
+  EXPECT_EQ(t.top.chosenIndex, -1);
+  EXPECT_EQ(m.NLevels(), 0);
+}
+
+TEST(DrawnMenuPointer, DraggingFromTheAnchorOntoAnEntryChooses)
+{
+  Tree t;
+  FixedText text;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  MoveTo(m, 0, 5);
+  EXPECT_EQ(m.GetLevel(0).highlight, 5);
+  const auto [x, y] = Centre(m, 0, 5);
+  EXPECT_TRUE(m.PointerRelease(x, y));
+  EXPECT_EQ(m.Result(), &t.top);
+  EXPECT_EQ(t.top.chosenIndex, 5);
+}
+
+TEST(DrawnMenuPointer, MovingAwayClosesSubmenusAndAPressOutsideClosesAll)
+{
+  Tree t;
+  FixedText text;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  MoveTo(m, 0, 4);
+  MoveTo(m, 1, 2);
+  ASSERT_EQ(m.NLevels(), 3);
+  // Off every menu the submenus' openers stay lit and open.
+  EXPECT_FALSE(m.PointerMove(5, 5));
+  EXPECT_EQ(m.NLevels(), 3);
+  MoveTo(m, 0, 0);
+  EXPECT_EQ(m.NLevels(), 1);
+  EXPECT_EQ(m.GetLevel(0).highlight, 0);
+  // Off the menus a plain entry's highlight goes.
+  EXPECT_TRUE(m.PointerMove(5, 5));
+  EXPECT_EQ(m.GetLevel(0).highlight, -1);
+  EXPECT_TRUE(m.PointerPress(5, 5));
+  EXPECT_TRUE(m.Done());
+  EXPECT_EQ(m.Result(), nullptr);
+  EXPECT_FALSE(m.PointerMove(150, 80));
+
+  DrawnMenu lost(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  EXPECT_TRUE(lost.OutsideClick());
+  EXPECT_TRUE(lost.Done());
+  EXPECT_EQ(lost.Result(), nullptr);
+}
+
+TEST(DrawnMenuKeys, WalkOpenChooseAndClose)
+{
+  using K = DrawnMenu::Key;
+  Tree t;
+  FixedText text;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  const struct
+  {
+    K key;
+    int32_t levels;
+    int32_t highlight; // of the deepest level
+  } steps[] = {
+      {K::Down, 1, 0},  {K::Down, 1, 1}, {K::Down, 1, 3}, // the separator is skipped
+      {K::Up, 1, 1},    {K::Up, 1, 0},   {K::Up, 1, 5},   // and the walk wraps
+      {K::Right, 1, 5},                                   // "last" has no submenu
+      {K::Up, 1, 4},    {K::Right, 2, 0}, {K::Down, 2, 1}, {K::Enter, 2, 1}, // disabled: stays
+      {K::Left, 1, 4},  {K::Enter, 2, 0}, {K::Escape, 1, 4},
+  };
+  for (const auto& s : steps)
+  {
+    m.KeyPress(s.key);
+    ASSERT_EQ(m.NLevels(), s.levels) << int(s.key);
+    EXPECT_EQ(m.GetLevel(s.levels - 1).highlight, s.highlight) << int(s.key);
+  }
+  EXPECT_FALSE(m.KeyPress(K::Left)); // the top level stays
+  m.KeyPress(K::Down);
+  EXPECT_TRUE(m.KeyPress(K::Enter));
+  EXPECT_EQ(m.Result(), &t.top);
+  EXPECT_EQ(t.top.chosenIndex, 5);
+
+  DrawnMenu esc(&t.top, IRectangle(100, 50, 200, 70), kScreen, text);
+  EXPECT_FALSE(esc.KeyPress(K::Enter)); // nothing lit
+  EXPECT_TRUE(esc.KeyPress(K::Escape));
+  EXPECT_TRUE(esc.Done());
+  EXPECT_EQ(esc.Result(), nullptr);
+}
+
+TEST(DrawnMenuTrees, EmptyAndSelfReachingTrees)
+{
+  FixedText text;
+  DrawnMenu none(nullptr, IRectangle(), kScreen, text);
+  EXPECT_TRUE(none.Done());
+  EXPECT_EQ(none.Result(), nullptr);
+  IMenu empty;
+  DrawnMenu nothing(&empty, IRectangle(), kScreen, text);
+  EXPECT_TRUE(nothing.Done());
+
+  // A menu whose entry opens itself: past the depth limit the entry is a plain choice.
+  IMenu loop;
+  loop.AddEntry(new IMenuEntry("again", 0, &loop));
+  DrawnMenu m(&loop, IRectangle(0, 0, 10, 10), kScreen, text);
+  int32_t opened = 0;
+  while (!m.Done() && opened < 100)
+  {
+    m.KeyPress(DrawnMenu::Key::Down);
+    m.KeyPress(DrawnMenu::Key::Enter);
+    ++opened;
+  }
+  EXPECT_EQ(opened, DrawnMenu::kMaxDepth + 1);
+  EXPECT_EQ(m.Result(), &loop);
+  EXPECT_EQ(loop.chosenIndex, 0);
+}
+
+TEST(DrawnMenuLook, PaintsFrameHighlightChecksAndGreyedText)
+{
+  Tree t;
+  FixedText text;
+  const PopupLook look;
+  DrawnMenu m(&t.top, IRectangle(100, 50, 200, 70), kScreen, text, look);
+  MoveTo(m, 0, 0);
+  const DrawnMenu::Level& l = m.GetLevel(0);
+  PIX_MemBitmap bitmap(l.frame.W(), l.frame.H());
+  m.Render(0, &bitmap);
+  auto at = [&](int32_t x, int32_t y) { return PixelAt(&bitmap, x, y); };
+  EXPECT_EQ(at(0, 0), look.frame.ToPixel());
+  EXPECT_EQ(at(l.frame.W() - 1, l.frame.H() - 1), look.frame.ToPixel());
+  EXPECT_EQ(at(1, 1), look.background.ToPixel());
+  EXPECT_EQ(at(l.frame.W() - 3, l.items[0].rect.top + 1), look.highlight.ToPixel());
+  EXPECT_EQ(at(l.frame.W() - 3, l.items[5].rect.top + 1), look.background.ToPixel());
+  const int32_t sepY = (l.items[2].rect.top + l.items[2].rect.bottom) / 2;
+  EXPECT_EQ(at(10, sepY), look.separator.ToPixel());
+  // The tick is drawn in the checked entry's gutter only.
+  auto gutterInk = [&](int32_t item) {
+    int32_t n = 0;
+    const IRectangle& r = l.items[size_t(item)].rect;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.left + 20; ++x)
+        n += at(x, y) == look.text.color.ToPixel();
+    return n;
+  };
+  EXPECT_GT(gutterInk(1), 6);
+  EXPECT_EQ(gutterInk(5), 0);
+  // Labels: lit, plain and greyed inks, right of the gutter, vertically centred.
+  ASSERT_NE(text.Find("alpha"), nullptr);
+  EXPECT_EQ(text.Find("alpha")->colour.ToPixel(), look.highlightText.ToPixel());
+  EXPECT_EQ(text.Find("last")->colour.ToPixel(), look.text.color.ToPixel());
+  EXPECT_EQ(text.Find("gamma")->colour.ToPixel(), look.greyedText.ToPixel());
+  EXPECT_EQ(text.Find("alpha")->rect.left, 1 + 22);
+  EXPECT_EQ(text.Find("alpha")->rect.top, l.items[0].rect.top + 3);
+  // The submenu arrow sits in the right column.
+  const IRectangle& more = l.items[4].rect;
+  EXPECT_EQ(at(more.right - 10, (more.top + more.bottom) / 2), look.text.color.ToPixel());
+}
+
+TEST(DrawnMenuLook, MeasuresThroughTheGraphicsObject)
+{
+  // The graphics object's measure gives each level its width.
+  class Measured : public TestGraphics
+  {
+  public:
+    using TestGraphics::TestGraphics;
+    bool MeasureText(ITextStyle*, const char* text, IRectangle* rect) override
+    {
+      *rect = IRectangle(rect->left, rect->top, rect->left + 10 * int32_t(std::string(text).size()), rect->top + 16);
+      return true;
+    }
+  };
+  IGraphics::EmptyFontCache();
+  TestPlug plug;
+  Measured g(&plug);
+  g.CreateDrawBitmaps();
+  GraphicsPopupText text(g);
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("twelve chars"));
+  DrawnMenu m(&menu, IRectangle(0, 0, 10, 10), kScreen, text);
+  EXPECT_EQ(m.GetLevel(0).frame.W(), 2 + 22 + 120 + 18);
+  EXPECT_EQ(m.GetLevel(0).items[0].rect.H(), 16 + 6);
+  // Drawing goes through the text path without touching the back buffer.
+  PIX_MemBitmap bitmap(m.GetLevel(0).frame.W(), m.GetLevel(0).frame.H());
+  m.Render(0, &bitmap);
+  EXPECT_EQ(IGraphics::FontCacheEntries(), 1);
+  IGraphics::EmptyFontCache();
+}
+} // namespace
