@@ -318,9 +318,7 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
   if (levelIndex < 0 || levelIndex >= NLevels() || !bitmap)
     return;
   const Level& level = levels_[static_cast<size_t>(levelIndex)];
-  const int32_t w = level.frame.W(), h = level.frame.H();
-  popup::Fill(bitmap, IRectangle(0, 0, w, h), look_.background);
-  popup::Frame(bitmap, IRectangle(0, 0, w, h), look_.frame);
+  popup::Panel(bitmap, level.frame.W(), level.frame.H(), look_.background, look_.frame);
   ITextStyle style = look_.text;
   for (size_t i = 0; i < level.items.size(); ++i)
   {

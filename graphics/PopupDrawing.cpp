@@ -31,6 +31,12 @@ void Frame(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour
   PIX_DrawRect(bitmap, rect.left, rect.top, rect.W() - 1, rect.H() - 1, colour.ToPixel(), 1.0f, PIX_BLEND_COPY);
 }
 
+void Panel(PIX_IBitmap* bitmap, int32_t w, int32_t h, const IArgbColor& background, const IArgbColor& frame)
+{
+  Fill(bitmap, IRectangle(0, 0, w, h), background);
+  Frame(bitmap, IRectangle(0, 0, w, h), frame);
+}
+
 std::string OneLine(const char* text)
 {
   std::string line(text ? text : "");

@@ -55,6 +55,8 @@ namespace popup
 void Fill(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour);
 // A one-pixel outline just inside rect.
 void Frame(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour);
+// A popup's panel of w x h: filled with the background inside a one-pixel frame.
+void Panel(PIX_IBitmap* bitmap, int32_t w, int32_t h, const IArgbColor& background, const IArgbColor& frame);
 // A line of text with every control character (line breaks, tabs, escapes) shown as a
 // space: a popup's text is one line.
 std::string OneLine(const char* text);
