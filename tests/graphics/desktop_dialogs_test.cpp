@@ -1,0 +1,383 @@
+#include "graphics/DesktopDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+using Args = std::vector<std::string>;
+using Answer = DesktopDialogs::Answer;
+using Picker = DesktopDialogs::Picker;
+
+// Programs found by name, one scripted answer for every run, and a log of what was run.
+class FakeRunner : public ICommandRunner
+{
+public:
+  std::string Find(const char* program) override
+  {
+    auto it = programs.find(program);
+    return it == programs.end() ? std::string() : it->second;
+  }
+  CommandResult Run(const Args& argv, size_t limit, const std::function<void()>& whileWaiting) override
+  {
+    runs.push_back(argv);
+    limits.push_back(limit);
+    if (whileWaiting)
+      whileWaiting();
+    return answer;
+  }
+  bool Start(const Args& argv) override
+  {
+    starts.push_back(argv);
+    return startWorks;
+  }
+  std::string Environment(const char* name) override
+  {
+    auto it = environment.find(name);
+    return it == environment.end() ? std::string() : it->second;
+  }
+
+  std::map<std::string, std::string> programs;
+  std::map<std::string, std::string> environment{{"HOME", "/home/user"}};
+  CommandResult answer;
+  bool startWorks = true;
+  std::vector<Args> runs;
+  std::vector<size_t> limits;
+  std::vector<Args> starts;
+};
+
+CommandResult Exited(int32_t code, std::string output, bool truncated = false)
+{
+  CommandResult r;
+  r.started = true;
+  r.exitCode = code;
+  r.output = std::move(output);
+  r.truncated = truncated;
+  return r;
+}
+
+struct Box
+{
+  std::string text, caption;
+  int32_t type;
+};
+
+class Dialogs : public ::testing::Test
+{
+protected:
+  FakeRunner runner;
+  std::vector<Box> boxes;
+  int32_t boxAnswer = 1;
+  DesktopDialogs dialogs{runner, [this](const char* text, const char* caption, int32_t type) {
+                           boxes.push_back({text ? text : "", caption ? caption : "", type});
+                           return boxAnswer;
+                         }};
+};
+
+TEST(DesktopDialogArguments, PickersGetEveryValueAsOneArgument)
+{
+  const struct
+  {
+    Picker picker;
+    int32_t action;
+    std::string folder, name;
+    const char* extensions;
+    Args args;
+  } cases[] = {
+      {Picker::Zenity, 0, "/home/u/", "", "csv",
+       {"/usr/bin/zenity", "--file-selection", "--title=Open", "--filename=/home/u/", "--file-filter=*.csv"}},
+      {Picker::Zenity, 1, "/home/u/", "curve.csv", "csv txt",
+       {"/usr/bin/zenity", "--file-selection", "--title=Save As", "--filename=/home/u/curve.csv", "--save",
+        "--confirm-overwrite", "--file-filter=*.csv *.txt"}},
+      // Names that a shell or an option parser would take for something else stay plain values.
+      {Picker::Zenity, 1, "/tmp/a b/", "--help; rm -rf $(x) 'q'\n", "",
+       {"/usr/bin/zenity", "--file-selection", "--title=Save As", "--filename=/tmp/a b/--help; rm -rf $(x) 'q'\n",
+        "--save", "--confirm-overwrite"}},
+      {Picker::KDialog, 0, "/home/u/", "", "csv",
+       {"/usr/bin/kdialog", "--title", "Open", "--getopenfilename", "/home/u/", "*.csv"}},
+      {Picker::KDialog, 1, "/home/u/", "x.csv", "csv",
+       {"/usr/bin/kdialog", "--title", "Save As", "--getsavefilename", "/home/u/x.csv", "*.csv"}},
+      {Picker::KDialog, 1, "", "-rf", "", {"/usr/bin/kdialog", "--title", "Save As", "--getsavefilename", "./-rf"}},
+      // Extensions that could break a filter's syntax are left out.
+      {Picker::KDialog, 0, "/h/", "", "c|sv  txt *.x a_b+-",
+       {"/usr/bin/kdialog", "--title", "Open", "--getopenfilename", "/h/", "*.txt *.a_b+-"}},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string program = c.picker == Picker::Zenity ? "/usr/bin/zenity" : "/usr/bin/kdialog";
+    EXPECT_EQ(DesktopDialogs::PickerArguments(c.picker, program, c.action, c.folder, c.name, c.extensions), c.args)
+        << c.name;
+  }
+}
+
+TEST(DesktopDialogAnswers, OnlyOneAbsoluteUtf8PathIsAnAnswer)
+{
+  CommandResult notStarted;
+  const std::string huge(5000, 'a');
+  const struct
+  {
+    const char* name;
+    CommandResult result;
+    Answer answer;
+    std::string path;
+  } cases[] = {
+      {"a path and its line end", Exited(0, "/home/u/curve.csv\n"), Answer::Chosen, "/home/u/curve.csv"},
+      {"no line end", Exited(0, "/home/u/c.csv"), Answer::Chosen, "/home/u/c.csv"},
+      {"spaces and UTF-8", Exited(0, "/home/u/d\xC3\xA9j\xC3\xA0 vu.csv\n"), Answer::Chosen,
+       "/home/u/d\xC3\xA9j\xC3\xA0 vu.csv"},
+      {"cancelled", Exited(1, ""), Answer::Cancelled, ""},
+      {"cancelled with output", Exited(1, "/home/u/c.csv\n"), Answer::Cancelled, ""},
+      {"a zenity error", Exited(255, ""), Answer::Cancelled, ""},
+      {"not started", notStarted, Answer::Unusable, ""},
+      {"killed", Exited(-1, "/home/u/c.csv\n"), Answer::Unusable, ""},
+      {"empty", Exited(0, ""), Answer::Unusable, ""},
+      {"only a line end", Exited(0, "\n"), Answer::Unusable, ""},
+      {"two paths", Exited(0, "/a.csv\n/b.csv\n"), Answer::Unusable, ""},
+      {"a carriage return", Exited(0, "/a.csv\r\n"), Answer::Unusable, ""},
+      {"a zero byte", Exited(0, std::string("/a\0.csv\n", 8)), Answer::Unusable, ""},
+      {"relative", Exited(0, "a.csv\n"), Answer::Unusable, ""},
+      {"a folder", Exited(0, "/home/u/\n"), Answer::Unusable, ""},
+      {"Latin-1 bytes", Exited(0, "/home/u/caf\xE9.csv\n"), Answer::Unusable, ""},
+      {"an overlong slash", Exited(0, "/home/\xC0\xAF.csv\n"), Answer::Unusable, ""},
+      {"a surrogate", Exited(0, "/x\xED\xA0\x80.csv\n"), Answer::Unusable, ""},
+      {"cut off by the limit", Exited(0, "/" + huge.substr(0, 4096), true), Answer::Unusable, ""},
+      {"longer than any path", Exited(0, "/" + huge + "\n"), Answer::Unusable, ""},
+  };
+  for (const auto& c : cases)
+  {
+    std::string path = "stale";
+    EXPECT_EQ(DesktopDialogs::ReadAnswer(c.result, path), c.answer) << c.name;
+    EXPECT_EQ(path, c.path) << c.name;
+  }
+}
+
+TEST(DesktopDialogAnswers, Utf8AndDefaultExtensions)
+{
+  const struct
+  {
+    std::string bytes;
+    bool valid;
+  } utf8[] = {
+      {"plain", true},           {"\xC3\xA9", true},         {"\xE2\x82\xAC", true},     {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},           {"\xE2\x82", false},        {"\x80", false},            {"\xC1\xBF", false},
+      {"\xE0\x9F\xBF", false},   {"\xF4\x90\x80\x80", false}, {"\xED\xBF\xBF", false},   {"\xFF", false},
+  };
+  for (const auto& c : utf8)
+    EXPECT_EQ(DesktopDialogs::ValidUtf8(c.bytes), c.valid) << c.bytes;
+
+  const struct
+  {
+    const char* path;
+    const char* extensions;
+    const char* result;
+  } saves[] = {
+      {"/h/curve", "csv", "/h/curve.csv"},   {"/h/curve.txt", "csv", "/h/curve.txt"},
+      {"/h.d/curve", "csv txt", "/h.d/curve.csv"}, {"/h/curve", "", "/h/curve"},
+      {"/h/curve", "|x csv", "/h/curve.csv"},
+  };
+  for (const auto& c : saves)
+    EXPECT_EQ(DesktopDialogs::WithDefaultExtension(c.path, c.extensions), c.result) << c.path;
+}
+
+TEST_F(Dialogs, WithoutAChooserAMessageAndNothingChosen)
+{
+  GrowString file("old.csv"), directory("/home/u/");
+  dialogs.AskForFile(file, 1, directory, "csv");
+  EXPECT_STREQ(file.Get(), "");
+  EXPECT_STREQ(directory.Get(), "/home/u/");
+  EXPECT_TRUE(runner.runs.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, DesktopDialogs::kNoPickerMessage);
+  EXPECT_EQ(boxes[0].type, 0);
+}
+
+TEST_F(Dialogs, ChooserAnswersBecomeTheFileAndItsFolder)
+{
+  runner.programs["zenity"] = "/usr/bin/zenity";
+  int waits = 0;
+  dialogs.SetWhileWaiting([&] { ++waits; });
+  runner.answer = Exited(0, "/data/curves/soft\n");
+  GrowString file("start.csv"), directory("");
+  dialogs.AskForFile(file, 1, directory, "csv");
+  ASSERT_EQ(runner.runs.size(), 1u);
+  // No folder given: the home folder; the run waits with the hook and reads a path's worth.
+  EXPECT_EQ(runner.runs[0][3], "--filename=/home/user/start.csv");
+  EXPECT_EQ(runner.limits[0], DesktopDialogs::kMaxPathBytes + 1);
+  EXPECT_EQ(waits, 1);
+  EXPECT_STREQ(file.Get(), "/data/curves/soft.csv");
+  EXPECT_STREQ(directory.Get(), "/data/curves/");
+  EXPECT_TRUE(boxes.empty());
+
+  // Opening keeps the name as chosen; the folder given is where the chooser starts.
+  runner.answer = Exited(0, "/data/x\n");
+  file.Set("");
+  directory.Set("/data/curves");
+  dialogs.AskForFile(file, 0, directory, "csv");
+  EXPECT_EQ(runner.runs[1][3], "--filename=/data/curves/");
+  EXPECT_STREQ(file.Get(), "/data/x");
+  EXPECT_STREQ(directory.Get(), "/data/");
+
+  // Cancelled: nothing chosen, nothing said, the folder kept.
+  runner.answer = Exited(1, "");
+  file.Set("keep.csv");
+  dialogs.AskForFile(file, 0, directory, "csv");
+  EXPECT_STREQ(file.Get(), "");
+  EXPECT_STREQ(directory.Get(), "/data/");
+  EXPECT_TRUE(boxes.empty());
+
+  // An answer that is no path: nothing chosen, and a message.
+  runner.answer = Exited(0, "/a\n/b\n");
+  file.Set("keep.csv");
+  dialogs.AskForFile(file, 0, directory, "csv");
+  EXPECT_STREQ(file.Get(), "");
+  EXPECT_STREQ(directory.Get(), "/data/");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, DesktopDialogs::kUnusableMessage);
+}
+
+TEST_F(Dialogs, TheDesktopChoosesBetweenThePickers)
+{
+  const struct
+  {
+    bool zenity, kdialog;
+    const char* desktop;
+    Picker picker;
+  } cases[] = {
+      {true, true, "GNOME", Picker::Zenity},   {true, true, "KDE", Picker::KDialog},
+      {true, true, "kde:plasma", Picker::KDialog}, {true, false, "KDE", Picker::Zenity},
+      {false, true, "XFCE", Picker::KDialog},  {false, false, "KDE", Picker::None},
+  };
+  for (const auto& c : cases)
+  {
+    runner.programs.clear();
+    if (c.zenity)
+      runner.programs["zenity"] = "/usr/bin/zenity";
+    if (c.kdialog)
+      runner.programs["kdialog"] = "/usr/bin/kdialog";
+    runner.environment["XDG_CURRENT_DESKTOP"] = c.desktop;
+    std::string path;
+    EXPECT_EQ(dialogs.FindPicker(path), c.picker) << c.desktop << c.zenity << c.kdialog;
+    EXPECT_EQ(path, c.picker == Picker::None      ? ""
+                    : c.picker == Picker::Zenity ? "/usr/bin/zenity"
+                                                 : "/usr/bin/kdialog");
+  }
+}
+
+TEST_F(Dialogs, LinksOpenWithXdgOpenAfterTheQuestion)
+{
+  runner.programs["xdg-open"] = "/usr/bin/xdg-open";
+  EXPECT_TRUE(dialogs.OpenURL("https://example.org/a?b=c&d", "Title", nullptr, nullptr));
+  ASSERT_EQ(runner.starts.size(), 1u);
+  EXPECT_EQ(runner.starts[0], (Args{"/usr/bin/xdg-open", "https://example.org/a?b=c&d"}));
+  EXPECT_TRUE(boxes.empty());
+
+  // Asked first: only a yes opens.
+  boxAnswer = 7;
+  EXPECT_FALSE(dialogs.OpenURL("https://example.org", "Title", "Open it?", "Failed"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].type, 4);
+  EXPECT_EQ(boxes[0].caption, "Title");
+  EXPECT_EQ(runner.starts.size(), 1u);
+  boxAnswer = 6;
+  EXPECT_TRUE(dialogs.OpenURL("https://example.org", "Title", "Open it?", "Failed"));
+  EXPECT_EQ(runner.starts.size(), 2u);
+
+  // Addresses that are no address, a missing opener or one that fails: the error text.
+  boxes.clear();
+  for (const char* bad : {"", "--version", "https://x\n--y", "https://x\x7F"})
+    EXPECT_FALSE(dialogs.OpenURL(bad, "Title", nullptr, "Failed")) << bad;
+  EXPECT_EQ(runner.starts.size(), 2u);
+  EXPECT_EQ(boxes.size(), 4u);
+  EXPECT_FALSE(dialogs.OpenURL(std::string(3000, 'a').c_str(), "Title", nullptr, nullptr));
+  runner.startWorks = false;
+  boxes.clear();
+  EXPECT_FALSE(dialogs.OpenURL("https://example.org", "Title", nullptr, "Failed"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Failed");
+  EXPECT_EQ(boxes[0].type, 0);
+  runner.programs.clear();
+  runner.startWorks = true;
+  EXPECT_FALSE(dialogs.OpenURL("https://example.org", "Title", nullptr, nullptr));
+  EXPECT_FALSE(dialogs.OpenURL(nullptr, "Title", nullptr, "Failed"));
+  EXPECT_EQ(runner.starts.size(), 3u);
+}
+
+// ---- The real runner
+
+TEST(PosixRunner, FindsProgramsOnThePathOnly)
+{
+  PosixCommandRunner runner;
+  const std::string sh = runner.Find("sh");
+  ASSERT_FALSE(sh.empty());
+  EXPECT_EQ(sh[0], '/');
+  EXPECT_EQ(sh.substr(sh.size() - 3), "/sh");
+  EXPECT_EQ(runner.Find("no-such-program-quarnix"), "");
+  EXPECT_EQ(runner.Find("/bin/sh"), ""); // a name, not a path
+  EXPECT_EQ(runner.Find(""), "");
+  EXPECT_EQ(runner.Find(nullptr), "");
+}
+
+TEST(PosixRunner, ArgumentsReachTheProgramUntouched)
+{
+  PosixCommandRunner runner;
+  const std::string printf = runner.Find("printf");
+  ASSERT_FALSE(printf.empty());
+  const CommandResult r =
+      runner.Run({printf, "%s|", "a b", "'q'", "$(echo x)", "*", "line\nbreak", "-n"}, 1000, nullptr);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "a b|'q'|$(echo x)|*|line\nbreak|-n|");
+  EXPECT_FALSE(r.truncated);
+
+  const CommandResult failed = runner.Run({runner.Find("false")}, 10, nullptr);
+  EXPECT_TRUE(failed.started);
+  EXPECT_EQ(failed.exitCode, 1);
+  const CommandResult missing = runner.Run({"/no/such/program"}, 10, nullptr);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(runner.Run({}, 10, nullptr).started);
+}
+
+TEST(PosixRunner, HugeOutputIsCutButDrainedToTheEnd)
+{
+  PosixCommandRunner runner;
+  const std::string head = runner.Find("head");
+  ASSERT_FALSE(head.empty());
+  // A megabyte into a 100-byte limit: the program still ends (its pipe never fills up).
+  const CommandResult r = runner.Run({head, "-c", "1000000", "/dev/zero"}, 100, nullptr);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.truncated);
+  EXPECT_EQ(r.output, std::string(100, '\0'));
+}
+
+TEST(PosixRunner, TheWaitingHookRunsWhileTheProgramRuns)
+{
+  // The program ends only once the hook has run: it waits for the file the hook makes.
+  char folder[] = "/tmp/qx_runner_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string flag = std::string(folder) + "/go";
+  PosixCommandRunner runner;
+  int calls = 0;
+  const CommandResult r = runner.Run(
+      {runner.Find("sh"), "-c", "while [ ! -e \"$1\" ]; do sleep 0.01; done; echo done", "sh", flag}, 100, [&] {
+        if (calls++ == 0)
+          std::fclose(std::fopen(flag.c_str(), "w"));
+      });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "done\n");
+  EXPECT_GE(calls, 1);
+  std::remove(flag.c_str());
+  rmdir(folder);
+
+  // Started without waiting: a program that cannot start says so.
+  EXPECT_TRUE(runner.Start({runner.Find("true")}));
+  EXPECT_FALSE(runner.Start({"/no/such/program"}));
+  EXPECT_FALSE(runner.Start({}));
+}
+} // namespace
