@@ -2,6 +2,7 @@
 #include "PopupTestSupport.h"
 
 #include "graphics/DrawnMenu.h"
+#include "graphics/HostMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -357,5 +358,95 @@ TEST(DrawnMenuLook, MeasuresThroughTheGraphicsObject)
   m.Render(0, &bitmap);
   EXPECT_EQ(IGraphics::FontCacheEntries(), 1);
   IGraphics::EmptyFontCache();
+}
+} // namespace
+
+namespace
+{
+using H = HostMenuItem;
+
+TEST(HostMenuEntries, GroupsBecomeSubmenusAfterTheEditorsOwnEntries)
+{
+  const std::vector<HostMenuItem> items = {
+      {"Automate", 100, 0},
+      {"Learn", 101, H::kChecked},
+      {"", 0, H::kSeparator},
+      {"Assign", 0, H::kGroupStart | H::kDisabled}, // hosts mark group starts disabled too
+      {"Knob 1", 102, 0},
+      {"Knob 2", 103, H::kDisabled},
+      {"Deeper", 0, H::kGroupStart},
+      {"Inner", 104, 0},
+      {"", 0, H::kGroupEnd | H::kSeparator},
+      {"", 0, H::kGroupEnd | H::kSeparator},
+      {"", 0, H::kGroupEnd | H::kSeparator}, // an end without its start
+      {"Reset", 105, 0},
+      {"Open", 0, H::kGroupStart},            // never ended
+      {"Last", 106, 0},
+  };
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("Own"));
+  HostMenuTree tree(items, menu);
+  EXPECT_EQ(Describe(menu), "Own||Automate|Learn*||Assign[Knob 1|Knob 2|Deeper[Inner]]|Reset|Open[Last]");
+  EXPECT_EQ(menu.GetEntry(1)->flags, int32_t(IMenuEntry::kSeparator));
+  EXPECT_EQ(menu.GetEntry(5)->submenu->GetEntry(1)->flags, int32_t(IMenuEntry::kGreyed));
+  EXPECT_EQ(menu.GetEntry(5)->flags, 0); // the group's opener opens
+
+  // Chosen through the drawn menu: Assign > Deeper > Inner.
+  FixedText text;
+  DrawnMenu m(&menu, IRectangle(0, 0, 10, 10), kScreen, text);
+  for (int i = 0; i < 4; ++i)
+    m.KeyPress(DrawnMenu::Key::Down); // Own, Automate, Learn, Assign
+  m.KeyPress(DrawnMenu::Key::Right);
+  m.KeyPress(DrawnMenu::Key::Up);     // wraps to Deeper
+  m.KeyPress(DrawnMenu::Key::Right);
+  m.KeyPress(DrawnMenu::Key::Enter);
+  int32_t tag = -1;
+  ASSERT_TRUE(tree.ChosenTag(m.Result(), tag));
+  EXPECT_EQ(tag, 104);
+
+  const struct
+  {
+    std::vector<std::string> path;
+    bool host;
+    int32_t tag;
+  } choices[] = {{{"Learn"}, true, 101}, {{"Last"}, false, 0}, {{"Open", "Last"}, true, 106}, {{"Own"}, false, 0}};
+  for (const auto& c : choices)
+  {
+    IMenu* chosen = ChoosePath(c.path)(menu);
+    int32_t found = -1;
+    EXPECT_EQ(tree.ChosenTag(chosen, found), c.host) << c.path.back();
+    if (c.host)
+    {
+      EXPECT_EQ(found, c.tag);
+    }
+    if (chosen)
+      chosen->chosenIndex = -1;
+  }
+  EXPECT_FALSE(tree.ChosenTag(nullptr, tag));
+}
+
+TEST(HostMenuEntries, AnEmptyListAddsNothingAndDeepGroupsStayBalanced)
+{
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("Own"));
+  HostMenuTree none({}, menu);
+  EXPECT_EQ(Describe(menu), "Own");
+
+  std::vector<HostMenuItem> items;
+  for (int32_t i = 0; i < HostMenuTree::kMaxDepth + 5; ++i)
+    items.push_back({std::to_string(i), 0, H::kGroupStart});
+  items.push_back({"deep", 1, 0});
+  for (int32_t i = 0; i < HostMenuTree::kMaxDepth + 5; ++i)
+    items.push_back({"", 0, H::kGroupEnd});
+  items.push_back({"after", 2, 0});
+  IMenu top;
+  HostMenuTree tree(items, top);
+  // Every end matched its start: "after" is back at the top level.
+  ASSERT_EQ(top.NEntries(), 2);
+  EXPECT_STREQ(top.GetEntry(1)->text.Get(), "after");
+  int32_t depth = 0;
+  for (IMenu* m = &top; m->NEntries() > 0 && m->GetEntry(0)->submenu; m = m->GetEntry(0)->submenu)
+    ++depth;
+  EXPECT_EQ(depth, HostMenuTree::kMaxDepth);
 }
 } // namespace
