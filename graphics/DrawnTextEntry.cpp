@@ -1,5 +1,6 @@
 #include "graphics/DrawnTextEntry.h"
 
+#include "graphics/IControl.h"
 #include "graphics/pix/PIX_Draw.h"
 
 #include <algorithm>
@@ -45,6 +46,14 @@ std::string DrawnTextEntry::HandedText() const
        next = popup::NextCharacter(text_, next))
     end = next;
   return text_.substr(0, end);
+}
+
+bool DrawnTextEntry::HandOn(IControl* control, bool hasParam) const
+{
+  if (state_ != State::Committed || !control || hasParam)
+    return false;
+  control->AcceptEnteredText(HandedText().c_str());
+  return true;
 }
 
 int32_t DrawnTextEntry::TextWidth(size_t bytes)

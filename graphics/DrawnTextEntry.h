@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class IControl;
+
 class DrawnTextEntry
 {
 public:
@@ -41,6 +43,16 @@ public:
   bool Wheel();
   // The keyboard went elsewhere (a click outside the editor, another window): commits.
   bool FocusLost();
+
+  // Where the box goes over a control: one pixel wider and higher than the control, as the
+  // Windows entry's box.
+  static IRectangle BoxOver(const IRectangle& control)
+  {
+    return IRectangle(control.left, control.top, control.right + 1, control.bottom + 1);
+  }
+  // Once committed, hands the text to the control, as the Windows entry does only for an
+  // entry opened without a parameter; true when it did.
+  bool HandOn(IControl* control, bool hasParam) const;
 
   // ---- State
   State GetState() const { return state_; }

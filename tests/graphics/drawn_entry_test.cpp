@@ -158,6 +158,38 @@ TEST(DrawnEntryEditing, ACommitHandsOnAtMostThirtyOneBytesOfWholeCharacters)
   }
 }
 
+TEST(DrawnEntryOutcome, OnlyACommittedEntryWithoutAParameterHandsItsTextOn)
+{
+  class Named : public IControl
+  {
+  public:
+    using IControl::IControl;
+    bool Draw(IGraphics*) override { return true; }
+    void AcceptEnteredText(const char* text) override { taken.push_back(text); }
+    std::vector<std::string> taken;
+  };
+  TestPlug plug;
+  Named control(&plug, kBox);
+  FixedText measure;
+  const struct
+  {
+    Key key;
+    bool hasParam;
+    bool handed;
+  } cases[] = {{Key::Enter, false, true}, {Key::Enter, true, false}, {Key::Escape, false, false}};
+  for (const auto& c : cases)
+  {
+    DrawnTextEntry e("0123456789012345678901234567890123456789", DrawnTextEntry::BoxOver(kBox), LeftStyle(), 60,
+                     measure);
+    EXPECT_EQ(e.Rect(), IRectangle(20, 10, 121, 31));
+    EXPECT_FALSE(e.HandOn(&control, c.hasParam)); // still open
+    e.KeyPress(c.key, false);
+    EXPECT_EQ(e.HandOn(&control, c.hasParam), c.handed);
+    EXPECT_FALSE(e.HandOn(nullptr, false));
+  }
+  EXPECT_EQ(control.taken, (std::vector<std::string>{"0123456789012345678901234567890"}));
+}
+
 TEST(DrawnEntryOutcome, WhatEndsTheEntry)
 {
   struct Case
