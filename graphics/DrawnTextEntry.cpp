@@ -157,18 +157,41 @@ bool DrawnTextEntry::Close(State state)
   return true;
 }
 
-bool DrawnTextEntry::Type(const char* typed)
+bool DrawnTextEntry::Type(const char* typed) { return Insert(Printable(typed), false); }
+
+bool DrawnTextEntry::Paste(const char* pasted)
+{
+  const std::string all(pasted ? pasted : "");
+  return Insert(Printable(all.substr(0, all.find_first_of("\r\n")).c_str()), true);
+}
+
+std::string DrawnTextEntry::Cut()
 {
   if (state_ != State::Open)
-    return false;
-  const std::string insert = Printable(typed);
-  if (insert.empty())
+    return std::string();
+  const std::string cut = SelectedText();
+  if (DeleteSelection())
+    KeepCaretInView();
+  return cut;
+}
+
+bool DrawnTextEntry::Insert(std::string insert, bool cutToFit)
+{
+  if (state_ != State::Open || insert.empty())
     return false;
   const size_t start = SelectionStart();
   std::string after = text_;
   after.erase(start, SelectionEnd() - start);
-  if (CountCharacters(after) + CountCharacters(insert) > maxCharacters_)
-    return false;
+  const int32_t room = maxCharacters_ - CountCharacters(after);
+  if (CountCharacters(insert) > room)
+  {
+    if (!cutToFit || room <= 0)
+      return false;
+    size_t end = 0;
+    for (int32_t n = 0; n < room; ++n)
+      end = popup::NextCharacter(insert, end);
+    insert.resize(end);
+  }
   after.insert(start, insert);
   text_ = after;
   caret_ = anchor_ = start + insert.size();

@@ -33,6 +33,12 @@ public:
   // pass the length limit is refused whole.
   bool Type(const char* text);
   bool KeyPress(Key key, bool shift);
+  // Pasted text: replaces the selection with as much of its first line as the length limit
+  // leaves room for (the Windows box cuts a paste to fit).
+  bool Paste(const char* text);
+  // The selected text (for copying); Cut also deletes it.
+  std::string SelectedText() const { return text_.substr(SelectionStart(), SelectionEnd() - SelectionStart()); }
+  std::string Cut();
   // A press at (x, y): in the box it places the caret (shift extends the selection) and
   // starts a drag; elsewhere on the editor it cancels.
   bool PointerPress(int32_t x, int32_t y, bool shift);
@@ -83,6 +89,9 @@ private:
   int32_t TextLeft();
   void KeepCaretInView();
   bool MoveCaret(size_t to, bool extend);
+  // Replaces the selection with printable text; what passes the length limit is refused
+  // whole, or with cutToFit cut to the room left.
+  bool Insert(std::string insert, bool cutToFit);
   bool DeleteSelection();
   // Deletes the selection, or without one the text between the caret and the neighbouring
   // boundary; false when there is nothing to delete.

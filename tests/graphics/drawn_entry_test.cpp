@@ -139,6 +139,49 @@ TEST(DrawnEntryEditing, TheLengthLimitRefusesWholeInsertions)
   EXPECT_EQ(longer.Text(), "012345678");
 }
 
+TEST(DrawnEntryEditing, PasteCutsToFitAndCutTakesTheSelection)
+{
+  FixedText measure;
+  const struct
+  {
+    const char* start;
+    const char* pasted;
+    const char* text;
+  } cases[] = {
+      {"", "abc", "abc"},
+      {"", "abcdefgh", "abcdef"},              // cut to the six characters the limit allows
+      {"", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+      {"", "first\nsecond", "first"},        // the first line only
+      {"", "one\r\ntwo", "one"},
+      {"", "\nlater", ""},
+      {"", "tab\tbed", "tabbed"},
+  };
+  for (const auto& c : cases)
+  {
+    DrawnTextEntry e(c.start, kBox, LeftStyle(), 6, measure);
+    e.Paste(c.pasted);
+    EXPECT_EQ(e.Text(), c.text) << c.pasted;
+  }
+  DrawnTextEntry full("abcdef", kBox, LeftStyle(), 6, measure);
+  full.KeyPress(Key::End, false);
+  EXPECT_FALSE(full.Paste("x"));
+  full.KeyPress(Key::Left, true);
+  full.KeyPress(Key::Left, true);
+  EXPECT_EQ(full.SelectedText(), "ef");
+  EXPECT_TRUE(full.Paste("XYZ")); // the selection's two characters of room
+  EXPECT_EQ(full.Text(), "abcdXY");
+
+  DrawnTextEntry cut("abcdef", kBox, LeftStyle(), 60, measure);
+  cut.KeyPress(Key::Home, false);
+  cut.KeyPress(Key::Right, true);
+  cut.KeyPress(Key::Right, true);
+  EXPECT_EQ(cut.Cut(), "ab");
+  EXPECT_EQ(cut.Text(), "cdef");
+  EXPECT_EQ(cut.Caret(), 0u);
+  EXPECT_EQ(cut.Cut(), "");
+  EXPECT_EQ(cut.Text(), "cdef");
+}
+
 TEST(DrawnEntryEditing, ACommitHandsOnAtMostThirtyOneBytesOfWholeCharacters)
 {
   FixedText measure;
