@@ -45,6 +45,11 @@ pid_t Spawn(const std::vector<std::string>& args, int outputFd)
   else
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // The host's own descriptors (its display connection, its audio devices) stay its own:
+  // a chooser left open must not hold them.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
   std::vector<char*> argv = ArgumentVector(args);
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -342,6 +345,30 @@ TEST(PosixRunner, ArgumentsReachTheProgramUntouched)
   const CommandResult missing = runner.Run({"/no/such/program"}, 10, nullptr);
   EXPECT_FALSE(missing.started);
   EXPECT_FALSE(runner.Run({}, 10, nullptr).started);
+}
+
+TEST(PosixRunner, TheProgramGetsNoneOfTheHostsDescriptors)
+{
+  // A descriptor the host left inheritable (as a display connection may be).
+  const int opened = open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  const int fd = fcntl(opened, F_DUPFD, 20); // well above what ls opens for itself
+  close(opened);
+  ASSERT_GE(fd, 20);
+  PosixCommandRunner runner;
+  const CommandResult r = runner.Run({runner.Find("ls"), "/proc/self/fd"}, 10000, nullptr);
+  close(fd);
+  ASSERT_EQ(r.exitCode, 0);
+  // ls itself opens the folder it lists: 0, 1, 2 and that one.
+  std::vector<std::string> listed;
+  for (size_t i = 0; i < r.output.size();)
+  {
+    const size_t end = r.output.find('\n', i);
+    listed.push_back(r.output.substr(i, end - i));
+    i = end == std::string::npos ? r.output.size() : end + 1;
+  }
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), std::to_string(fd)), 0) << r.output;
+  EXPECT_LE(listed.size(), 4u) << r.output;
 }
 
 TEST(PosixRunner, HugeOutputIsCutButDrainedToTheEnd)
