@@ -83,6 +83,7 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
     else
     {
       item.enabled = !(entry->flags & (IMenuEntry::kGreyed | IMenuEntry::kDisabled));
+      item.greyed = (entry->flags & IMenuEntry::kGreyed) != 0;
       item.checked = (entry->flags & IMenuEntry::kChecked) != 0;
     }
     int32_t w = 0, h = 0;
@@ -334,9 +335,9 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
     const bool lit = static_cast<int32_t>(i) == level.highlight;
     if (lit)
       popup::Fill(bitmap, r, look_.highlight);
-    const IArgbColor& ink = !item.enabled && item.submenu == nullptr ? look_.greyedText
-                            : lit                                    ? look_.highlightText
-                                                                     : look_.text.color;
+    const IArgbColor& ink = item.greyed ? look_.greyedText
+                            : lit       ? look_.highlightText
+                                        : look_.text.color;
     const PIX_Pixel inkPixel = ink.ToPixel();
     if (item.checked)
     {

@@ -25,6 +25,7 @@ public:
     IRectangle rect;         // within the level's frame, origin at the frame's top left
     bool separator = false;
     bool enabled = true;
+    bool greyed = false; // drawn greyed; a disabled entry that is not greyed looks plain, as on Windows
     bool checked = false;
     IMenu* submenu = nullptr;
   };

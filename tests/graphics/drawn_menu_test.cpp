@@ -328,6 +328,16 @@ TEST(DrawnMenuLook, PaintsFrameHighlightChecksAndGreyedText)
   // The submenu arrow sits in the right column.
   const IRectangle& more = l.items[4].rect;
   EXPECT_EQ(at(more.right - 10, (more.top + more.bottom) / 2), look.text.color.ToPixel());
+  // Disabled without greying looks plain; a greyed submenu entry still opens, unlit by grey.
+  MoveTo(m, 0, 4);
+  PIX_MemBitmap sub(m.GetLevel(1).frame.W(), m.GetLevel(1).frame.H());
+  text.drawn.clear();
+  m.Render(1, &sub);
+  ASSERT_NE(text.Find("two"), nullptr);
+  EXPECT_EQ(text.Find("two")->colour.ToPixel(), look.text.color.ToPixel());
+  text.drawn.clear();
+  m.Render(0, &bitmap);
+  EXPECT_EQ(text.Find("more")->colour.ToPixel(), look.highlightText.ToPixel());
 }
 
 TEST(DrawnMenuLook, MeasuresThroughTheGraphicsObject)
