@@ -100,14 +100,31 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
   const int32_t width =
       std::max(kMinWidth, kBorder * 2 + kGutter + labelWidth +
                               (acceleratorWidth > 0 ? kAcceleratorGap + acceleratorWidth : 0) + kArrowColumn);
-  int32_t y = kBorder + kPadding;
+  int32_t itemsHeight = 0;
+  for (const Item& item : level.items)
+    itemsHeight += item.separator ? kSeparatorHeight : lineHeight + kItemExtra;
+  int32_t height = itemsHeight + 2 * (kPadding + kBorder);
+  // Taller than the screen: the screen's height, the items scrolling between two strips.
+  const bool scrolls = height > screen_.H() && screen_.H() > 2 * (kBorder + kScrollStrip);
+  int32_t y = kBorder + (scrolls ? kScrollStrip : kPadding);
   for (Item& item : level.items)
   {
     const int32_t h = item.separator ? kSeparatorHeight : lineHeight + kItemExtra;
     item.rect = IRectangle(kBorder, y, width - kBorder, y + h);
     y += h;
   }
-  const int32_t height = y + kPadding + kBorder;
+  if (scrolls)
+  {
+    height = screen_.H();
+    level.viewTop = kBorder + kScrollStrip;
+    level.viewBottom = height - kBorder - kScrollStrip;
+    level.maxOffset = y - level.viewBottom;
+  }
+  else
+  {
+    level.viewTop = 0;
+    level.viewBottom = height;
+  }
 
   int32_t x = anchor.left, top = anchor.bottom;
   if (beside)
@@ -140,8 +157,11 @@ int32_t DrawnMenu::LevelAt(int32_t x, int32_t y) const
 int32_t DrawnMenu::ItemAt(int32_t level, int32_t x, int32_t y) const
 {
   const Level& l = levels_[static_cast<size_t>(level)];
+  const int32_t fy = y - l.frame.top;
+  if (fy < l.viewTop || fy >= l.viewBottom)
+    return -1;
   for (size_t i = 0; i < l.items.size(); ++i)
-    if (l.items[i].rect.Contains(x - l.frame.left, y - l.frame.top))
+    if (l.Shown(l.items[i]).Contains(x - l.frame.left, fy))
       return static_cast<int32_t>(i);
   return -1;
 }
@@ -174,7 +194,8 @@ bool DrawnMenu::OpenSubmenuOf(int32_t level, bool highlightFirst)
   bool changed = false;
   if (level + 1 >= NLevels())
   {
-    const IRectangle opener(l.frame.left, l.frame.top + item.rect.top, l.frame.right, l.frame.top + item.rect.bottom);
+    const IRectangle shown = l.Shown(item);
+    const IRectangle opener(l.frame.left, l.frame.top + shown.top, l.frame.right, l.frame.top + shown.bottom);
     OpenLevel(item.submenu, level + 1, opener, true);
     changed = true;
   }
@@ -201,6 +222,36 @@ int32_t DrawnMenu::Step(const Level& level, int32_t from, int32_t direction) con
       return i;
   }
   return -1;
+}
+
+bool DrawnMenu::ScrollBy(int32_t level, int32_t pixels)
+{
+  Level& l = levels_[static_cast<size_t>(level)];
+  const int32_t offset = std::clamp(l.offset + pixels, 0, l.maxOffset);
+  if (offset == l.offset)
+    return false;
+  l.offset = offset;
+  // The submenus opened from it were placed by where their openers showed.
+  CloseLevelsAfter(level);
+  return true;
+}
+
+void DrawnMenu::ScrollToShow(int32_t level, int32_t item)
+{
+  Level& l = levels_[static_cast<size_t>(level)];
+  if (!l.Scrolls() || item < 0)
+    return;
+  const IRectangle& r = l.items[static_cast<size_t>(item)].rect;
+  if (r.top - l.offset < l.viewTop)
+    ScrollBy(level, r.top - l.offset - l.viewTop);
+  else if (r.bottom - l.offset > l.viewBottom)
+    ScrollBy(level, r.bottom - l.offset - l.viewBottom);
+}
+
+bool DrawnMenu::Wheel(int32_t x, int32_t y, int32_t steps)
+{
+  const int32_t level = done_ ? -1 : LevelAt(x, y);
+  return level >= 0 && ScrollBy(level, -steps * kScrollStep);
 }
 
 bool DrawnMenu::Choose(int32_t level, int32_t item)
@@ -257,6 +308,10 @@ bool DrawnMenu::PointerPress(int32_t x, int32_t y)
   const int32_t level = LevelAt(x, y);
   if (level < 0)
     return OutsideClick();
+  const Level& l = levels_[static_cast<size_t>(level)];
+  const int32_t fy = y - l.frame.top;
+  if (l.Scrolls() && (fy < l.viewTop || fy >= l.viewBottom))
+    return ScrollBy(level, fy < l.viewTop ? -kScrollStep : kScrollStep);
   armed_ = true;
   return PointAt(level, ItemAt(level, x, y));
 }
@@ -282,7 +337,12 @@ bool DrawnMenu::KeyPress(Key key)
   {
   case Key::Up:
   case Key::Down:
-    return Highlight(deepest, Step(l, l.highlight, key == Key::Down ? 1 : -1));
+  {
+    const int32_t item = Step(l, l.highlight, key == Key::Down ? 1 : -1);
+    const bool changed = Highlight(deepest, item);
+    ScrollToShow(deepest, item);
+    return changed;
+  }
   case Key::Right:
     return OpenSubmenuOf(deepest, true);
   case Key::Left:
@@ -324,7 +384,9 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
   for (size_t i = 0; i < level.items.size(); ++i)
   {
     const Item& item = level.items[i];
-    const IRectangle& r = item.rect;
+    const IRectangle r = level.Shown(item);
+    if (r.bottom <= level.viewTop || r.top >= level.viewBottom)
+      continue;
     const int32_t middle = (r.top + r.bottom) / 2;
     if (item.separator)
     {
@@ -369,5 +431,26 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
       text_.Draw(bitmap, style, item.accelerator.c_str(),
                  IRectangle(r.left + kGutter, top, r.right - kArrowColumn, r.bottom));
     }
+  }
+  if (!level.Scrolls())
+    return;
+  // The strips go over whatever items reach into them, each with its arrow while there is
+  // more to see that way.
+  const int32_t w = level.frame.W(), cx = w / 2;
+  const IRectangle strips[2] = {IRectangle(kBorder, kBorder, w - kBorder, level.viewTop),
+                                IRectangle(kBorder, level.viewBottom, w - kBorder, level.frame.H() - kBorder)};
+  for (int side = 0; side < 2; ++side)
+  {
+    const bool top = side == 0;
+    const IRectangle& strip = strips[side];
+    popup::Fill(bitmap, strip, look_.background);
+    if (top ? level.offset == 0 : level.offset >= level.maxOffset)
+      continue;
+    // The arrow points the way there is more: its base across, its tip 4 rows away.
+    const int32_t my = (strip.top + strip.bottom) / 2;
+    const int32_t base = top ? my + 2 : my - 2, tip = top ? my - 2 : my + 2;
+    const int32_t xs[3] = {cx - 4, cx + 4, cx};
+    const int32_t ys[3] = {base, base, tip};
+    PIX_FillTriangle(bitmap, xs, ys, look_.text.color.ToPixel(), 1.0f, PIX_BLEND_COPY);
   }
 }

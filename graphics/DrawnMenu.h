@@ -35,6 +35,19 @@ public:
     IRectangle frame; // on the screen
     std::vector<Item> items;
     int32_t highlight = -1; // an index into items, -1 none
+    // A level taller than the screen shows part of its items, between a scroll strip at
+    // its top and one at its bottom: the rows viewTop..viewBottom of the frame show the
+    // items' rows from offset on. Without scrolling the view is the whole frame.
+    int32_t offset = 0;
+    int32_t viewTop = 0;
+    int32_t viewBottom = 0;
+    int32_t maxOffset = 0;
+    bool Scrolls() const { return maxOffset > 0; }
+    // Where the item shows within the frame.
+    IRectangle Shown(const Item& item) const
+    {
+      return IRectangle(item.rect.left, item.rect.top - offset, item.rect.right, item.rect.bottom - offset);
+    }
   };
 
   // Opens the top level under anchor (its left edge, below its bottom; above its top
@@ -50,6 +63,8 @@ public:
   // A press outside every level (in the editor, the host or another program), or the menu
   // losing the keyboard or the pointer: it closes with nothing chosen.
   bool OutsideClick();
+  // Wheel notches over a level that scrolls (positive: towards its top).
+  bool Wheel(int32_t x, int32_t y, int32_t steps);
 
   // ---- State
   bool Done() const { return done_; }
@@ -71,6 +86,9 @@ public:
   // Trees are built by hand; one that reaches itself stops opening submenus this deep, as
   // the Windows layer's does.
   static constexpr int32_t kMaxDepth = 32;
+  // The height of a scrolling level's strips, and how far a press on one scrolls.
+  static constexpr int32_t kScrollStrip = 12;
+  static constexpr int32_t kScrollStep = 19;
 
 private:
   void OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, bool beside);
@@ -83,6 +101,10 @@ private:
   bool Choose(int32_t level, int32_t item);
   int32_t ItemAt(int32_t level, int32_t x, int32_t y) const;
   int32_t Step(const Level& level, int32_t from, int32_t direction) const;
+  // Scrolls the level by pixels (clamped); false when it did not move.
+  bool ScrollBy(int32_t level, int32_t pixels);
+  // Scrolls the level so that the item shows whole.
+  void ScrollToShow(int32_t level, int32_t item);
   bool Finish(IMenu* result);
 
   IPopupText& text_;

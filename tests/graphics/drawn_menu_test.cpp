@@ -263,6 +263,65 @@ TEST(DrawnMenuKeys, WalkOpenChooseAndClose)
   EXPECT_EQ(esc.Result(), nullptr);
 }
 
+TEST(DrawnMenuLayout, ALevelTallerThanTheScreenScrolls)
+{
+  IMenu menu;
+  for (int i = 0; i < 60; ++i)
+    menu.AddEntry(new IMenuEntry(std::to_string(i).c_str()));
+  FixedText text;
+  const IRectangle screen(0, 0, 800, 300);
+  DrawnMenu m(&menu, IRectangle(10, 100, 50, 120), screen, text);
+  const DrawnMenu::Level& l = m.GetLevel(0);
+  ASSERT_TRUE(l.Scrolls());
+  EXPECT_EQ(l.frame.top, 0);
+  EXPECT_EQ(l.frame.H(), 300);
+  EXPECT_EQ(l.viewTop, 1 + DrawnMenu::kScrollStrip);
+  EXPECT_EQ(l.viewBottom, 300 - 1 - DrawnMenu::kScrollStrip);
+  EXPECT_EQ(l.maxOffset, l.viewTop + 60 * kItem - l.viewBottom);
+
+  // The keys scroll the lit entry into view: up from nothing wraps to the last one.
+  m.KeyPress(DrawnMenu::Key::Up);
+  EXPECT_EQ(l.highlight, 59);
+  EXPECT_EQ(l.offset, l.maxOffset);
+  EXPECT_EQ(l.Shown(l.items[59]).bottom, l.viewBottom);
+  m.KeyPress(DrawnMenu::Key::Down);
+  EXPECT_EQ(l.offset, 0);
+  // The wheel and presses on the strips scroll, never past either end.
+  EXPECT_FALSE(m.Wheel(20, 150, 1));
+  EXPECT_TRUE(m.Wheel(20, 150, -2));
+  EXPECT_EQ(l.offset, 2 * DrawnMenu::kScrollStep);
+  EXPECT_FALSE(m.Wheel(500, 150, 1)); // not over the menu
+  EXPECT_TRUE(m.PointerPress(20, l.viewTop - 3));
+  EXPECT_EQ(l.offset, DrawnMenu::kScrollStep);
+  EXPECT_TRUE(m.PointerPress(20, l.viewBottom + 3));
+  EXPECT_TRUE(m.PointerPress(20, l.viewBottom + 3));
+  EXPECT_EQ(l.offset, 3 * DrawnMenu::kScrollStep);
+  EXPECT_FALSE(m.Done());
+  // Entries are hit where they show: the first row of the view is entry 3; the strips hit none.
+  m.PointerMove(20, l.viewTop + 2);
+  EXPECT_EQ(l.highlight, 3);
+  m.PointerMove(20, l.viewTop - 1);
+  EXPECT_EQ(l.highlight, -1);
+
+  const PopupLook look;
+  PIX_MemBitmap bitmap(l.frame.W(), l.frame.H());
+  m.Render(0, &bitmap);
+  const int32_t cx = l.frame.W() / 2;
+  // Both arrows: there is more above and below; no entry shows through the strips.
+  EXPECT_EQ(PixelAt(&bitmap, cx, (1 + l.viewTop) / 2), look.text.color.ToPixel());
+  EXPECT_EQ(PixelAt(&bitmap, cx, (l.viewBottom + 299) / 2), look.text.color.ToPixel());
+  for (const auto& d : text.drawn)
+    EXPECT_GT(d.rect.bottom, l.viewTop - kItem) << d.text;
+  EXPECT_EQ(text.Find("0"), nullptr);
+  ASSERT_NE(text.Find("3"), nullptr);
+
+  // Chosen where it shows.
+  const IRectangle shown = l.Shown(l.items[3]);
+  m.PointerPress(20, shown.top + 5);
+  EXPECT_TRUE(m.PointerRelease(20, shown.top + 5));
+  EXPECT_EQ(menu.chosenIndex, 3);
+}
+
 TEST(DrawnMenuTrees, EmptyAndSelfReachingTrees)
 {
   FixedText text;
