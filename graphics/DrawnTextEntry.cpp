@@ -213,6 +213,24 @@ bool DrawnTextEntry::KeyPress(Key key, bool shift)
     if (HasSelection() && !shift)
       return MoveCaret(SelectionEnd(), false);
     return MoveCaret(popup::NextCharacter(text_, caret_), shift);
+  case Key::WordLeft:
+  {
+    size_t to = caret_;
+    while (to > 0 && text_[to - 1] == ' ')
+      --to;
+    while (to > 0 && text_[to - 1] != ' ')
+      --to;
+    return MoveCaret(to, shift);
+  }
+  case Key::WordRight:
+  {
+    size_t to = caret_;
+    while (to < text_.size() && text_[to] != ' ')
+      ++to;
+    while (to < text_.size() && text_[to] == ' ')
+      ++to;
+    return MoveCaret(to, shift);
+  }
   case Key::Home:
     return MoveCaret(0, shift);
   case Key::End:

@@ -16,7 +16,9 @@ class IControl;
 class DrawnTextEntry
 {
 public:
-  enum class Key : int32_t { Left, Right, Home, End, Backspace, Delete, Enter, Escape, SelectAll };
+  // WordLeft and WordRight (control with the arrows) move to the start of a word, as the
+  // Windows box does: the previous one, or the next one (or the end).
+  enum class Key : int32_t { Left, Right, WordLeft, WordRight, Home, End, Backspace, Delete, Enter, Escape, SelectAll };
   enum class State : int32_t { Open, Committed, Cancelled };
 
   // The longest text, in bytes, that a commit hands on, whatever the box holds: the

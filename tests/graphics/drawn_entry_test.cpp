@@ -98,6 +98,23 @@ TEST(DrawnEntryEditing, KeysTypingAndSelection)
       {"control characters are not typed", "",
        [](DrawnTextEntry& e) { e.Type("a\tb\nc\x1b\x7F"); }, "abc", 3, 3},
       {"line breaks in the opening text show as spaces", "a\nb", [](DrawnTextEntry&) {}, "a b", 0, 3},
+      {"word moves land on word starts", "one two  three",
+       [](DrawnTextEntry& e) {
+         e.KeyPress(Key::Home, false);
+         e.KeyPress(Key::WordRight, false); // before "two"
+         e.KeyPress(Key::WordRight, true);  // before "three", skipping both blanks
+       },
+       "one two  three", 4, 9},
+      {"word left from the end", "one two  three",
+       [](DrawnTextEntry& e) {
+         e.KeyPress(Key::End, false);
+         e.KeyPress(Key::WordLeft, false);
+         e.KeyPress(Key::WordLeft, false);
+         e.KeyPress(Key::WordRight, true);
+         e.KeyPress(Key::WordRight, true);
+         e.KeyPress(Key::WordRight, true); // at the end it stays
+       },
+       "one two  three", 4, 14},
       {"select all", "Init",
        [](DrawnTextEntry& e) {
          e.KeyPress(Key::Home, false);
