@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 namespace
 {
@@ -122,9 +121,7 @@ DrawnMessageBox::DrawnMessageBox(const char* text, const char* caption, int32_t 
   {
     Button b;
     std::string accelerator;
-    DrawnMenu::SplitLabel(spec.label, b.label, accelerator);
-    const char* amp = std::strchr(spec.label, '&');
-    b.mnemonic = amp ? static_cast<char>(std::tolower(static_cast<unsigned char>(amp[1]))) : 0;
+    b.mnemonic = DrawnMenu::SplitLabel(spec.label, b.label, accelerator);
     b.answer = spec.answer;
     b.rect = IRectangle(x, textBottom + kMargin, x + kButtonWidth, textBottom + kMargin + kButtonHeight);
     x += kButtonWidth + kButtonGap;

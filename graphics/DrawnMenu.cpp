@@ -3,6 +3,7 @@
 #include "graphics/pix/PIX_Draw.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace
 {
@@ -30,28 +31,33 @@ DrawnMenu::DrawnMenu(IMenu* menu, const IRectangle& anchor, const IRectangle& sc
   OpenLevel(menu, 0, anchor, false);
 }
 
-void DrawnMenu::SplitLabel(const char* text, std::string& label, std::string& accelerator)
+char DrawnMenu::SplitLabel(const char* text, std::string& label, std::string& accelerator)
 {
   label.clear();
   accelerator.clear();
+  char mnemonic = 0;
   const std::string line(text ? text : "");
   const size_t tab = line.find('\t');
-  for (size_t i = 0; i < line.size() && i < tab; ++i)
+  const size_t end = std::min(tab, line.size());
+  for (size_t i = 0; i < end; ++i)
   {
-    if (line[i] == '&')
+    if (line[i] != '&')
     {
-      if (i + 1 < line.size() && line[i + 1] == '&')
-      {
-        label.push_back('&');
-        ++i;
-      }
+      label.push_back(line[i]);
       continue;
     }
-    label.push_back(line[i]);
+    if (i + 1 < end && line[i + 1] == '&')
+    {
+      label.push_back('&');
+      ++i;
+    }
+    else if (i + 1 < end && mnemonic == 0 && static_cast<unsigned char>(line[i + 1]) < 0x80)
+      mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i + 1])));
   }
   label = popup::OneLine(label.c_str());
   if (tab != std::string::npos)
     accelerator = popup::OneLine(line.c_str() + tab + 1);
+  return mnemonic;
 }
 
 void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, bool beside)
@@ -77,7 +83,7 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
     }
     GrowString text;
     menu->GetItemText(j, text);
-    SplitLabel(text.Get(), item.label, item.accelerator);
+    item.mnemonic = SplitLabel(text.Get(), item.label, item.accelerator);
     if (entry->submenu && depth < kMaxDepth)
       item.submenu = entry->submenu;
     else
@@ -363,6 +369,33 @@ bool DrawnMenu::KeyPress(Key key)
     return true;
   }
   return false;
+}
+
+bool DrawnMenu::Letter(char letter)
+{
+  if (done_ || letter == 0)
+    return false;
+  const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  const int32_t deepest = NLevels() - 1;
+  const Level& l = levels_[static_cast<size_t>(deepest)];
+  std::vector<int32_t> marked;
+  for (size_t i = 0; i < l.items.size(); ++i)
+    if (!l.items[i].separator && l.items[i].mnemonic == key)
+      marked.push_back(static_cast<int32_t>(i));
+  if (marked.empty())
+    return false;
+  int32_t next = marked.front();
+  for (int32_t i : marked)
+    if (i > l.highlight)
+    {
+      next = i;
+      break;
+    }
+  bool changed = Highlight(deepest, next);
+  ScrollToShow(deepest, next);
+  if (marked.size() == 1)
+    changed = KeyPress(Key::Enter) || changed;
+  return changed;
 }
 
 bool DrawnMenu::OutsideClick()

@@ -21,6 +21,7 @@ public:
   {
     std::string label;       // as shown: the number prefix applied, '&' marks resolved
     std::string accelerator; // the part after a tab, shown right-aligned
+    char mnemonic = 0;       // the marked letter, lower case
     int32_t index = -1;      // the entry's position in its menu
     IRectangle rect;         // within the level's frame, origin at the frame's top left
     bool separator = false;
@@ -60,6 +61,9 @@ public:
   bool PointerPress(int32_t x, int32_t y);
   bool PointerRelease(int32_t x, int32_t y);
   bool KeyPress(Key key);
+  // A letter typed: the entry of the deepest level it marks is picked (chosen, or its
+  // submenu opened) when it is the only one; several are lit in turn.
+  bool Letter(char letter);
   // A press outside every level (in the editor, the host or another program), or the menu
   // losing the keyboard or the pointer: it closes with nothing chosen.
   bool OutsideClick();
@@ -80,8 +84,9 @@ public:
   void Render(int32_t level, PIX_IBitmap* bitmap);
 
   // A menu label as shown: a single '&' marks the next character (dropped), "&&" is one '&';
-  // the part after the first tab is the accelerator.
-  static void SplitLabel(const char* text, std::string& label, std::string& accelerator);
+  // the part after the first tab is the accelerator. Returns the marked character in lower
+  // case (the key that picks the entry), 0 when none is marked.
+  static char SplitLabel(const char* text, std::string& label, std::string& accelerator);
 
   // Trees are built by hand; one that reaches itself stops opening submenus this deep, as
   // the Windows layer's does.

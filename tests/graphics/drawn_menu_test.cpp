@@ -69,15 +69,18 @@ TEST(DrawnMenuLabels, MarksTabsAndControlCharacters)
     const char* text;
     const char* label;
     const char* accelerator;
+    char mnemonic;
   } cases[] = {
-      {"&File", "File", ""},        {"Salt && Pepper", "Salt & Pepper", ""}, {"Save\tCtrl+S", "Save", "Ctrl+S"},
-      {"ends&", "ends", ""},        {"two\nlines", "two lines", ""},         {"a\tb\tc", "a", "b c"},
-      {"&&&x", "&x", ""},           {"", "", ""},
+      {"&File", "File", "", 'f'},          {"Salt && Pepper", "Salt & Pepper", "", 0},
+      {"Save\tCtrl+S", "Save", "Ctrl+S", 0}, {"ends&", "ends", "", 0},
+      {"two\nlines", "two lines", "", 0},  {"a\tb\tc", "a", "b c", 0},
+      {"&&&x", "&x", "", 'x'},             {"", "", "", 0},
+      {"S&ave &As", "Save As", "", 'a'},   {"x&\tY", "x", "Y", 0}, // only the first mark; none across the tab
   };
   for (const auto& c : cases)
   {
     std::string label, accelerator;
-    DrawnMenu::SplitLabel(c.text, label, accelerator);
+    EXPECT_EQ(DrawnMenu::SplitLabel(c.text, label, accelerator), c.mnemonic) << c.text;
     EXPECT_EQ(label, c.label) << c.text;
     EXPECT_EQ(accelerator, c.accelerator) << c.text;
   }
@@ -320,6 +323,42 @@ TEST(DrawnMenuLayout, ALevelTallerThanTheScreenScrolls)
   m.PointerPress(20, shown.top + 5);
   EXPECT_TRUE(m.PointerRelease(20, shown.top + 5));
   EXPECT_EQ(menu.chosenIndex, 3);
+}
+
+TEST(DrawnMenuKeys, MarkedLettersPickTheirEntries)
+{
+  IMenu top, sub;
+  top.AddEntry(new IMenuEntry("&Open"));
+  top.AddEntry(new IMenuEntry("&Save"));
+  top.AddEntry(new IMenuEntry("&Sub", 0, &sub));
+  top.AddEntry(new IMenuEntry("&Greyed", IMenuEntry::kGreyed));
+  sub.AddEntry(new IMenuEntry("&Inner"));
+  FixedText text;
+  DrawnMenu m(&top, IRectangle(0, 0, 10, 10), kScreen, text);
+  EXPECT_FALSE(m.Letter('z'));
+  // Two entries marked 's': lit in turn, none picked.
+  EXPECT_TRUE(m.Letter('S'));
+  EXPECT_EQ(m.GetLevel(0).highlight, 1);
+  m.Letter('s');
+  EXPECT_EQ(m.GetLevel(0).highlight, 2);
+  EXPECT_EQ(m.NLevels(), 1);
+  m.Letter('s');
+  EXPECT_EQ(m.GetLevel(0).highlight, 1);
+  // A greyed entry is lit but not chosen.
+  m.Letter('g');
+  EXPECT_EQ(m.GetLevel(0).highlight, 3);
+  EXPECT_FALSE(m.Done());
+  // One entry alone: picked, a submenu entry opens its menu; letters act in the deepest level.
+  IMenu only;
+  only.AddEntry(new IMenuEntry("&Sub", 0, &sub));
+  only.AddEntry(new IMenuEntry("&Open"));
+  DrawnMenu n(&only, IRectangle(0, 0, 10, 10), kScreen, text);
+  n.Letter('s');
+  ASSERT_EQ(n.NLevels(), 2);
+  EXPECT_FALSE(n.Letter('o'));
+  EXPECT_TRUE(n.Letter('i'));
+  EXPECT_EQ(n.Result(), &sub);
+  EXPECT_EQ(sub.chosenIndex, 0);
 }
 
 TEST(DrawnMenuTrees, EmptyAndSelfReachingTrees)
