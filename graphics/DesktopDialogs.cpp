@@ -193,12 +193,15 @@ void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& di
       messageBox_(kNoPickerMessage, "Quarnix", kBoxOk);
     return;
   }
-  std::string folder = directory.Get();
-  if (folder.empty())
+  // A whole path (the last file chosen) names its own folder; a bare name starts in the
+  // folder given, or in the home folder.
+  const std::string name = file.Get();
+  std::string folder = name.empty() || name[0] != '/' ? directory.Get() : "";
+  if (folder.empty() && (name.empty() || name[0] != '/'))
     folder = runner_.Environment("HOME");
   if (!folder.empty() && folder.back() != '/')
     folder.push_back('/');
-  const std::vector<std::string> args = PickerArguments(picker, program, action, folder, file.Get(), extensions);
+  const std::vector<std::string> args = PickerArguments(picker, program, action, folder, name, extensions);
   const CommandResult result = runner_.Run(args, kMaxPathBytes + 1, whileWaiting_);
   std::string path;
   const Answer answer = ReadAnswer(result, path);

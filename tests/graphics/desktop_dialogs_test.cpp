@@ -227,6 +227,18 @@ TEST_F(Dialogs, ChooserAnswersBecomeTheFileAndItsFolder)
   EXPECT_STREQ(file.Get(), "/data/x");
   EXPECT_STREQ(directory.Get(), "/data/");
 
+  // The last file's whole path starts the chooser there, whatever folder is given.
+  runner.answer = Exited(0, "/data/y.csv\n");
+  file.Set("/elsewhere/last.csv");
+  dialogs.AskForFile(file, 1, directory, "csv");
+  EXPECT_EQ(runner.runs[2][3], "--filename=/elsewhere/last.csv");
+  EXPECT_STREQ(file.Get(), "/data/y.csv");
+  file.Set("/elsewhere/last.csv");
+  directory.Set("");
+  dialogs.AskForFile(file, 1, directory, "csv");
+  EXPECT_EQ(runner.runs[3][3], "--filename=/elsewhere/last.csv");
+  directory.Set("/data/");
+
   // Cancelled: nothing chosen, nothing said, the folder kept.
   runner.answer = Exited(1, "");
   file.Set("keep.csv");
