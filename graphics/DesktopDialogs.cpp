@@ -1,5 +1,7 @@
 #include "graphics/DesktopDialogs.h"
 
+#include "graphics/PortalFileChooser.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -133,14 +135,18 @@ DesktopDialogs::Answer DesktopDialogs::ReadAnswer(const CommandResult& result, s
   std::string line = result.output;
   if (!line.empty() && line.back() == '\n')
     line.pop_back();
-  // One absolute path on one line, in UTF-8: two lines are two answers, and a path that
-  // cannot be read back as UTF-8 cannot be opened by the file helpers.
-  if (line.empty() || line[0] != '/' || line.size() > kMaxPathBytes ||
-      line.find_first_of(std::string("\n\r\0", 3)) != std::string::npos || !ValidUtf8(line) ||
-      line.back() == '/')
+  if (!UsableChosenPath(line))
     return Answer::Unusable;
   path = line;
   return Answer::Chosen;
+}
+
+bool UsableChosenPath(const std::string& path)
+{
+  // Two lines are two answers, and a path that cannot be read back as UTF-8 cannot be
+  // opened by the file helpers.
+  return !path.empty() && path[0] == '/' && path.back() != '/' && path.size() <= DesktopDialogs::kMaxPathBytes &&
+         path.find_first_of(std::string("\n\r\0", 3)) == std::string::npos && DesktopDialogs::ValidUtf8(path);
 }
 
 std::string DesktopDialogs::WithDefaultExtension(const std::string& path, const char* extensions)
@@ -182,40 +188,62 @@ DesktopDialogs::Picker DesktopDialogs::FindPicker(std::string& path)
   return path.empty() ? Picker::None : Picker::KDialog;
 }
 
-void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+void DesktopDialogs::TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file,
+                                GrowString& directory)
 {
-  std::string program;
-  const Picker picker = FindPicker(program);
-  if (picker == Picker::None)
-  {
-    file.Set("");
-    if (messageBox_)
-      messageBox_(kNoPickerMessage, "Quarnix", kBoxOk);
-    return;
-  }
-  // A whole path (the last file chosen) names its own folder; a bare name starts in the
-  // folder given, or in the home folder.
-  const std::string name = file.Get();
-  std::string folder = name.empty() || name[0] != '/' ? directory.Get() : "";
-  if (folder.empty() && (name.empty() || name[0] != '/'))
-    folder = runner_.Environment("HOME");
-  if (!folder.empty() && folder.back() != '/')
-    folder.push_back('/');
-  const std::vector<std::string> args = PickerArguments(picker, program, action, folder, name, extensions);
-  const CommandResult result = runner_.Run(args, kMaxPathBytes + 1, whileWaiting_);
-  std::string path;
-  const Answer answer = ReadAnswer(result, path);
-  file.Set("");
-  if (answer != Answer::Chosen)
-  {
-    if (answer == Answer::Unusable && messageBox_)
-      messageBox_(kUnusableMessage, "Quarnix", kBoxOk);
-    return;
-  }
   if (action == 1)
     path = WithDefaultExtension(path, extensions);
   file.Set(path.c_str());
   directory.Set(path.substr(0, path.rfind('/') + 1).c_str());
+}
+
+void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+{
+  // A whole path (the last file chosen) names its own folder; a bare name starts in the
+  // folder given, or in the home folder.
+  const std::string name = file.Get();
+  const bool whole = !name.empty() && name[0] == '/';
+  std::string folder = whole ? std::string() : std::string(directory.Get());
+  if (folder.empty() && !whole)
+    folder = runner_.Environment("HOME");
+  if (!folder.empty() && folder.back() != '/')
+    folder.push_back('/');
+  file.Set("");
+  if (portal_)
+  {
+    // The portal takes a folder and a name apart.
+    const size_t slash = whole ? name.rfind('/') : std::string::npos;
+    const std::string portalFolder = whole ? name.substr(0, slash + 1) : folder;
+    const std::string portalName = whole ? name.substr(slash + 1) : name;
+    std::string path;
+    switch (portal_->Ask(runner_.Environment("DBUS_SESSION_BUS_ADDRESS"), action, portalFolder, portalName,
+                         extensions, parentWindow_, whileWaiting_, path))
+    {
+    case PortalFileChooser::Outcome::Chosen: TakeChoice(path, action, extensions, file, directory); return;
+    case PortalFileChooser::Outcome::Cancelled: return;
+    case PortalFileChooser::Outcome::Failed:
+      if (messageBox_)
+        messageBox_(kUnusableMessage, "Quarnix", kBoxOk);
+      return;
+    case PortalFileChooser::Outcome::Unavailable: break;
+    }
+  }
+  std::string program;
+  const Picker picker = FindPicker(program);
+  if (picker == Picker::None)
+  {
+    if (messageBox_)
+      messageBox_(kNoPickerMessage, "Quarnix", kBoxOk);
+    return;
+  }
+  const std::vector<std::string> args = PickerArguments(picker, program, action, folder, name, extensions);
+  const CommandResult result = runner_.Run(args, kMaxPathBytes + 1, whileWaiting_);
+  std::string path;
+  const Answer answer = ReadAnswer(result, path);
+  if (answer == Answer::Chosen)
+    TakeChoice(path, action, extensions, file, directory);
+  else if (answer == Answer::Unusable && messageBox_)
+    messageBox_(kUnusableMessage, "Quarnix", kBoxOk);
 }
 
 bool DesktopDialogs::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)

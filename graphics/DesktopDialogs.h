@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+class PortalFileChooser;
+
+// Whether a chooser's answer can be used as a file path: one absolute path of well-formed
+// UTF-8 (the file helpers take UTF-8), no line breaks or zero bytes, not a folder, not
+// longer than a path can be.
+bool UsableChosenPath(const std::string& path);
+
 struct CommandResult
 {
   bool started = false;   // the program could be started
@@ -60,6 +67,13 @@ public:
   DesktopDialogs(ICommandRunner& runner, MessageBox messageBox);
   // Called while a chooser is open, so the window layer can serve its own windows.
   void SetWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
+  // Asks the desktop portal first, where the session bus has one; parentWindow is the
+  // portal's name of the editor's window ("x11:<hex id>"), or empty.
+  void SetPortal(PortalFileChooser* portal, std::string parentWindow)
+  {
+    portal_ = portal;
+    parentWindow_ = std::move(parentWindow);
+  }
 
   // The chooser to use and its full path: kdialog first on a KDE desktop, else zenity,
   // else kdialog; None when neither is installed.
@@ -67,8 +81,9 @@ public:
 
   // As IGraphics::AskForFile: action 1 saves, anything else opens; extensions are blank-
   // separated ("csv txt"). On return file holds the chosen path or is empty, and
-  // directory the chosen file's folder (with its final '/'). Without a chooser, or with
-  // an answer that cannot be used, a message says so and file is empty.
+  // directory the chosen file's folder (with its final '/'). The portal's chooser serves
+  // first, else zenity or kdialog. Without a chooser, or with an answer that cannot be
+  // used, a message says so and file is empty.
   void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions);
 
   // As IGraphics::OpenURL: asks confirmText first when given (yes or no), opens the address
@@ -94,9 +109,14 @@ public:
   static bool ValidUtf8(const std::string& text);
 
 private:
+  // Sets file and directory from a chosen path.
+  void TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file, GrowString& directory);
+
   ICommandRunner& runner_;
   MessageBox messageBox_;
   std::function<void()> whileWaiting_;
+  PortalFileChooser* portal_ = nullptr;
+  std::string parentWindow_;
 };
 
 #if !defined(_WIN32)

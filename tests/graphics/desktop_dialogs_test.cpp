@@ -1,4 +1,5 @@
 #include "graphics/DesktopDialogs.h"
+#include "graphics/PortalFileChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -418,5 +424,136 @@ TEST(PosixRunner, TheWaitingHookRunsWhileTheProgramRuns)
   EXPECT_TRUE(runner.Start({runner.Find("true")}));
   EXPECT_FALSE(runner.Start({"/no/such/program"}));
   EXPECT_FALSE(runner.Start({}));
+}
+} // namespace
+
+// ---- The session bus's socket
+
+namespace
+{
+TEST(PosixBus, SocketsNamedByBusAddresses)
+{
+  const struct
+  {
+    const char* address;
+    bool found;
+    const char* name;
+    bool abstract;
+  } cases[] = {
+      {"unix:path=/run/user/1000/bus", true, "/run/user/1000/bus", false},
+      {"unix:abstract=/tmp/dbus-abc,guid=0123", true, "/tmp/dbus-abc", true},
+      {"unix:guid=1,path=/a%20b", true, "/a b", false},
+      {"tcp:host=localhost,port=1;unix:path=/second", true, "/second", false},
+      {"unix:path=/bad%2;unix:path=/good", true, "/good", false},
+      {"unix:runtime=yes", false, "", false},
+      {"unix:path=", false, "", false},
+      {"", false, "", false},
+  };
+  for (const auto& c : cases)
+  {
+    std::string name = "stale";
+    bool abstract = false;
+    EXPECT_EQ(PosixBusTransport::SocketOf(c.address, name, abstract), c.found) << c.address;
+    EXPECT_EQ(name, c.name) << c.address;
+    EXPECT_EQ(abstract, c.abstract) << c.address;
+  }
+}
+
+// Reads from the socket until the text holds until (or the peer hangs up).
+std::string ReadUntil(int fd, const std::string& until)
+{
+  std::string got;
+  char c;
+  while (got.find(until) == std::string::npos && read(fd, &c, 1) == 1)
+    got.push_back(c);
+  return got;
+}
+
+TEST(PosixBus, SignsInAndExchangesMessages)
+{
+  char folder[] = "/tmp/qx_bus_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string socketPath = std::string(folder) + "/bus";
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un where = {};
+  where.sun_family = AF_UNIX;
+  std::strcpy(where.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+
+  // The bus: checks the sign-in, then answers one Hello and hangs up.
+  std::string authLine, begin;
+  bus::Message hello;
+  std::thread peer([&] {
+    const int fd = accept(server, nullptr, nullptr);
+    authLine = ReadUntil(fd, "\r\n");
+    const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
+    EXPECT_EQ(write(fd, ok.data(), ok.size()), ssize_t(ok.size()));
+    begin = ReadUntil(fd, "\r\n");
+    std::string bytes;
+    char chunk[256];
+    while (bus::MessageLength(bytes) == 0 || bytes.size() < size_t(bus::MessageLength(bytes)))
+    {
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n <= 0)
+        break;
+      bytes.append(chunk, size_t(n));
+    }
+    EXPECT_TRUE(bus::Decode(bytes, hello));
+    bus::Writer body;
+    body.String(":1.7");
+    bus::Message reply;
+    reply.type = bus::kMethodReturn;
+    reply.serial = 1;
+    reply.replySerial = hello.serial;
+    reply.signature = "s";
+    reply.body = body.Data();
+    const std::string out = bus::Encode(reply);
+    EXPECT_EQ(write(fd, out.data(), out.size()), ssize_t(out.size()));
+    close(fd);
+  });
+
+  PosixBusTransport transport;
+  ASSERT_TRUE(transport.Open("unix:path=" + socketPath + ",guid=1", nullptr));
+  bus::Message call;
+  call.type = bus::kMethodCall;
+  call.serial = 5;
+  call.member = "Hello";
+  call.path = "/org/freedesktop/DBus";
+  ASSERT_TRUE(transport.Send(bus::Encode(call)));
+  std::string received;
+  while (bus::MessageLength(received) == 0 || received.size() < size_t(bus::MessageLength(received)))
+    if (!transport.Receive(received, nullptr))
+      break;
+  bus::Message reply;
+  ASSERT_TRUE(bus::Decode(received, reply));
+  bus::Reader r(reply.body, reply.bigEndian);
+  EXPECT_EQ(r.String(), ":1.7");
+  EXPECT_EQ(reply.replySerial, 5u);
+  // Hung up: the next receive says so.
+  std::string more;
+  bool open = true;
+  for (int i = 0; i < 1000 && open && more.empty(); ++i)
+    open = transport.Receive(more, nullptr);
+  EXPECT_FALSE(open);
+  peer.join();
+
+  // A zero byte, then EXTERNAL with the user id in hex digits of its decimal form.
+  std::string hex;
+  for (char c : std::to_string(getuid()))
+  {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    hex += pair;
+  }
+  EXPECT_EQ(authLine, std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n");
+  EXPECT_EQ(begin, "BEGIN\r\n");
+  EXPECT_EQ(hello.member, "Hello");
+  close(server);
+  unlink(socketPath.c_str());
+  rmdir(folder);
+  // Nothing listens there any more.
+  EXPECT_FALSE(transport.Open("unix:path=" + socketPath, nullptr));
+  EXPECT_FALSE(transport.Open("tcp:host=x", nullptr));
 }
 } // namespace
