@@ -73,7 +73,9 @@ bool Decode(const std::string& bytes, Message& message);
 class Reader
 {
 public:
+  // The reader keeps a reference to the bytes: they must outlive it.
   Reader(const std::string& body, bool bigEndian) : data_(body), big_(bigEndian) {}
+  Reader(std::string&&, bool) = delete;
   bool Ok() const { return ok_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
   void Seek(size_t at);
