@@ -24,8 +24,8 @@ const char* const DesktopDialogs::kNoPickerMessage =
 const char* const DesktopDialogs::kUnusableMessage =
     "The file chooser gave no usable file path. Nothing was saved or loaded.";
 
-DesktopDialogs::DesktopDialogs(ICommandRunner& runner, MessageBox messageBox)
-    : runner_(runner), messageBox_(std::move(messageBox))
+DesktopDialogs::DesktopDialogs(ICommandRunner& runner, ShowBox showBox)
+    : runner_(runner), showBox_(std::move(showBox))
 {
 }
 
@@ -222,8 +222,8 @@ void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& di
     case PortalFileChooser::Outcome::Chosen: TakeChoice(path, action, extensions, file, directory); return;
     case PortalFileChooser::Outcome::Cancelled: return;
     case PortalFileChooser::Outcome::Failed:
-      if (messageBox_)
-        messageBox_(kUnusableMessage, "Quarnix", kBoxOk);
+      if (showBox_)
+        showBox_(kUnusableMessage, "Quarnix", kBoxOk);
       return;
     case PortalFileChooser::Outcome::Unavailable: break;
     }
@@ -232,8 +232,8 @@ void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& di
   const Picker picker = FindPicker(program);
   if (picker == Picker::None)
   {
-    if (messageBox_)
-      messageBox_(kNoPickerMessage, "Quarnix", kBoxOk);
+    if (showBox_)
+      showBox_(kNoPickerMessage, "Quarnix", kBoxOk);
     return;
   }
   const std::vector<std::string> args = PickerArguments(picker, program, action, folder, name, extensions);
@@ -242,20 +242,20 @@ void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& di
   const Answer answer = ReadAnswer(result, path);
   if (answer == Answer::Chosen)
     TakeChoice(path, action, extensions, file, directory);
-  else if (answer == Answer::Unusable && messageBox_)
-    messageBox_(kUnusableMessage, "Quarnix", kBoxOk);
+  else if (answer == Answer::Unusable && showBox_)
+    showBox_(kUnusableMessage, "Quarnix", kBoxOk);
 }
 
 bool DesktopDialogs::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)
 {
   if (!address)
     return false;
-  if (confirmText && (!messageBox_ || messageBox_(confirmText, title, kBoxYesNo) != kAnswerYes))
+  if (confirmText && (!showBox_ || showBox_(confirmText, title, kBoxYesNo) != kAnswerYes))
     return false;
   const std::string opener = UsableAddress(address) ? runner_.Find("xdg-open") : std::string();
   if (!opener.empty() && runner_.Start({opener, address}))
     return true;
-  if (errorText && messageBox_)
-    messageBox_(errorText, title, kBoxOk);
+  if (errorText && showBox_)
+    showBox_(errorText, title, kBoxOk);
   return false;
 }

@@ -1,8 +1,9 @@
-// File dialogs and links through the desktop's own programs, for window layers without
-// native dialogs: the file chooser of `zenity` or `kdialog` and the link opener
-// `xdg-open`, each run as a child process without a shell. The programs are run through
-// an injectable runner, so that the argument lists and the reading of the programs'
-// answers can be checked without them; the POSIX runner is the real one.
+// File dialogs and links through the desktop, for window layers without native dialogs:
+// the desktop portal's file chooser where the session bus has one, else the chooser of
+// `zenity` or `kdialog`, and the link opener `xdg-open`, the programs each run as a child
+// process without a shell. The programs are run through an injectable runner, so that the
+// argument lists and the reading of the programs' answers can be checked without them;
+// the POSIX runner is the real one.
 #pragma once
 
 #include "core/Records.h"
@@ -57,14 +58,14 @@ public:
     Unusable,  // the program did not start, or wrote something that is no single absolute UTF-8 path
   };
   // Shows a message box of the type codes ShowMessageBox takes; returns its result code.
-  using MessageBox = std::function<int32_t(const char* text, const char* caption, int32_t type)>;
+  using ShowBox = std::function<int32_t(const char* text, const char* caption, int32_t type)>;
 
   static constexpr size_t kMaxPathBytes = 4096;
   static constexpr size_t kMaxAddressBytes = 2048;
   static const char* const kNoPickerMessage;
   static const char* const kUnusableMessage;
 
-  DesktopDialogs(ICommandRunner& runner, MessageBox messageBox);
+  DesktopDialogs(ICommandRunner& runner, ShowBox showBox);
   // Called while a chooser is open, so the window layer can serve its own windows.
   void SetWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
   // Asks the desktop portal first, where the session bus has one; parentWindow is the
@@ -113,7 +114,7 @@ private:
   void TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file, GrowString& directory);
 
   ICommandRunner& runner_;
-  MessageBox messageBox_;
+  ShowBox showBox_;
   std::function<void()> whileWaiting_;
   PortalFileChooser* portal_ = nullptr;
   std::string parentWindow_;
