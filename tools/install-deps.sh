@@ -9,6 +9,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to give its users real-time limits: not on a build machine.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
 APT=(apt-get -y -q -o DPkg::Lock::Timeout=600)
 
 packages=(
@@ -23,6 +25,8 @@ packages=(
   locales
   sox
   ardour libgtkmm-3.0-dev
+  # Ardour's GUI offers no dummy backend: its editor check runs on JACK's dummy driver.
+  jackd2
 )
 
 missing=()
