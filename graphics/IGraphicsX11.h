@@ -139,6 +139,7 @@ private:
   // hides once it has shown long enough.
   void TooltipTick();
   void ShowTooltip();
+  // Hides the tip and stops waiting for a rest: the next one begins with a move.
   void HideTooltip();
   // While a menu or dialog runs, no tip shows; the control under the pointer has had its
   // turn.

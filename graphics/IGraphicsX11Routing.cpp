@@ -194,11 +194,12 @@ void IGraphicsX11::HandleEvent(const void* raw)
       mapped_ = true;
     break;
   case XCB_UNMAP_NOTIFY:
-    // A drag cannot go on in a window that is not shown.
+    // A drag cannot go on in a window that is not shown, nor a tip stay over it.
     if (static_cast<const xcb_unmap_notify_event_t*>(raw)->window == window_)
     {
       mapped_ = false;
       EndDrag();
+      HideTooltip();
     }
     break;
   case XCB_DESTROY_NOTIFY:
@@ -247,7 +248,6 @@ void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t
     return;
   // A press takes the tip away; it comes back once the pointer has moved and rested.
   HideTooltip();
-  restAwaited_ = false;
   // A press while another button holds a drag is passed by, and so is its release.
   if (pressButton_ && pressButton_ != button)
     return;
@@ -318,7 +318,6 @@ void IGraphicsX11::OnMotion(int32_t x, int32_t y, uint32_t state, int32_t rootX,
 void IGraphicsX11::OnLeave()
 {
   HideTooltip();
-  restAwaited_ = false;
   // Coming back is a new arrival. Not so after a leave that a menu or dialog caused by
   // opening under the pointer: after it, the control keeps its turn.
   if (modalDepth_ == 0)

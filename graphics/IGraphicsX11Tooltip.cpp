@@ -167,6 +167,7 @@ void IGraphicsX11::DrawTooltip(const char* text, int32_t& w, int32_t& h)
 
 void IGraphicsX11::HideTooltip()
 {
+  restAwaited_ = false;
   if (!tooltipTurn_.Shown())
     return;
   if (tipMapped_)
@@ -207,7 +208,6 @@ void IGraphicsX11::BeginModal()
   // The control has had its turn: after the loop its tip comes back only once the pointer
   // has moved to another control (or out of the editor) and back.
   tooltipTurn_.Spend();
-  restAwaited_ = false;
 }
 
 void IGraphicsX11::EndModal()
