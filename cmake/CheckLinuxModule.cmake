@@ -22,9 +22,10 @@ if(NOT defined STREQUAL expected)
 endif()
 
 # The libraries a desktop has: the C library and its loader, the maths library, libpng
-# and zlib; the window layer adds xcb with its shared-memory extension (and what libxcb
-# itself needs: libXau, libXdmcp and its libbsd and libmd), the text the font libraries.
-set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libxcb|libxcb-shm|libXau|libXdmcp|libbsd|libmd|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon|libbz2)\\.so")
+# and zlib; the window layer adds xcb with its shared-memory and shape extensions (and
+# what libxcb itself needs: libXau, libXdmcp and its libbsd and libmd), the text the font
+# libraries.
+set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libxcb|libxcb-shm|libxcb-shape|libXau|libXdmcp|libbsd|libmd|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon|libbz2)\\.so")
 execute_process(COMMAND ldd ${MODULE} OUTPUT_VARIABLE needed RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ldd failed on ${MODULE}")

@@ -122,6 +122,13 @@ void IGraphicsX11::ShowTooltip()
     const xcb_atom_t type = x.Atom("_NET_WM_WINDOW_TYPE"), tooltip = x.Atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
     if (type && tooltip)
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, tipWindow_, type, XCB_ATOM_ATOM, 32, 1, &tooltip);
+    // The pointer goes through the tip to the editor beneath, as through a Windows tooltip:
+    // a move onto it is a move over the control, not a leave. A server without the shape
+    // extension leaves the tip solid, and such a move hides it.
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape && shape->present)
+      xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, tipWindow_, 0, 0, 0,
+                           nullptr);
   }
   int32_t w = 0, h = 0;
   DrawTooltip(text, w, h);

@@ -248,6 +248,20 @@ TEST_F(X11Tooltip, TheTipIsAnUnmanagedBoxBelowThePointer)
   xcb_disconnect(c);
 }
 
+// The pointer goes through the tip: moving onto it inside the tip's control is a move over
+// the control, and the tip stays.
+TEST_F(X11Tooltip, ThePointerGoesThroughTheTip)
+{
+  Rig r;
+  ASSERT_NE(r.editor, 0u);
+  r.Move(15, 15);
+  ASSERT_EQ(r.Rest(), "Drive");
+  r.Move(20, 38);
+  EXPECT_TRUE(r.g.TooltipShown());
+  EXPECT_EQ(r.g.GetMouseOver(), 1) << "over Drive";
+  r.Walk({Rest("Drive"), Move(22, 20), Rest("Drive")});
+}
+
 // A tip that has shown its time hides; a move inside the control brings it back after the
 // tooltip's initial delay alone, as on Windows.
 TEST_F(X11Tooltip, ATipHidesAfterItsTimeAndAMoveBringsItBack)
