@@ -2,7 +2,8 @@
 // display connection of the editor's own, served by the host's event loop through
 // IHostServedWindow. It copies the back buffer to the window (through a shared-memory
 // segment where the server offers MIT-SHM), routes the pointer and the keys to the
-// graphics object and its controls, and answers the platform queries.
+// graphics object and its controls, shows the controls' tooltips in a window of its own,
+// and answers the platform queries.
 //
 // Built on xcb rather than Xlib: a plug-in lives in a host's process, and Xlib's error and
 // I/O-error handlers are process-wide (an error on the editor's connection, such as a
