@@ -254,9 +254,7 @@ void IGraphicsWin::SetUpTooltips()
 void IGraphicsWin::ForgetTooltip()
 {
   tooltipWindow_ = nullptr;
-  tooltipShown_ = false;
-  tooltipIndex_ = -1;
-  tooltipSpent_ = false;
+  tooltipTurn_.Forget();
 }
 
 void IGraphicsWin::CloseWindow()

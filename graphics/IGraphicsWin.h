@@ -6,6 +6,7 @@
 #pragma once
 
 #include "graphics/IGraphics.h"
+#include "graphics/TooltipTurn.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +73,8 @@ public:
   void* GetEntryWindow() const { return entryWindow_; }
   TextEntryState EntryState() const { return entryState_; }
   void* GetTooltipWindow() const { return tooltipWindow_; }
-  bool TooltipShown() const { return tooltipShown_; }
-  int32_t TooltipIndex() const { return tooltipIndex_; }
+  bool TooltipShown() const { return tooltipTurn_.Shown(); }
+  int32_t TooltipIndex() const { return tooltipTurn_.Index(); }
   // Whether a press holds the pointer: its button is not released yet.
   bool PressHeld() const { return pressButton_ != 0; }
 
@@ -112,8 +113,7 @@ private:
   // The tip belongs to the control under the pointer (index -1: none). Another control
   // there hides the tip shown and begins a new turn: its tip shows once the pointer rests.
   void FollowTooltipTo(int32_t index);
-  // Whether the control's tip waits for the pointer to rest: it has text, has not shown
-  // in this turn, and no menu or dialog took its turn.
+  // Whether the turn's tip waits for the pointer to rest.
   bool TooltipAwaitsRest() const;
   void HideTooltip();
   // The hover: the pointer rests at (x, y).
@@ -165,10 +165,7 @@ private:
   ParamRecord* entryParam_ = nullptr;
   void* entryDefaultProc_ = nullptr;
   TextEntryState entryState_ = TextEntryState::Idle;
-  bool tooltipShown_ = false;
-  int32_t tooltipIndex_ = -1;
-  // A menu or dialog took the turn of the tip's control.
-  bool tooltipSpent_ = false;
+  TooltipTurn tooltipTurn_;
   // Menus and dialogs running their own loop (nested ones counted).
   int32_t modalDepth_ = 0;
   // The button (its MK_ flag) of the press holding the capture, 0 when none; the buttons

@@ -292,20 +292,15 @@ void IGraphicsWin::TrackPointer(uint32_t flags)
 
 void IGraphicsWin::FollowTooltipTo(int32_t index)
 {
-  if (index == tooltipIndex_)
+  if (index == tooltipTurn_.Index())
     return;
   HideTooltip();
-  tooltipIndex_ = index;
-  tooltipSpent_ = false;
+  tooltipTurn_.Follow(index);
 }
 
 bool IGraphicsWin::TooltipAwaitsRest() const
 {
-  if (!tooltipWindow_ || tooltipShown_ || tooltipSpent_ || modalDepth_ > 0 || tooltipIndex_ < 0 ||
-      tooltipIndex_ >= controls_.GetCount())
-    return false;
-  const char* text = controls_.Get(tooltipIndex_)->GetTooltip();
-  return text && *text;
+  return tooltipWindow_ && tooltipTurn_.AwaitingText(*this, modalDepth_ > 0);
 }
 
 void IGraphicsWin::SetTooltipText(const char* text)
@@ -320,23 +315,23 @@ void IGraphicsWin::SetTooltipText(const char* text)
 
 void IGraphicsWin::HideTooltip()
 {
-  if (!tooltipShown_ || !tooltipWindow_)
+  if (!tooltipTurn_.Shown() || !tooltipWindow_)
     return;
   // Popped before its text goes: a tip on the screen whose text is emptied would show
   // empty until popped.
   SendMessageA(H(tooltipWindow_), TTM_POP, 0, 0);
   SetTooltipText("");
-  tooltipShown_ = false;
+  tooltipTurn_.SetShown(false);
 }
 
 void IGraphicsWin::ShowTooltip(int32_t x, int32_t y)
 {
   // A hover over another control than the tip's (one asked for before the pointer moved
   // on) shows nothing; nor does a control without a tip.
-  if (!TooltipAwaitsRest() || FindTarget(x, y, false) != tooltipIndex_)
+  if (!TooltipAwaitsRest() || FindTarget(x, y, false) != tooltipTurn_.Index())
     return;
-  SetTooltipText(controls_.Get(tooltipIndex_)->GetTooltip());
-  tooltipShown_ = true;
+  SetTooltipText(controls_.Get(tooltipTurn_.Index())->GetTooltip());
+  tooltipTurn_.SetShown(true);
   // The tooltip shows its text once the pointer has rested for its own delay, which it
   // counts from the last move it saw: that one may have run out while the text was still
   // empty. The resting pointer is its last move now.
@@ -356,11 +351,8 @@ void IGraphicsWin::SuspendTooltip()
   // The text goes even when no hover was seen yet: the tooltip's own timer may be about to
   // show it.
   SetTooltipText("");
-  tooltipShown_ = false;
   SendMessageA(H(tooltipWindow_), TTM_ACTIVATE, FALSE, 0);
-  // The control has had its turn: after the loop its tooltip comes back only once the
-  // pointer has moved to another control (or out of the editor) and back.
-  tooltipSpent_ = true;
+  tooltipTurn_.Spend();
   TrackPointer(TME_CANCEL | TME_HOVER);
 }
 

@@ -276,6 +276,7 @@ void IGraphicsX11::DestroyConnection()
 void IGraphicsX11::WindowGone()
 {
   EndDrag();
+  DestroyTooltipWindow();
   // The hidden pointer was the window's own cursor: it shows again with the window gone.
   cursorHidden_ = false;
   window_ = 0;
@@ -331,46 +332,69 @@ bool IGraphicsX11::DrawScreen(const IRectangle& rect)
   return true;
 }
 
+namespace
+{
+// Copies cols pixels of a back-buffer row into the server's byte order.
+void CopyRow(uint32_t* to, const uint32_t* from, int32_t cols, bool swapBytes)
+{
+  if (!swapBytes)
+    std::memcpy(to, from, size_t(cols) * 4);
+  else
+    for (int32_t i = 0; i < cols; ++i)
+      to[i] = __builtin_bswap32(from[i]);
+}
+
+// rect cut to the bitmap; false when nothing of it is left.
+bool ClipToBitmap(PIX_IBitmap* bitmap, const IRectangle& rect, IRectangle& clipped)
+{
+  const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
+  clipped = IRectangle(rect.left < 0 ? 0 : rect.left, rect.top < 0 ? 0 : rect.top, rect.right > w ? w : rect.right,
+                       rect.bottom > h ? h : rect.bottom);
+  return clipped.right > clipped.left && clipped.bottom > clipped.top;
+}
+} // namespace
+
 void IGraphicsX11::PutArea(const IRectangle& rect)
 {
   PIX_IBitmap* bitmap = drawBitmap_;
-  const uint32_t* pixels = bitmap ? bitmap->GetBits() : nullptr;
-  if (!pixels)
+  IRectangle area;
+  if (!bitmap || !bitmap->GetBits() || !ClipToBitmap(bitmap, rect, area))
     return;
-  const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight(), span = bitmap->GetRowSpan();
-  const int32_t left = rect.left < 0 ? 0 : rect.left, top = rect.top < 0 ? 0 : rect.top;
-  const int32_t right = rect.right > w ? w : rect.right, bottom = rect.bottom > h ? h : rect.bottom;
-  if (right <= left || bottom <= top)
-    return;
-  Connection& x = *connection_;
-  const int32_t cols = right - left;
-  auto copyRow = [&](uint32_t* to, int32_t row) {
-    const uint32_t* from = pixels + size_t(row) * size_t(span) + left;
-    if (!x.swapBytes)
-      std::memcpy(to, from, size_t(cols) * 4);
-    else
-      for (int32_t i = 0; i < cols; ++i)
-        to[i] = __builtin_bswap32(from[i]);
-  };
-  if (shmPixels_ && w == width_ && h == height_)
+  if (shmPixels_ && bitmap->GetWidth() == width_ && bitmap->GetHeight() == height_)
   {
-    for (int32_t row = top; row < bottom; ++row)
-      copyRow(shmPixels_ + size_t(row) * size_t(width_) + left, row);
-    xcb_shm_put_image(x.c, window_, x.gc, uint16_t(width_), uint16_t(height_), uint16_t(left), uint16_t(top),
-                      uint16_t(cols), uint16_t(bottom - top), int16_t(left), int16_t(top), 24,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_, 0);
+    Connection& x = *connection_;
+    const uint32_t* pixels = bitmap->GetBits();
+    const int32_t span = bitmap->GetRowSpan();
+    for (int32_t row = area.top; row < area.bottom; ++row)
+      CopyRow(shmPixels_ + size_t(row) * size_t(width_) + area.left, pixels + size_t(row) * size_t(span) + area.left,
+              area.W(), x.swapBytes);
+    xcb_shm_put_image(x.c, window_, x.gc, uint16_t(width_), uint16_t(height_), uint16_t(area.left),
+                      uint16_t(area.top), uint16_t(area.W()), uint16_t(area.H()), int16_t(area.left),
+                      int16_t(area.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_, 0);
     // The segment is written again only once the server has read it.
     x.Sync();
     return;
   }
+  PutRequests(window_, bitmap, area);
+}
+
+void IGraphicsX11::PutRequests(uint32_t window, PIX_IBitmap* bitmap, const IRectangle& rect)
+{
+  IRectangle area;
+  const uint32_t* pixels = bitmap->GetBits();
+  if (!pixels || !ClipToBitmap(bitmap, rect, area))
+    return;
+  Connection& x = *connection_;
+  const int32_t span = bitmap->GetRowSpan(), cols = area.W();
   const int32_t band = RowsPerRequest(cols, x.maxRequestBytes);
-  for (int32_t y = top; y < bottom; y += band)
+  for (int32_t y = area.top; y < area.bottom; y += band)
   {
-    const int32_t rows = bottom - y < band ? bottom - y : band;
+    const int32_t rows = area.bottom - y < band ? area.bottom - y : band;
     x.rows.resize(size_t(cols) * size_t(rows));
     for (int32_t r = 0; r < rows; ++r)
-      copyRow(x.rows.data() + size_t(r) * size_t(cols), y + r);
-    xcb_put_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, x.gc, uint16_t(cols), uint16_t(rows), int16_t(left),
+      CopyRow(x.rows.data() + size_t(r) * size_t(cols), pixels + size_t(y + r) * size_t(span) + area.left, cols,
+              x.swapBytes);
+    xcb_put_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x.gc, uint16_t(cols), uint16_t(rows), int16_t(area.left),
                   int16_t(y), 0, 24, uint32_t(x.rows.size() * 4), reinterpret_cast<const uint8_t*>(x.rows.data()));
   }
 }

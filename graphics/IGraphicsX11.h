@@ -2,7 +2,8 @@
 // display connection of the editor's own, served by the host's event loop through
 // IHostServedWindow. It copies the back buffer to the window (through a shared-memory
 // segment where the server offers MIT-SHM), routes the pointer and the keys to the
-// graphics object and its controls, and answers the platform queries.
+// graphics object and its controls, shows the controls' tooltips in a window of its own,
+// and answers the platform queries.
 //
 // Built on xcb rather than Xlib: a plug-in lives in a host's process, and Xlib's error and
 // I/O-error handlers are process-wide (an error on the editor's connection, such as a
@@ -14,8 +15,12 @@
 
 #include "graphics/HostServedWindow.h"
 #include "graphics/IGraphics.h"
+#include "graphics/TooltipTurn.h"
 
 #include <cstdint>
+#include <memory>
+
+class PIX_MemBitmap;
 
 struct xcb_key_press_event_t;
 
@@ -77,6 +82,10 @@ public:
 
   // Whether the pixels go to the server through a shared-memory segment.
   bool UsesSharedMemory() const { return shmSegment_ != 0; }
+  // The tooltip's window (0 until a tip first shows), whether a tip shows and its text.
+  uint32_t TooltipWindow() const { return tipWindow_; }
+  bool TooltipShown() const { return tooltipTurn_.Shown() && tipMapped_; }
+  const char* TooltipText() const;
 
   // ---- Pure helpers of the event handling
 
@@ -91,6 +100,14 @@ public:
   // The rows of width pixels that one image request of at most maxRequestBytes carries;
   // at least 1.
   static int32_t RowsPerRequest(int32_t width, uint32_t maxRequestBytes);
+  // Where a tip of w x h goes for the pointer at (x, y) on a screen of screenW x screenH:
+  // below the pointer, kept on the screen, and above the pointer where there is no room
+  // below.
+  static IRectangle PlaceTooltip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screenW, int32_t screenH);
+
+protected:
+  // Milliseconds on a steady clock: the pointer's rest is timed with it.
+  virtual int64_t NowMs();
 
 private:
   struct Connection;
@@ -103,10 +120,38 @@ private:
   void DestroyConnection();
   // Copies rect of the back buffer to the window.
   void PutArea(const IRectangle& rect);
+  // Copies rect of a bitmap to a window in image requests.
+  void PutRequests(uint32_t window, PIX_IBitmap* bitmap, const IRectangle& rect);
   void HandleEvent(const void* event);
   void OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t state, uint32_t time);
   void OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state);
-  void OnMotion(int32_t x, int32_t y, uint32_t state);
+  void OnMotion(int32_t x, int32_t y, uint32_t state, int32_t rootX, int32_t rootY);
+  // The pointer left the window (not for a grab).
+  void OnLeave();
+
+  // ---- Tooltips: the pointer's rest is seen by the redraw timer after the last move.
+
+  // The tip belongs to the control under the pointer (index -1: none). Another control
+  // there hides the tip shown and begins a new turn.
+  void FollowTooltipTo(int32_t index);
+  // The pointer moved to (x, y) in the window, (rootX, rootY) on the screen.
+  void TooltipSeesMove(int32_t x, int32_t y, int32_t rootX, int32_t rootY);
+  // One tick: a tip shows once the pointer has rested long enough on its control, and
+  // hides once it has shown long enough.
+  void TooltipTick();
+  void ShowTooltip();
+  // Hides the tip and stops waiting for a rest: the next one begins with a move.
+  void HideTooltip();
+  // While a menu or dialog runs, no tip shows; the control under the pointer has had its
+  // turn.
+  void BeginModal() override;
+  void EndModal() override;
+  // The tip's window drawn in the editor's look: the tip's text in the editor's label
+  // font on a dark box, sized to the text as MeasureText has it.
+  void DrawTooltip(const char* text, int32_t& w, int32_t& h);
+  void DestroyTooltipWindow();
+  // Maps or unmaps the tip's window, done on the server when it returns.
+  void MapTooltip(bool shown);
   // Whether a control took the key; its position is the pointer's, as the event gives it.
   bool OnKeyPress(uint32_t keycode, int32_t x, int32_t y);
   // Sends a key event on to the host's window.
@@ -140,4 +185,20 @@ private:
   int32_t ticksUnembedded_ = 0;
   IRectangle exposed_;
   bool haveExposed_ = false;
+  // Tooltips.
+  TooltipTurn tooltipTurn_;
+  // Menus and dialogs running their own loop (nested ones counted).
+  int32_t modalDepth_ = 0;
+  // A move began a wait for the pointer's rest, restMs long from lastMoveMs_.
+  bool restAwaited_ = false;
+  uint32_t restMs_ = kTooltipRestMs;
+  int64_t lastMoveMs_ = 0;
+  int64_t tipShownMs_ = 0;
+  // The tip of this turn showed its time out and hid: a move inside the control brings it
+  // back after the initial delay alone, as the Windows tooltip's own timer does.
+  bool tipTimedOut_ = false;
+  int32_t restX_ = 0, restY_ = 0, restRootX_ = 0, restRootY_ = 0;
+  uint32_t tipWindow_ = 0;
+  bool tipMapped_ = false;
+  std::unique_ptr<PIX_MemBitmap> tipBitmap_;
 };

@@ -4,6 +4,7 @@
 
 #include "graphics/IGraphicsX11.h"
 
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 

@@ -115,6 +115,7 @@ void IGraphicsX11::ServeTimer()
     SetXEmbedInfo(true);
     xcb_map_window(connection_->c, window_);
   }
+  TooltipTick();
   BeginTick();
   IRectangle dirty;
   if (CollectDirty(dirty))
@@ -130,6 +131,12 @@ void IGraphicsX11::HandleEvent(const void* raw)
   case XCB_EXPOSE:
   {
     const auto* e = static_cast<const xcb_expose_event_t*>(raw);
+    if (e->window == tipWindow_)
+    {
+      if (e->count == 0 && tipBitmap_)
+        PutRequests(tipWindow_, tipBitmap_.get(), IRectangle(0, 0, 0x7FFF, 0x7FFF));
+      break;
+    }
     const IRectangle area(e->x, e->y, e->x + e->width, e->y + e->height);
     if (haveExposed_)
       exposed_.Unite(area);
@@ -153,7 +160,15 @@ void IGraphicsX11::HandleEvent(const void* raw)
   case XCB_MOTION_NOTIFY:
   {
     const auto* e = static_cast<const xcb_motion_notify_event_t*>(raw);
-    OnMotion(e->event_x, e->event_y, e->state);
+    OnMotion(e->event_x, e->event_y, e->state, e->root_x, e->root_y);
+    break;
+  }
+  case XCB_ENTER_NOTIFY:
+  {
+    // Coming in is a move to where the pointer came in.
+    const auto* e = static_cast<const xcb_enter_notify_event_t*>(raw);
+    if (e->mode == XCB_NOTIFY_MODE_NORMAL && e->event == window_)
+      OnMotion(e->event_x, e->event_y, e->state, e->root_x, e->root_y);
     break;
   }
   case XCB_KEY_PRESS:
@@ -170,11 +185,8 @@ void IGraphicsX11::HandleEvent(const void* raw)
   {
     // Leaving as a grab begins or ends is no leaving: the press goes on.
     const auto* e = static_cast<const xcb_leave_notify_event_t*>(raw);
-    if (e->mode != XCB_NOTIFY_MODE_NORMAL || pressButton_)
-      break;
-    for (int32_t i = 0; i < controls_.GetCount(); ++i)
-      controls_.Get(i)->OnMouseOut();
-    mouseOver_ = -1;
+    if (e->mode == XCB_NOTIFY_MODE_NORMAL && !pressButton_ && e->event == window_)
+      OnLeave();
     break;
   }
   case XCB_MAP_NOTIFY:
@@ -182,11 +194,12 @@ void IGraphicsX11::HandleEvent(const void* raw)
       mapped_ = true;
     break;
   case XCB_UNMAP_NOTIFY:
-    // A drag cannot go on in a window that is not shown.
+    // A drag cannot go on in a window that is not shown, nor a tip stay over it.
     if (static_cast<const xcb_unmap_notify_event_t*>(raw)->window == window_)
     {
       mapped_ = false;
       EndDrag();
+      HideTooltip();
     }
     break;
   case XCB_DESTROY_NOTIFY:
@@ -233,6 +246,8 @@ void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t
   }
   if (!PressesControls(button))
     return;
+  // A press takes the tip away; it comes back once the pointer has moved and rested.
+  HideTooltip();
   // A press while another button holds a drag is passed by, and so is its release.
   if (pressButton_ && pressButton_ != button)
     return;
@@ -282,7 +297,7 @@ void IGraphicsX11::OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32
     IGraphics::OnMouseUp(x, y, &mod);
 }
 
-void IGraphicsX11::OnMotion(int32_t x, int32_t y, uint32_t state)
+void IGraphicsX11::OnMotion(int32_t x, int32_t y, uint32_t state, int32_t rootX, int32_t rootY)
 {
   const IMouseModifiers mod = ModifiersOf(state);
   if (mod.left || mod.right)
@@ -296,7 +311,20 @@ void IGraphicsX11::OnMotion(int32_t x, int32_t y, uint32_t state)
     }
     return;
   }
-  IGraphics::OnMouseOver(x, y, &mod);
+  if (IGraphics::OnMouseOver(x, y, &mod) && tooltips_)
+    TooltipSeesMove(x, y, rootX, rootY);
+}
+
+void IGraphicsX11::OnLeave()
+{
+  HideTooltip();
+  // Coming back is a new arrival. Not so after a leave that a menu or dialog caused by
+  // opening under the pointer: after it, the control keeps its turn.
+  if (modalDepth_ == 0)
+    FollowTooltipTo(-1);
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+    controls_.Get(i)->OnMouseOut();
+  mouseOver_ = -1;
 }
 
 void IGraphicsX11::GrabPointer()

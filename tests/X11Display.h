@@ -80,6 +80,34 @@ public:
     return out;
   }
 
+  // The shown top-level windows that call themselves tooltips.
+  std::vector<xcb_window_t> ShownTooltips()
+  {
+    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE"), tooltip = Atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    std::vector<xcb_window_t> out;
+    for (xcb_window_t window : Children(screen_->root))
+    {
+      auto* reply =
+          xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, type, XCB_ATOM_ATOM, 0, 1), nullptr);
+      const bool isTip = reply && xcb_get_property_value_length(reply) == 4 &&
+                         *static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) == tooltip;
+      std::free(reply);
+      if (isTip && Mapped(window))
+        out.push_back(window);
+    }
+    return out;
+  }
+
+  // Where the window lies in its parent; false when it is not there.
+  bool Position(xcb_window_t window, int& x, int& y)
+  {
+    auto* reply = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+    x = reply ? reply->x : -1;
+    y = reply ? reply->y : -1;
+    std::free(reply);
+    return reply != nullptr;
+  }
+
   bool Mapped(xcb_window_t window)
   {
     auto* reply = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);

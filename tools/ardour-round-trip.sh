@@ -20,43 +20,11 @@ if ! command -v ardour7-lua >/dev/null; then
   [ "${QX_NOTHING_SKIPS:-0}" = 1 ] && exit 1
   exit 77
 fi
-case $kind in
-  vst3) type=VST3 scanner=ardour-vst3-scanner ;;
-  vst2) type=LXVST scanner=ardour-vst-scanner ;;
-  *) echo "unknown plug-in kind $kind"; exit 2 ;;
-esac
-
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
-  XDG_STATE_HOME=$work/state
-config=$XDG_CONFIG_HOME/ardour7
-mkdir -p "$HOME" "$config/scripts" "$config/export" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$work/plugins"
+. "$here/ardour/scratch-home.sh"
+ardour_scratch_home "$kind" "$module" "$work" || exit $?
+mkdir -p "$config/scripts" "$config/export"
 cp "$here/ardour/qx_test_signal.lua" "$config/scripts/"
 cp "$here/ardour/qx-float-wav.format" "$here/ardour/qx-float-wav.preset" "$config/export/"
-
-# Ardour keeps a scanned module only while its cache is not older than the module, and
-# stores the module's time in whole seconds: a module with a fraction of a second in its
-# time stamp would never be found.
-cp -r "$module" "$work/plugins/"
-plugin=$work/plugins/$(basename "$module")
-stamp=$(($(date +%s) - 2))
-find "$work/plugins" -exec touch -h -d "@$stamp" {} +
-# The plug-in folder is known from the first start on, so that the first start's plug-in
-# discovery takes the scanner's cache.
-option=plugin-path-vst3; [ "$kind" = vst2 ] && option=plugin-path-lxvst
-cat > "$config/config" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="$option" value="$work/plugins"/>
-  </Config>
-</Ardour>
-XML
-if ! LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/$scanner -q -f "$plugin" > "$work/scan.log" 2>&1; then
-  echo "Ardour's scanner did not take $(basename "$module"):"; cat "$work/scan.log"; exit 1
-fi
 
 session=$work/session
 for pass in create reload; do

@@ -9,6 +9,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to give its users real-time limits: not on a build machine.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
 APT=(apt-get -y -q -o DPkg::Lock::Timeout=600)
 
 packages=(
@@ -20,10 +22,12 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth
-  libxcb1-dev libxcb-shm0-dev x11-utils xdotool imagemagick
+  libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev x11-utils xdotool imagemagick
   locales
   sox
   ardour libgtkmm-3.0-dev
+  # Ardour's GUI offers no dummy backend: its editor check runs on JACK's dummy driver.
+  jackd2
 )
 
 missing=()

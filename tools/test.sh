@@ -163,6 +163,11 @@ if [ -d build/win64 ]; then
     failed=$((failed + 1))
   fi
 fi
+# Where the Linux editor's tabs differ from the Windows ones, for the record (no limit is
+# held to yet): the counts, and pictures of the differing pixels in build/screenshots/diff.
+if [ -s build/screenshots/editor-plugin.png ] && [ -s build/linux/screenshots/editor-plugin.png ]; then
+  python3 tools/compare-editor-shots.py build/screenshots build/linux/screenshots --diff build/screenshots/diff || true
+fi
 stop_wine
 
 if [ "$broken" != 0 ]; then

@@ -5,6 +5,7 @@
 // real pointer is wherever other tests on the display put it. Without a display every
 // test skips.
 #include "tests/SkipPolicy.h"
+#include "TooltipWalks.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,18 @@
 
 using namespace gfxtest;
 using namespace wintest;
+using namespace tipwalk;
 
 namespace
 {
-// Two controls with tips, "Drive" at (10, 10)-(40, 40) and "Tone" at (60, 10)-(90, 40),
-// and one without at (110, 10)-(140, 40); the rest is background.
+// The walks' controls (TooltipWalks.h).
 struct Rig
 {
   Rig()
   {
-    auto* drive = new EventControl(log, "drive", &plug, IRectangle(10, 10, 40, 40));
-    drive->SetTooltip("Drive");
-    auto* tone = new EventControl(log, "tone", &plug, IRectangle(60, 10, 90, 40));
-    tone->SetTooltip("Tone");
-    g.AttachControl(drive);
-    g.AttachControl(tone);
-    g.AttachControl(new EventControl(log, "plain", &plug, IRectangle(110, 10, 140, 40)));
+    AttachWalkControls(g, [this](const char* name, const IRectangle& rect) {
+      return new EventControl(log, name, &plug, rect);
+    });
     g.HandleMouseOver(true);
     g.EnableTooltips(true);
     editor = static_cast<HWND>(g.OpenWindow(host.window));
@@ -95,24 +92,6 @@ protected:
   }
 };
 
-// One step of the pointer: a move to (x, y), leaving the window, or a rest after which
-// the named tip shows ("" : none shows).
-struct Step
-{
-  enum Kind
-  {
-    kMove,
-    kLeave,
-    kRest,
-  } kind;
-  int x = 0, y = 0;
-  const char* tip = "";
-};
-
-Step Move(int x, int y) { return {Step::kMove, x, y}; }
-Step Leave() { return {Step::kLeave}; }
-Step Rest(const char* tip) { return {Step::kRest, 0, 0, tip}; }
-
 // Takes the steps; a rest waits for its tip to show, or a while for none to show.
 void Walk(Rig& r, const std::vector<Step>& steps)
 {
@@ -130,24 +109,7 @@ void Walk(Rig& r, const std::vector<Step>& steps)
 
 TEST_F(Tooltip, RestingOnAControlShowsItsTipHoweverThePointerArrived)
 {
-  const struct
-  {
-    const char* what;
-    std::vector<Step> steps;
-  } cases[] = {
-      {"arriving in one move", {Move(20, 20), Rest("Drive")}},
-      {"moving on inside the control", {Move(15, 15), Move(20, 20), Move(30, 25), Rest("Drive")}},
-      {"leaving the window and coming back", {Move(20, 20), Leave(), Move(22, 22), Rest("Drive")}},
-      {"leaving for the background and coming back",
-       {Move(20, 20), Move(50, 70), Move(25, 20), Move(26, 21), Rest("Drive")}},
-      {"straight from a control whose tip shows",
-       {Move(20, 20), Rest("Drive"), Move(65, 20), Move(70, 25), Rest("Tone")}},
-      {"back to the control whose tip showed, by another control",
-       {Move(20, 20), Rest("Drive"), Move(70, 20), Move(20, 20), Move(21, 21), Rest("Drive")}},
-      {"after a tip showed and the window was left",
-       {Move(20, 20), Rest("Drive"), Leave(), Move(20, 25), Rest("Drive")}},
-  };
-  for (const auto& c : cases)
+  for (const auto& c : WalksToATip())
   {
     SCOPED_TRACE(c.what);
     Rig r;
@@ -162,19 +124,7 @@ TEST_F(Tooltip, RestingOnAControlShowsItsTipHoweverThePointerArrived)
 // not even after a tip showed elsewhere: the tooltip never shows empty.
 TEST_F(Tooltip, NoTipShowsWhereThereIsNoText)
 {
-  const struct
-  {
-    const char* what;
-    std::vector<Step> steps;
-  } cases[] = {
-      {"a control without a tip", {Move(120, 20), Rest("")}},
-      {"the background", {Move(50, 70), Rest("")}},
-      {"a control without a tip, straight from one whose tip shows",
-       {Move(20, 20), Rest("Drive"), Move(115, 20), Move(120, 25), Rest("")}},
-      {"the background, straight from a control whose tip shows",
-       {Move(20, 20), Rest("Drive"), Move(50, 70), Move(55, 75), Rest("")}},
-  };
-  for (const auto& c : cases)
+  for (const auto& c : WalksToNoTip())
   {
     SCOPED_TRACE(c.what);
     Rig r;

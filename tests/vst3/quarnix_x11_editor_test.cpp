@@ -2,7 +2,8 @@
 // gives the test one): the view embeds its window in a window of the host's own as XEmbed
 // asks, is served by the host's run loop, draws its images, switches tabs and turns a knob
 // under xdotool's hand with the edit reaching the host, passes the keys it does not use on
-// to the host's window, closes and opens again, works
+// to the host's window, shows a knob's tooltip once the pointer rests on it, closes and
+// opens again, works
 // beside a second editor, and survives its host window being destroyed first. Each tab is
 // written as a PNG into QX_X11_SCREENSHOT_DIR.
 #include "QuarnixScenario.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 using namespace qxtest;
 
@@ -250,6 +253,35 @@ TEST_F(X11Editor, WheelAndDoubleClick)
   loop_.Turn();
   EXPECT_NEAR(LastPerformed(a, 0), start, 2e-6) << "back at the default";
   EXPECT_TRUE(display_.PointerFree());
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// Resting on a knob shows its tooltip below the pointer a moment later; moving off it to
+// the background takes the tip away.
+TEST_F(X11Editor, RestingOnAKnobShowsItsTooltip)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ASSERT_NE(Open(a, parent), 0u);
+  ASSERT_TRUE(Hand("mousemove " + std::to_string(kVolumeKnobX) + " " + std::to_string(kVolumeKnobY)));
+  // The tip waits for the pointer to rest as long as a Windows tooltip does, not a second.
+  std::vector<xcb_window_t> tips;
+  for (int k = 0; k < 300 && tips.empty(); ++k)
+  {
+    loop_.Turn();
+    tips = display_.ShownTooltips();
+    if (tips.empty())
+      usleep(10000);
+  }
+  ASSERT_EQ(tips.size(), 1u) << "the tip shows";
+  int x = 0, y = 0;
+  ASSERT_TRUE(display_.Position(tips[0], x, y));
+  EXPECT_EQ(x, kVolumeKnobX);
+  EXPECT_GT(y, kVolumeKnobY);
+  ASSERT_TRUE(Hand("mousemove 300 20"));
+  loop_.Turn();
+  EXPECT_TRUE(display_.ShownTooltips().empty()) << "gone with the pointer";
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
 
