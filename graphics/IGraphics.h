@@ -106,6 +106,8 @@ public:
   bool DrawRect(const IArgbColor& colour, const IRectangle& rect);
   // Text drawing and the style's font come from the text layer.
   bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
+  // The same into another bitmap than the back buffer (a popup's own, say).
+  bool DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   PIX_CachedFont* GetCachedFont(ITextStyle* style);
   // The redraw timer's period in milliseconds for a redraw rate in frames a second.
   static uint32_t TimerPeriod(double fps);

@@ -124,6 +124,11 @@ IRectangle IGraphics::PlaceMeasuredText(const IRectangle& rect, int32_t align, i
 
 bool IGraphics::DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure)
 {
+  return DrawTextInto(drawBitmap_, style, text, rect, measure);
+}
+
+bool IGraphics::DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char* text, IRectangle* rect, bool measure)
+{
   if (!text || !*text)
     return true;
   if (!style || !rect)
@@ -145,11 +150,11 @@ bool IGraphics::DrawText(ITextStyle* style, const char* text, IRectangle* rect, 
   if (measure)
   {
     PIX_TextRect size;
-    font->DrawText(drawBitmap_, text, -1, &size, format | PIX_TEXT_MEASURE);
+    font->DrawText(target, text, -1, &size, format | PIX_TEXT_MEASURE);
     *rect = PlaceMeasuredText(*rect, style->align, size.right - size.left, size.bottom - size.top);
     return true;
   }
   PIX_TextRect area{rect->left, rect->top, rect->right, rect->bottom};
-  font->DrawText(drawBitmap_, text, -1, &area, format);
+  font->DrawText(target, text, -1, &area, format);
   return true;
 }

@@ -1,0 +1,147 @@
+// File dialogs and links through the desktop, for window layers without native dialogs:
+// the desktop portal's file chooser where the session bus has one, else the chooser of
+// `zenity` or `kdialog`, and the link opener `xdg-open`, the programs each run as a child
+// process without a shell. The programs are run through an injectable runner, so that the
+// argument lists and the reading of the programs' answers can be checked without them;
+// the POSIX runner is the real one.
+#pragma once
+
+#include "core/Records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class PortalFileChooser;
+
+// Whether a chooser's answer can be used as a file path: one absolute path of well-formed
+// UTF-8 (the file helpers take UTF-8), no line breaks or zero bytes, not a folder, not
+// longer than a path can be.
+bool UsableChosenPath(const std::string& path);
+
+struct CommandResult
+{
+  bool started = false;   // the program could be started
+  int32_t exitCode = -1;  // its exit status; -1 when it did not end by exiting
+  std::string output;     // its standard output, at most the limit asked for
+  bool truncated = false; // it wrote more than the limit
+};
+
+class ICommandRunner
+{
+public:
+  virtual ~ICommandRunner() = default;
+  // The full path of the program in the folders of PATH; empty when none has it.
+  virtual std::string Find(const char* program) = 0;
+  // Runs argv[0] (a full path) with the rest as its arguments, no shell between: its input
+  // empty, its error output dropped. Waits for it to end, calling whileWaiting (when set)
+  // every little while meanwhile.
+  virtual CommandResult Run(const std::vector<std::string>& argv, size_t outputLimit,
+                            const std::function<void()>& whileWaiting) = 0;
+  // Starts argv[0] the same way without waiting for it; false when it could not start.
+  virtual bool Start(const std::vector<std::string>& argv) = 0;
+  // The value of an environment variable, empty when unset.
+  virtual std::string Environment(const char* name) = 0;
+};
+
+class DesktopDialogs
+{
+public:
+  enum class Picker : int32_t { None, Zenity, KDialog };
+  // How a picker's answer was read.
+  enum class Answer : int32_t
+  {
+    Chosen,    // a path
+    Cancelled, // the user closed the chooser (a non-zero exit)
+    Unusable,  // the program did not start, or wrote something that is no single absolute UTF-8 path
+  };
+  // Shows a message box of the type codes ShowMessageBox takes; returns its result code.
+  using ShowBox = std::function<int32_t(const char* text, const char* caption, int32_t type)>;
+
+  static constexpr size_t kMaxPathBytes = 4096;
+  static constexpr size_t kMaxAddressBytes = 2048;
+  static const char* const kNoPickerMessage;
+  static const char* const kUnusableMessage;
+
+  DesktopDialogs(ICommandRunner& runner, ShowBox showBox);
+  // Called while a chooser is open, so the window layer can serve its own windows.
+  void SetWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
+  // Asks the desktop portal first, where the session bus has one; parentWindow is the
+  // portal's name of the editor's window ("x11:<hex id>"), or empty.
+  void SetPortal(PortalFileChooser* portal, std::string parentWindow)
+  {
+    portal_ = portal;
+    parentWindow_ = std::move(parentWindow);
+  }
+
+  // The chooser to use and its full path: kdialog first on a KDE desktop, else zenity,
+  // else kdialog; None when neither is installed.
+  Picker FindPicker(std::string& path);
+
+  // As IGraphics::AskForFile: action 1 saves, anything else opens; extensions are blank-
+  // separated ("csv txt"). On return file holds the chosen path or is empty, and
+  // directory the chosen file's folder (with its final '/'). The portal's chooser serves
+  // first, else zenity or kdialog. Without a chooser, or with an answer that cannot be
+  // used, a message says so and file is empty.
+  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions);
+
+  // As IGraphics::OpenURL: asks confirmText first when given (yes or no), opens the address
+  // with xdg-open, and shows errorText when that fails.
+  bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText);
+
+  // ---- The pure parts
+
+  // The picker's argument list (program path first). startFolder ends in '/'.
+  static std::vector<std::string> PickerArguments(Picker picker, const std::string& program, int32_t action,
+                                                  const std::string& startFolder, const std::string& startName,
+                                                  const char* extensions);
+  // The extensions that can stand in a filter: letters, digits, '_', '+' and '-' only.
+  static std::vector<std::string> FilterExtensions(const char* extensions);
+  // Reads a picker's answer; on Chosen, path holds it.
+  static Answer ReadAnswer(const CommandResult& result, std::string& path);
+  // The chosen save path with the first extension added when its name has none.
+  static std::string WithDefaultExtension(const std::string& path, const char* extensions);
+  // Whether an address may be handed to xdg-open: not empty, no control characters, not
+  // taken for an option, not too long.
+  static bool UsableAddress(const char* address);
+  // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+  static bool ValidUtf8(const std::string& text);
+
+private:
+  // Sets file and directory from a chosen path.
+  void TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file, GrowString& directory);
+
+  ICommandRunner& runner_;
+  ShowBox showBox_;
+  std::function<void()> whileWaiting_;
+  PortalFileChooser* portal_ = nullptr;
+  std::string parentWindow_;
+};
+
+#if !defined(_WIN32)
+// Runs programs with posix_spawn; reaps the ones it started without waiting as they end.
+class PosixCommandRunner : public ICommandRunner
+{
+public:
+  PosixCommandRunner() = default;
+  ~PosixCommandRunner() override;
+  PosixCommandRunner(const PosixCommandRunner&) = delete;
+  PosixCommandRunner& operator=(const PosixCommandRunner&) = delete;
+
+  std::string Find(const char* program) override;
+  CommandResult Run(const std::vector<std::string>& argv, size_t outputLimit,
+                    const std::function<void()>& whileWaiting) override;
+  bool Start(const std::vector<std::string>& argv) override;
+  std::string Environment(const char* name) override;
+
+  // Started programs not yet seen to end.
+  size_t Running() const { return started_.size(); }
+  // Collects the started programs that have ended.
+  void Reap();
+
+private:
+  std::vector<int> started_;
+};
+#endif
