@@ -3,6 +3,7 @@
 // its own.
 #include "graphics/IGraphicsX11Internal.h"
 
+#include "graphics/DesktopDialogs.h"
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/IEffectBase.h"
@@ -276,6 +277,8 @@ void IGraphicsX11::DestroyConnection()
 void IGraphicsX11::WindowGone()
 {
   EndDrag();
+  // The entry's window was a child of the editor's: it went with it.
+  DropEntry();
   // The hidden pointer was the window's own cursor: it shows again with the window gone.
   cursorHidden_ = false;
   window_ = 0;
@@ -363,15 +366,34 @@ void IGraphicsX11::PutArea(const IRectangle& rect)
     x.Sync();
     return;
   }
-  const int32_t band = RowsPerRequest(cols, x.maxRequestBytes);
-  for (int32_t y = top; y < bottom; y += band)
+  PutPixels(window_, pixels + size_t(top) * size_t(span) + left, span, cols, bottom - top, left, top);
+}
+
+void IGraphicsX11::PutPixels(uint32_t target, const uint32_t* pixels, int32_t span, int32_t cols, int32_t rows,
+                             int32_t x, int32_t y)
+{
+  Connection& xc = *connection_;
+  const int32_t band = RowsPerRequest(cols, xc.maxRequestBytes);
+  for (int32_t done = 0; done < rows; done += band)
   {
-    const int32_t rows = bottom - y < band ? bottom - y : band;
-    x.rows.resize(size_t(cols) * size_t(rows));
-    for (int32_t r = 0; r < rows; ++r)
-      copyRow(x.rows.data() + size_t(r) * size_t(cols), y + r);
-    xcb_put_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, x.gc, uint16_t(cols), uint16_t(rows), int16_t(left),
-                  int16_t(y), 0, 24, uint32_t(x.rows.size() * 4), reinterpret_cast<const uint8_t*>(x.rows.data()));
+    const int32_t n = rows - done < band ? rows - done : band;
+    const uint32_t* from = pixels + size_t(done) * size_t(span);
+    const uint32_t* data = from;
+    if (span != cols || xc.swapBytes)
+    {
+      // The request carries its rows packed (and in the server's byte order).
+      xc.rows.resize(size_t(cols) * size_t(n));
+      for (int32_t r = 0; r < n; ++r)
+        for (int32_t i = 0; i < cols; ++i)
+        {
+          const uint32_t pixel = from[size_t(r) * size_t(span) + size_t(i)];
+          xc.rows[size_t(r) * size_t(cols) + size_t(i)] = xc.swapBytes ? __builtin_bswap32(pixel) : pixel;
+        }
+      data = xc.rows.data();
+    }
+    xcb_put_image(xc.c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, xc.gc, uint16_t(cols), uint16_t(n), int16_t(x),
+                  int16_t(y + done), 0, 24, uint32_t(size_t(cols) * size_t(n) * 4),
+                  reinterpret_cast<const uint8_t*>(data));
   }
 }
 
@@ -383,46 +405,6 @@ int32_t IGraphicsX11::EventDescriptor()
 }
 
 uint32_t IGraphicsX11::TimerPeriodMs() { return TimerPeriod(fps_); }
-
-// ---- What this layer leaves to the user's cancel
-
-int IGraphicsX11::ShowMessageBox(const char*, const char*, int)
-{
-  ModalScope modal(*this);
-  return 0;
-}
-
-IMenu* IGraphicsX11::PopupMenu(IMenu*, const IRectangle&)
-{
-  ModalScope modal(*this);
-  return nullptr;
-}
-
-void IGraphicsX11::CreateTextEntry(IControl*, const ITextStyle&, const IRectangle&, const char*, ParamRecord*) {}
-
-void IGraphicsX11::AskForFile(GrowString& file, int32_t, GrowString&, const char*)
-{
-  ModalScope modal(*this);
-  file.Set("");
-}
-
-bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
-{
-  ModalScope modal(*this);
-  return false;
-}
-
-bool IGraphicsX11::OpenURL(const char*, const char*, const char*, const char*)
-{
-  ModalScope modal(*this);
-  return false;
-}
-
-bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
-{
-  text.Set("");
-  return false;
-}
 
 // ---- Folders
 
