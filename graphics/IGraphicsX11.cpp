@@ -268,6 +268,9 @@ void IGraphicsX11::DestroyConnection()
     xcb_flush(connection_->c);
     xcb_disconnect(connection_->c);
   }
+  for (void* event : deferred_)
+    std::free(event);
+  deferred_.clear();
   delete connection_;
   connection_ = nullptr;
   window_ = 0;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct xcb_key_press_event_t;
 class DrawnTextEntry;
@@ -208,6 +209,9 @@ private:
   uint32_t entryWindow_ = 0;
   IControl* entryControl_ = nullptr;
   ParamRecord* entryParam_ = nullptr;
+  // The user's input that came while the clipboard's owner was being waited for, handled
+  // before any newer event (xcb's events, each allocated with malloc).
+  std::vector<void*> deferred_;
   // Runs the desktop's programs; kept, so that the links' openers are reaped as they end.
   std::unique_ptr<PosixCommandRunner> runner_;
 };

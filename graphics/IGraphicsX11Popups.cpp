@@ -130,8 +130,7 @@ int32_t IGraphicsX11::MenuKey(uint32_t keysym)
   case kKeyLeft: return int32_t(DrawnMenu::Key::Left);
   case kKeyRight: return int32_t(DrawnMenu::Key::Right);
   case kKeyReturn:
-  case kKeyPadEnter:
-  case kKeySpace: return int32_t(DrawnMenu::Key::Enter);
+  case kKeyPadEnter: return int32_t(DrawnMenu::Key::Enter);
   case kKeyEscape: return int32_t(DrawnMenu::Key::Escape);
   default: return -1;
   }
@@ -774,9 +773,8 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
     return false;
   xcb_convert_selection(x.c, window_, clipboard, utf8, into, XCB_CURRENT_TIME);
   // The owner answers with a notification on the editor's window; the user's input that
-  // comes meanwhile is kept for the editor and handled once the answer is in.
+  // comes meanwhile is kept for the editor, to be handled after the event being handled.
   bool answered = false, converted = false;
-  std::vector<xcb_generic_event_t*> kept;
   auto take = [&](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     if (EventType(event) == XCB_SELECTION_NOTIFY)
@@ -790,11 +788,11 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
     }
     if (HandleWindowEvent(event))
       return true;
-    auto* copy = static_cast<xcb_generic_event_t*>(std::malloc(sizeof(xcb_generic_event_t)));
-    if (copy)
+    // Kept for after the answer: a key typed after a paste goes in after the pasted text.
+    if (void* copy = std::malloc(sizeof(xcb_generic_event_t)))
     {
       std::memcpy(copy, event, sizeof(xcb_generic_event_t));
-      kept.push_back(copy);
+      deferred_.push_back(copy);
     }
     return true;
   };
@@ -816,12 +814,6 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
       }
     }
     std::free(reply);
-  }
-  for (xcb_generic_event_t* event : kept)
-  {
-    if (connection_)
-      HandleEvent(event);
-    std::free(event);
   }
   return ok;
 }

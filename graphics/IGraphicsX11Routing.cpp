@@ -95,7 +95,14 @@ void IGraphicsX11::DrainEvents(bool userInput)
   // then: the connection is looked at again after every event.
   while (connection_)
   {
-    xcb_generic_event_t* event = xcb_poll_for_event(connection_->c);
+    xcb_generic_event_t* event = nullptr;
+    if (!deferred_.empty())
+    {
+      event = static_cast<xcb_generic_event_t*>(deferred_.front());
+      deferred_.erase(deferred_.begin());
+    }
+    else
+      event = xcb_poll_for_event(connection_->c);
     if (!event)
       break;
     if (userInput)

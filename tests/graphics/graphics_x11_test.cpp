@@ -4,13 +4,18 @@
 // destroyed under it.
 #include "graphics/IGraphicsX11.h"
 
+#include "graphics/DrawnDialogs.h"
+#include "graphics/IControl.h"
+
 #include "graphics/pix/PIX_Bitmap.h"
 #include "tests/SkipPolicy.h"
 #include "tests/X11Display.h"
+#include "tests/X11PopupSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -145,7 +150,8 @@ TEST_F(X11Layer, FoldersEndInTheirSeparator)
   EXPECT_EQ(std::string(path.Get()), host);
 }
 
-TEST_F(X11Layer, DialogsTheLayerDoesNotServeAnswerCancelled)
+// Without a window there is nothing to show a popup over: every dialog answers cancelled.
+TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
 {
   GrowString file, folder;
   file.Set("/tmp/earlier.csv");
@@ -187,6 +193,22 @@ protected:
     for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
       for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
         bitmap->GetBits()[y * bitmap->GetRowSpan() + x] = colour;
+  }
+
+  // Serves the editor's events until done says so, waiting for more while none are there
+  // (at most a generous while, against a hang).
+  template <class Done>
+  void ServeUntil(Done done)
+  {
+    for (int round = 0; round < 100 && !done(); ++round)
+    {
+      graphics_.ServeEvents();
+      if (done())
+        return;
+      pollfd fd = {graphics_.EventDescriptor(), POLLIN, 0};
+      if (fd.fd < 0 || poll(&fd, 1, 2000) <= 0)
+        return;
+    }
   }
 
   HostDisplay display_;
@@ -265,5 +287,209 @@ TEST_F(X11Window, AHostWindowDestroyedFirstClosesTheEditor)
   EXPECT_TRUE(graphics_.DrawScreen(IRectangle(0, 0, 580, 750)));
   graphics_.CloseWindow();
   EXPECT_EQ(graphics_.EventDescriptor(), -1);
+}
+
+// ---- Popups on the display
+
+// The centre of entry i of a menu level of n entries (no separators) shown at place.
+std::string Entry(const PopupPlace& place, int i, int n)
+{
+  // The level's border and padding, 3 pixels above and below its entries.
+  return At(place.x + place.w / 2, place.y + 3 + (place.h - 6) * (2 * i + 1) / (2 * n));
+}
+
+// A menu of three entries, the last opening a submenu of two.
+struct TestMenu
+{
+  TestMenu()
+  {
+    top.AddEntry(new IMenuEntry("One"));
+    top.AddEntry(new IMenuEntry("Two"));
+    top.AddEntry(new IMenuEntry("More", 0, &sub));
+    sub.AddEntry(new IMenuEntry("Three"));
+    sub.AddEntry(new IMenuEntry("Four"));
+  }
+  IMenu sub;
+  IMenu top;
+};
+
+// A menu opens under its anchor in a window of its own and holds the pointer and the
+// keyboard; keys, presses on its entries and presses outside it end it, and the pointer
+// is free again after. The editor's call waits for the user; the hand acts from another
+// thread once the menu shows.
+TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
+{
+  using Act = std::function<void(PopupWatcher&, const PopupPlace&)>;
+  const struct
+  {
+    const char* name;
+    Act act;
+    int chosenLevel; // 0 the top menu, 1 the submenu, -1 nothing chosen
+    int chosenIndex;
+  } cases[] = {
+      {"down down enter", [](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Return"); }, 0, 1},
+      {"a click on an entry",
+       [](PopupWatcher&, const PopupPlace& p) { Hand(Entry(p, 0, 3) + " click 1"); }, 0, 0},
+      {"into the submenu by keys", [](PopupWatcher&, const PopupPlace&) { Hand("key Up Right Down Return"); }, 1, 1},
+      {"into the submenu by the pointer",
+       [](PopupWatcher& watcher, const PopupPlace& p) {
+         Hand(Entry(p, 2, 3));
+         const PopupPlace sub = watcher.Next();
+         if (sub.window)
+           Hand(Entry(sub, 0, 2) + " click 1");
+         else
+           Hand("key Escape");
+       },
+       1, 0},
+      {"escape", [](PopupWatcher&, const PopupPlace&) { Hand("key Escape"); }, -1, -1},
+      {"a click outside, on the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(500, 700) + " click 1"); },
+       -1, -1},
+      {"a click outside, off the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(1000, 600) + " click 1"); },
+       -1, -1},
+  };
+  for (const auto& c : cases)
+  {
+    TestMenu menu;
+    PopupHand hand([&](PopupWatcher& watcher, const PopupPlace& place) {
+      EXPECT_EQ(place.x, 40) << c.name << ": the menu opens at its anchor's left";
+      EXPECT_EQ(place.y, 80) << c.name << ": below it";
+      c.act(watcher, place);
+    });
+    IMenu* chosen = graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80));
+    ASSERT_TRUE(hand.Shown()) << c.name;
+    IMenu* const levels[] = {&menu.top, &menu.sub};
+    if (c.chosenLevel < 0)
+      EXPECT_EQ(chosen, nullptr) << c.name;
+    else
+    {
+      EXPECT_EQ(chosen, levels[c.chosenLevel]) << c.name;
+      EXPECT_EQ(chosen ? chosen->chosenIndex : -2, c.chosenIndex) << c.name;
+    }
+    EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
+    EXPECT_TRUE(graphics_.WindowIsOpen()) << c.name;
+  }
+}
+
+// The host destroys its window while a menu is open: the menu's loop ends with the
+// editor's window, and the call returns with nothing chosen.
+TEST_F(X11Window, AMenuEndsWithTheEditorsWindow)
+{
+  TestMenu menu;
+  HostDisplay host;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) { host.Destroy(parent_); });
+  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  ASSERT_TRUE(hand.Shown());
+  parent_ = 0;
+  EXPECT_FALSE(graphics_.WindowIsOpen());
+  EXPECT_TRUE(display_.PointerFree());
+}
+
+// A message box shows centred over the editor and answers with the button the user picks,
+// by key, by its letter or with the pointer; escape gives Cancel where there is one.
+TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
+{
+  const int kYesNoCancel = DrawnMessageBox::kYesNoCancel;
+  const struct
+  {
+    const char* name;
+    int type;
+    const char* keys; // null: a click on the button at index button
+    int button;
+    int answer;
+  } cases[] = {
+      {"enter on the default", DrawnMessageBox::kOkCancel, "Return", 0, DrawnMessageBox::kAnswerOk},
+      {"escape", kYesNoCancel, "Escape", 0, DrawnMessageBox::kAnswerCancel},
+      {"tab then space", kYesNoCancel, "Tab space", 0, DrawnMessageBox::kAnswerNo},
+      {"the letter of No", kYesNoCancel, "n", 0, DrawnMessageBox::kAnswerNo},
+      {"a click on Cancel", kYesNoCancel, nullptr, 2, DrawnMessageBox::kAnswerCancel},
+      {"a click on Yes", DrawnMessageBox::kYesNo, nullptr, 0, DrawnMessageBox::kAnswerYes},
+  };
+  for (const auto& c : cases)
+  {
+    // The same box, laid out as the layer lays it out, tells where its buttons are.
+    GraphicsPopupText text(graphics_);
+    const DrawnMessageBox layout("Save the curve?", "Quarnix", c.type, IRectangle(0, 0, 580, 750),
+                                 IRectangle(0, 0, 1280, 800), text);
+    PopupHand hand([&](PopupWatcher&, const PopupPlace& place) {
+      EXPECT_EQ(place.x, layout.Frame().left) << c.name;
+      EXPECT_EQ(place.y, layout.Frame().top) << c.name;
+      if (c.keys)
+        Hand(std::string("key ") + c.keys);
+      else
+      {
+        const IRectangle& b = layout.GetButtons()[size_t(c.button)].rect;
+        Hand(At(place.x + (b.left + b.right) / 2, place.y + (b.top + b.bottom) / 2) + " click 1");
+      }
+    });
+    EXPECT_EQ(graphics_.ShowMessageBox("Save the curve?", "Quarnix", c.type), c.answer) << c.name;
+    ASSERT_TRUE(hand.Shown()) << c.name;
+    EXPECT_TRUE(display_.PointerFree()) << c.name;
+  }
+}
+
+// A control that keeps the text its entry hands on.
+class NamedControl : public IControl
+{
+public:
+  NamedControl() : IControl(nullptr, IRectangle(100, 200, 260, 218)) { SetTextEntryLength(31); }
+  bool Draw(IGraphics*) override { return true; }
+  void AcceptEnteredText(const char* text) override { accepted.push_back(text); }
+  std::vector<std::string> accepted;
+};
+
+// The entry opens over its control with its text selected: typing replaces it, enter
+// commits, escape and a press on the editor outside it cancel, and control and V pastes
+// the clipboard's text.
+TEST_F(X11Window, TheTextEntryCommitsAndCancelsAsOnWindows)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> hand; // xdotool's commands in turn, the pointer over the entry first
+    bool accepted;
+    const char* text;
+  } cases[] = {
+      {"typed and entered", {"type 'Lead 2'"}, true, "Lead 2"},
+      {"escape", {"type 'Lead 2'", "key Escape"}, false, ""},
+      {"a press outside the box", {"type 'Lead 2'", "mousemove 400 600 click 1"}, false, ""},
+      {"pasted", {"key ctrl+v"}, true, "from the clipboard"},
+      {"the end key and more typed", {"key End", "type ' B'"}, true, "Old name B"},
+  };
+  ClipboardOwner clipboard("from the clipboard\nsecond line");
+  for (const auto& c : cases)
+  {
+    NamedControl control;
+    graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), "Old name", nullptr);
+    ASSERT_TRUE(graphics_.TextEntryOpen()) << c.name;
+    // xdotool's typing takes every word after it: each step is a command of its own.
+    ASSERT_TRUE(Hand(At(150, 205))) << c.name;
+    for (const std::string& step : c.hand)
+      ASSERT_TRUE(Hand(step)) << c.name << ": " << step;
+    ASSERT_TRUE(!c.accepted || Hand("key Return")) << c.name;
+    // The entry closes as the events are served.
+    ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
+    EXPECT_FALSE(graphics_.TextEntryOpen()) << c.name;
+    if (c.accepted)
+    {
+      ASSERT_EQ(control.accepted.size(), 1u) << c.name;
+      EXPECT_EQ(control.accepted[0], c.text) << c.name;
+    }
+    else
+      EXPECT_TRUE(control.accepted.empty()) << c.name;
+  }
+}
+
+TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
+{
+  GrowString text;
+  text.Set("left over");
+  // Nobody owns the clipboard: the server answers at once that there is nothing.
+  EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
+  EXPECT_STREQ(text.Get(), "");
+  {
+    ClipboardOwner owner("Quarnix \xE2\x9C\x93");
+    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
+  }
 }
 } // namespace
