@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -368,6 +370,51 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
     EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
     EXPECT_TRUE(graphics_.WindowIsOpen()) << c.name;
   }
+}
+
+// A control that paints its rectangle in the colour set last, from any thread.
+class ColourControl : public IControl
+{
+public:
+  ColourControl() : IControl(nullptr, IRectangle(300, 400, 340, 440)) {}
+  bool Draw(IGraphics* graphics) override
+  {
+    const uint32_t rgb = colour.load();
+    graphics->FillRect(IArgbColor(255, int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF)),
+                       GetRect(), nullptr);
+    drawn = rgb;
+    return true;
+  }
+  bool IsDirty() override { return colour.load() != drawn; }
+  std::atomic<uint32_t> colour{0x204060};
+  uint32_t drawn = 0;
+};
+
+// While a menu waits for the user, the editor under it goes on painting at its redraw
+// rate (a meter, a scope): the menu's loop serves the editor's own window too.
+TEST_F(X11Window, TheEditorKeepsPaintingWhileAMenuIsOpen)
+{
+  auto* control = new ColourControl();
+  graphics_.AttachControl(control);
+  graphics_.Draw(IRectangle(0, 0, 580, 750));
+  TestMenu menu;
+  bool painted = false;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) {
+    HostDisplay look;
+    control->colour = 0xC08040;
+    // Each look is a round trip; the editor's tick comes within a few.
+    for (int i = 0; i < 200 && !painted; ++i)
+    {
+      const std::vector<uint32_t> shown = look.Capture(editor_, 580, 750);
+      painted = !shown.empty() && shown[size_t(420) * 580 + 320] == 0xC08040u;
+      if (!painted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Hand("key Escape");
+  });
+  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  ASSERT_TRUE(hand.Shown());
+  EXPECT_TRUE(painted) << "the control changed during the menu was painted during it";
 }
 
 // The host destroys its window while a menu is open: the menu's loop ends with the
