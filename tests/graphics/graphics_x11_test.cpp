@@ -14,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -538,5 +542,36 @@ TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
     EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
     EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
   }
+}
+// With no portal on the session bus and neither zenity nor kdialog on the path, a file
+// dialog says so in the editor's own message box, and nothing is chosen.
+TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
+{
+  // A path with xdotool alone on it (the hand needs it), and no session bus.
+  char folder[] = "/tmp/qx-x11-path-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string tool = std::string(folder) + "/xdotool";
+  std::unique_ptr<FILE, int (*)(FILE*)> which(popen("command -v xdotool", "r"), pclose);
+  char found[4096] = {};
+  ASSERT_TRUE(which && std::fgets(found, sizeof found, which.get()));
+  ASSERT_EQ(symlink(std::string(found, std::strcspn(found, "\n")).c_str(), tool.c_str()), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string busWas = bus ? bus : "";
+  setenv("PATH", folder, 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Return"); });
+  GrowString file, chosenFolder;
+  file.Set("curve.csv");
+  graphics_.AskForFile(file, 1, chosenFolder, "csv");
+  const bool shown = hand.Shown();
+  setenv("PATH", path.c_str(), 1);
+  if (bus)
+    setenv("DBUS_SESSION_BUS_ADDRESS", busWas.c_str(), 1);
+  unlink(tool.c_str());
+  rmdir(folder);
+  EXPECT_TRUE(shown) << "the message box showed";
+  EXPECT_STREQ(file.Get(), "");
+  EXPECT_TRUE(display_.PointerFree());
 }
 } // namespace
