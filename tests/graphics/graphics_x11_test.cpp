@@ -1,10 +1,12 @@
 // The X11 window layer's pure helpers, what it answers without a window, and, on a display
 // (tools/with-x11-display.sh gives one; without one those cases skip), its window: painting
-// only the area asked for, the hidden pointer coming back where it was, and a host window
-// destroyed under it.
+// only the area asked for, the hidden pointer coming back where it was, a host window
+// destroyed under it, and its popups under xdotool's hand: menus, message boxes, the text
+// entry, the clipboard and a file dialog without a chooser.
 #include "graphics/IGraphicsX11.h"
 
 #include "graphics/DrawnDialogs.h"
+#include "graphics/DrawnTextEntry.h"
 #include "graphics/IControl.h"
 
 #include "graphics/pix/PIX_Bitmap.h"
@@ -44,6 +46,51 @@ TEST(X11Helpers, KeyCodes)
                {0x100, -1}, {0x1000061, -1}};
   for (const auto& c : cases)
     EXPECT_EQ(IGraphicsX11::KeyCode(c.keysym), c.code) << "keysym " << std::hex << c.keysym;
+}
+
+// The keys the drawn popups read, and the text a key types.
+TEST(X11Helpers, PopupKeysAndTypedText)
+{
+  using EntryKey = DrawnTextEntry::Key;
+  const struct
+  {
+    uint32_t keysym;
+    bool control;
+    int entry;
+  } entryKeys[] = {
+      {0xFF51, false, int(EntryKey::Left)},     {0xFF51, true, int(EntryKey::WordLeft)},
+      {0xFF53, true, int(EntryKey::WordRight)}, {0xFF50, false, int(EntryKey::Home)},
+      {0xFF57, false, int(EntryKey::End)},      {0xFF08, false, int(EntryKey::Backspace)},
+      {0xFFFF, false, int(EntryKey::Delete)},   {0xFF8D, false, int(EntryKey::Enter)},
+      {0xFF1B, false, int(EntryKey::Escape)},   {'a', true, int(EntryKey::SelectAll)},
+      {'A', true, int(EntryKey::SelectAll)},    {'a', false, -1},
+      {0xFF52, false, -1},                      {0xFFE1, false, -1},
+  };
+  for (const auto& k : entryKeys)
+    EXPECT_EQ(IGraphicsX11::EntryKey(k.keysym, k.control), k.entry) << std::hex << k.keysym << " " << k.control;
+  EXPECT_EQ(IGraphicsX11::BoxKey(0xFF09, true), int(DrawnMessageBox::Key::BackTab)) << "shift and tab";
+  EXPECT_EQ(IGraphicsX11::BoxKey(0xFE20, false), int(DrawnMessageBox::Key::BackTab)) << "the left tab";
+  EXPECT_EQ(IGraphicsX11::MenuKey(0x20), -1) << "space picks no menu entry, as on Windows";
+
+  const struct
+  {
+    uint32_t keysym;
+    const char* typed;
+  } typed[] = {
+      {'a', "a"},
+      {' ', " "},
+      {'~', "~"},
+      {0xE9, "\xC3\xA9"},                // Latin-1: e acute
+      {0x010020AC, "\xE2\x82\xAC"},     // Unicode: the euro sign
+      {0x0101F600, "\xF0\x9F\x98\x80"}, // beyond the basic plane
+      {0x7F, ""},                        // delete is no text
+      {0xFF0D, ""},                      // return
+      {0x0100D800, ""},                  // a surrogate is no character
+      {0x01110000, ""},                  // past Unicode
+      {0x06C1, ""},                      // a legacy Cyrillic symbol the layer does not map
+  };
+  for (const auto& t : typed)
+    EXPECT_EQ(IGraphicsX11::TypedText(t.keysym), t.typed) << std::hex << t.keysym;
 }
 
 TEST(X11Helpers, WheelStepsOfButtons)
