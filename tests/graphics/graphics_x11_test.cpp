@@ -621,4 +621,69 @@ TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
   EXPECT_STREQ(file.Get(), "");
   EXPECT_TRUE(display_.PointerFree());
 }
+// A control that notes its presses and releases and runs the test's action on a press.
+class Opener : public IControl
+{
+public:
+  explicit Opener(int32_t left) : IControl(nullptr, IRectangle(left, 20, left + 40, 60)) {}
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override
+  {
+    log.push_back("down");
+    if (open)
+      open();
+  }
+  void OnMouseUp(int32_t, int32_t, const IMouseModifiers*) override { log.push_back("up"); }
+  void AcceptEnteredText(const char* text) override { log.push_back(std::string("text:") + text); }
+  std::function<void()> open;
+  std::vector<std::string> log;
+};
+
+// As on Windows: a menu or message box that a press opens runs without the editor's hold
+// on the pointer, and the press ends once it has closed (its release went to the popup);
+// a text entry that a press opens stays open for typing while the release ends the press
+// and lets the pointer go. Closing the editor with an entry open hands nothing on.
+TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
+{
+  TestMenu menu;
+  const struct
+  {
+    const char* name;
+    std::function<void(Opener&)> open;
+    const char* answer; // the keys that close the popup; null: no popup window
+  } cases[] = {
+      {"popup menu", [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect()); }, "Escape"},
+      {"message box", [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0); }, "Return"},
+      {"text entry",
+       [&](Opener& o) { graphics_.CreateTextEntry(&o, ITextStyle(), o.GetRect(), "name", nullptr); }, nullptr},
+  };
+  int32_t left = 20;
+  for (const auto& c : cases)
+  {
+    // Each case's press lands elsewhere, so that no two make a double click.
+    auto* opener = new Opener(left);
+    left += 60;
+    graphics_.AttachControl(opener);
+    opener->open = [&]() { c.open(*opener); };
+    std::unique_ptr<PopupHand> hand;
+    if (c.answer)
+      hand = std::make_unique<PopupHand>(
+          [&](PopupWatcher&, const PopupPlace&) { Hand(std::string("key ") + c.answer); });
+    ASSERT_TRUE(Hand(At(opener->GetRect().left + 20, 40) + " click 1")) << c.name;
+    ServeUntil([&]() { return opener->log.size() >= 2; });
+    EXPECT_TRUE(!hand || hand->Shown()) << c.name << ": the popup showed";
+    EXPECT_EQ(opener->log, (std::vector<std::string>{"down", "up"})) << c.name;
+    EXPECT_TRUE(display_.PointerFree()) << c.name;
+    EXPECT_EQ(graphics_.TextEntryOpen(), c.answer == nullptr) << c.name << ": only the entry stays open";
+    // Closed with the editor, an entry hands nothing on.
+    graphics_.CloseWindow();
+    EXPECT_FALSE(graphics_.TextEntryOpen()) << c.name;
+    EXPECT_EQ(opener->log.size(), 2u) << c.name;
+    graphics_.DeleteAllControls();
+    ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
+    editor_ = uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow()));
+    display_.Embed(editor_, parent_);
+    graphics_.ServeEvents();
+  }
+}
 } // namespace
