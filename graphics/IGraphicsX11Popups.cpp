@@ -806,8 +806,15 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
     if (reply && reply->type == utf8 && reply->format == 8)
     {
       const int length = xcb_get_property_value_length(reply);
-      const std::string value(static_cast<const char*>(xcb_get_property_value(reply)), size_t(length));
-      if (DesktopDialogs::ValidUtf8(value))
+      std::string value(static_cast<const char*>(xcb_get_property_value(reply)), size_t(length));
+      // Of a longer text, the lines read whole are kept (a paste takes the first line);
+      // one line longer than the limit is refused, never handed on cut.
+      if (reply->bytes_after > 0)
+      {
+        const size_t lineEnd = value.find_last_of("\r\n");
+        value.resize(lineEnd == std::string::npos ? 0 : lineEnd);
+      }
+      if (!value.empty() && DesktopDialogs::ValidUtf8(value))
       {
         text.Set(value.c_str());
         ok = true;

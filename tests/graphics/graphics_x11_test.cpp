@@ -589,6 +589,19 @@ TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
     EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
     EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
   }
+  // Past what is read (64 KiB): the whole lines before the cut, or nothing when the first
+  // line is longer than that.
+  const std::string longLine(70000, 'x');
+  {
+    ClipboardOwner owner("first line\nsecond line\n" + longLine);
+    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "first line\nsecond line");
+  }
+  {
+    ClipboardOwner owner(longLine);
+    EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "");
+  }
 }
 // With no portal on the session bus and neither zenity nor kdialog on the path, a file
 // dialog says so in the editor's own message box, and nothing is chosen.
