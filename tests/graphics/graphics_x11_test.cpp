@@ -699,4 +699,13 @@ TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
     graphics_.ServeEvents();
   }
 }
+// A link with a question first asks it in the editor's own message box: "no" opens
+// nothing.
+TEST_F(X11Window, ALinkAsksFirstInTheEditorsMessageBox)
+{
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key n"); });
+  EXPECT_FALSE(graphics_.OpenURL("https://example.invalid/", "Quarnix", "Open the page?", nullptr));
+  EXPECT_TRUE(hand.Shown());
+  EXPECT_TRUE(display_.PointerFree());
+}
 } // namespace
