@@ -167,8 +167,9 @@ private:
   // events as above, then a redraw tick when one is due.
   void ServeWhileWaiting();
   void ModalTick();
-  // A popup's override-redirect window at frame (the screen's coordinates), shown.
-  uint32_t MakePopupWindow(const IRectangle& frame);
+  // A popup's override-redirect window at frame (the screen's coordinates), shown, of the
+  // window type named (an EWMH _NET_WM_WINDOW_TYPE_ atom).
+  uint32_t MakePopupWindow(const IRectangle& frame, const char* windowType);
   void ShowBitmap(uint32_t target, PIX_IBitmap* bitmap);
   // Grabs the pointer and the keyboard for the popup window; false when either is held
   // by another client.

@@ -274,7 +274,7 @@ IRectangle IGraphicsX11::ScreenRect() const
   return IRectangle(0, 0, screen->width_in_pixels, screen->height_in_pixels);
 }
 
-uint32_t IGraphicsX11::MakePopupWindow(const IRectangle& frame)
+uint32_t IGraphicsX11::MakePopupWindow(const IRectangle& frame, const char* windowType)
 {
   Connection& x = *connection_;
   const xcb_window_t popup = xcb_generate_id(x.c);
@@ -292,6 +292,11 @@ uint32_t IGraphicsX11::MakePopupWindow(const IRectangle& frame)
   static const char kName[] = "Quarnix";
   xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, popup, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof kName - 1,
                       kName);
+  // No window manager places it, but a compositor reads what kind of window it is.
+  const xcb_atom_t type = x.Atom(windowType);
+  if (type)
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, popup, x.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &type);
   xcb_map_window(x.c, popup);
   return popup;
 }
@@ -411,7 +416,9 @@ IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
   // The open levels as windows: one for each, each showing its level's bitmap.
   auto show = [&]() {
     windows.Resize(size_t(drawn.Done() ? 0 : drawn.NLevels()),
-                   [&](size_t i) { return MakePopupWindow(drawn.GetLevel(int32_t(i)).frame); });
+                   [&](size_t i) {
+                     return MakePopupWindow(drawn.GetLevel(int32_t(i)).frame, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+                   });
     for (size_t i = 0; i < windows.Count(); ++i)
     {
       const IRectangle& frame = drawn.GetLevel(int32_t(i)).frame;
@@ -482,7 +489,7 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
   if (box.Done())
     return box.Result();
   PopupWindows windows(connection_->c);
-  windows.Resize(1, [&](size_t) { return MakePopupWindow(box.Frame()); });
+  windows.Resize(1, [&](size_t) { return MakePopupWindow(box.Frame(), "_NET_WM_WINDOW_TYPE_DIALOG"); });
   PIX_MemBitmap bitmap(box.Frame().W(), box.Frame().H());
   auto show = [&]() {
     box.Render(&bitmap);
