@@ -261,8 +261,9 @@ void IGraphicsX11::ServeWhileWaiting()
 IRectangle IGraphicsX11::EditorOnScreen()
 {
   xcb_connection_t* c = connection_->c;
-  xcb_translate_coordinates_reply_t* at =
-      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window_, connection_->screen->root, 0, 0), nullptr);
+  const xcb_translate_coordinates_cookie_t asked =
+      xcb_translate_coordinates(c, window_, connection_->screen->root, 0, 0);
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(c, asked, nullptr);
   const int32_t x = at ? at->dst_x : 0, y = at ? at->dst_y : 0;
   std::free(at);
   return IRectangle(x, y, x + width_, y + height_);
