@@ -218,6 +218,13 @@ bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
   {
     if (!connection_ || !window_ || xcb_connection_has_error(connection_->c))
       return false;
+    // The tick and the time limit come first: a stream of events (the pointer moving on)
+    // holds up neither.
+    const uint64_t now = NowMs();
+    if (deadline && now >= deadline)
+      return false;
+    if (now >= nextModalTick_)
+      ModalTick();
     xcb_flush(connection_->c);
     if (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
     {
@@ -227,16 +234,12 @@ bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
       continue;
     }
     DrawExposed();
-    const uint64_t now = NowMs();
-    if (deadline && now >= deadline)
-      return false;
     uint64_t wake = nextModalTick_;
     if (deadline && deadline < wake)
       wake = deadline;
+    const uint64_t later = NowMs();
     pollfd fd = {xcb_get_file_descriptor(connection_->c), POLLIN, 0};
-    poll(&fd, 1, wake > now ? int(wake - now) : 0);
-    if (NowMs() >= nextModalTick_)
-      ModalTick();
+    poll(&fd, 1, wake > later ? int(wake - later) : 0);
   }
   return true;
 }
