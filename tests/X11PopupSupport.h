@@ -69,6 +69,13 @@ public:
     }
   }
 
+  // Takes the popup's window off the screen, as another client may.
+  void Unmap(xcb_window_t window)
+  {
+    xcb_unmap_window(c_, window);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+
 private:
   xcb_connection_t* c_;
   xcb_window_t root_ = 0;

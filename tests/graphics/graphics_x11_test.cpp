@@ -399,6 +399,8 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
        -1, -1},
       {"a click outside, off the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(1000, 600) + " click 1"); },
        -1, -1},
+      {"its window taken off the screen by another client",
+       [](PopupWatcher& watcher, const PopupPlace& p) { watcher.Unmap(p.window); }, -1, -1},
   };
   for (const auto& c : cases)
   {
@@ -491,7 +493,7 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
   {
     const char* name;
     int type;
-    const char* keys; // null: a click on the button at index button
+    const char* keys; // null: a click on the button at index button (-1: the box unmapped)
     int button;
     int answer;
   } cases[] = {
@@ -501,6 +503,10 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
       {"the letter of No", kYesNoCancel, "n", 0, DrawnMessageBox::kAnswerNo},
       {"a click on Cancel", kYesNoCancel, nullptr, 2, DrawnMessageBox::kAnswerCancel},
       {"a click on Yes", DrawnMessageBox::kYesNo, nullptr, 0, DrawnMessageBox::kAnswerYes},
+      // Taken off the screen by another client: as its close button would, and a box
+      // without a cancelling answer gives none.
+      {"unmapped", DrawnMessageBox::kOkCancel, nullptr, -1, DrawnMessageBox::kAnswerCancel},
+      {"unmapped without cancel", DrawnMessageBox::kYesNo, nullptr, -1, DrawnMessageBox::kNoAnswer},
   };
   for (const auto& c : cases)
   {
@@ -508,11 +514,13 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
     GraphicsPopupText text(graphics_);
     const DrawnMessageBox layout("Save the curve?", "Quarnix", c.type, IRectangle(0, 0, 580, 750),
                                  IRectangle(0, 0, 1280, 800), text);
-    PopupHand hand([&](PopupWatcher&, const PopupPlace& place) {
+    PopupHand hand([&](PopupWatcher& watcher, const PopupPlace& place) {
       EXPECT_EQ(place.x, layout.Frame().left) << c.name;
       EXPECT_EQ(place.y, layout.Frame().top) << c.name;
       if (c.keys)
         Hand(std::string("key ") + c.keys);
+      else if (c.button < 0)
+        watcher.Unmap(place.window);
       else
       {
         const IRectangle& b = layout.GetButtons()[size_t(c.button)].rect;
