@@ -149,10 +149,20 @@ void IGraphicsX11::ServeTimer()
 
 void IGraphicsX11::HandleEvent(const void* raw)
 {
-  if (HandleWindowEvent(raw) || (entry_ && EntryTakes(raw)))
+  if (HandleWindowEvent(raw))
     return;
   const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-  switch (event->response_type & 0x7F)
+  const uint8_t type = event->response_type & 0x7F;
+  // The user's input reported to another window of the editor's connection (a popup's,
+  // closed since, with the release or key that came after its choice still waiting) is
+  // not the editor's: its coordinates are the popup's.
+  const bool input = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY ||
+                     type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+  if (input && static_cast<const xcb_button_press_event_t*>(raw)->event != window_)
+    return;
+  if (entry_ && EntryTakes(raw))
+    return;
+  switch (type)
   {
   case XCB_BUTTON_PRESS:
   {
