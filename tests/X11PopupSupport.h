@@ -21,8 +21,10 @@ struct PopupPlace
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// Watches the screen for override-redirect windows being mapped (menus' levels and message
-// boxes), on a connection of its own. Made before the popup opens, so that none is missed.
+// Watches the screen for the editor's menus' levels and message boxes being mapped: the
+// override-redirect windows that say they are a popup menu or a dialog (a tooltip is
+// neither), on a connection of its own. Made before the popup opens, so that none is
+// missed.
 class PopupWatcher
 {
 public:
@@ -31,6 +33,9 @@ public:
     if (xcb_connection_has_error(c_))
       return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    windowType_ = InternAtom(c_, "_NET_WM_WINDOW_TYPE");
+    menuType_ = InternAtom(c_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    dialogType_ = InternAtom(c_, "_NET_WM_WINDOW_TYPE_DIALOG");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
@@ -58,7 +63,7 @@ public:
                           reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
       const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
       std::free(event);
-      if (!mapped)
+      if (!mapped || !IsPopup(window))
         continue;
       auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
       if (!geometry)
@@ -77,8 +82,22 @@ public:
   }
 
 private:
+  bool IsPopup(xcb_window_t window)
+  {
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, windowType_, XCB_ATOM_ATOM, 0, 1), nullptr);
+    const bool popup = reply && xcb_get_property_value_length(reply) == 4 &&
+                       (*static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) == menuType_ ||
+                        *static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) == dialogType_);
+    std::free(reply);
+    return popup;
+  }
+
   xcb_connection_t* c_;
   xcb_window_t root_ = 0;
+  xcb_atom_t windowType_ = 0;
+  xcb_atom_t menuType_ = 0;
+  xcb_atom_t dialogType_ = 0;
 };
 
 // The user acting on a popup from another thread: waits for the popup to show, then runs
