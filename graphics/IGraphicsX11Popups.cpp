@@ -758,7 +758,8 @@ bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
 bool IGraphicsX11::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)
 {
   ModalScope modal(*this);
-  if (!address)
+  // A closed editor opens nothing: no user clicked a link in it.
+  if (!address || !window_)
     return false;
   if (!runner_)
     runner_ = std::make_unique<PosixCommandRunner>();

@@ -145,6 +145,24 @@ TEST(X11Helpers, RowsPerImageRequest)
     EXPECT_EQ(IGraphicsX11::RowsPerRequest(c.width, c.maxBytes), c.rows) << c.width << " x " << c.maxBytes;
 }
 
+// A control that paints its rectangle in the colour set last, from any thread.
+class ColourControl : public IControl
+{
+public:
+  ColourControl() : IControl(nullptr, IRectangle(300, 400, 340, 440)) {}
+  bool Draw(IGraphics* graphics) override
+  {
+    const uint32_t rgb = colour.load();
+    graphics->FillRect(IArgbColor(255, int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF)),
+                       GetRect(), nullptr);
+    drawn = rgb;
+    return true;
+  }
+  bool IsDirty() override { return colour.load() != drawn; }
+  std::atomic<uint32_t> colour{0x204060};
+  uint32_t drawn = 0;
+};
+
 // Without a parent window, or with an id no server shows, nothing opens; the folders and
 // images answer all the same.
 class X11Layer : public ::testing::Test
@@ -213,9 +231,16 @@ TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
   IArgbColor colour;
   EXPECT_FALSE(graphics_.AskForColour(colour, "colour"));
   EXPECT_FALSE(graphics_.OpenURL("https://example.org", "t", nullptr, nullptr));
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("a"));
+  EXPECT_EQ(graphics_.PopupMenu(&menu, IRectangle(0, 0, 10, 10)), nullptr);
+  EXPECT_EQ(menu.chosenIndex, -1);
   EXPECT_EQ(graphics_.PopupMenu(nullptr, IRectangle()), nullptr);
   EXPECT_EQ(graphics_.ShowMessageBox("text", "caption", 0), 0);
   EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
+  std::unique_ptr<IControl> control(new ColourControl());
+  graphics_.CreateTextEntry(control.get(), ITextStyle(), control->GetRect(), "name", nullptr);
+  EXPECT_FALSE(graphics_.TextEntryOpen());
 }
 // The layer's window in a window of the test's own, with the back buffer filled by hand.
 class X11Window : public ::testing::Test
@@ -424,24 +449,6 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
     EXPECT_TRUE(graphics_.WindowIsOpen()) << c.name;
   }
 }
-
-// A control that paints its rectangle in the colour set last, from any thread.
-class ColourControl : public IControl
-{
-public:
-  ColourControl() : IControl(nullptr, IRectangle(300, 400, 340, 440)) {}
-  bool Draw(IGraphics* graphics) override
-  {
-    const uint32_t rgb = colour.load();
-    graphics->FillRect(IArgbColor(255, int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF)),
-                       GetRect(), nullptr);
-    drawn = rgb;
-    return true;
-  }
-  bool IsDirty() override { return colour.load() != drawn; }
-  std::atomic<uint32_t> colour{0x204060};
-  uint32_t drawn = 0;
-};
 
 // While a menu waits for the user, the editor under it goes on painting at its redraw
 // rate (a meter, a scope): the menu's loop serves the editor's own window too.
