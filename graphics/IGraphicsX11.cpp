@@ -3,6 +3,7 @@
 // its own.
 #include "graphics/IGraphicsX11Internal.h"
 
+#include "graphics/DesktopDialogs.h"
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/IEffectBase.h"
@@ -267,6 +268,9 @@ void IGraphicsX11::DestroyConnection()
     xcb_flush(connection_->c);
     xcb_disconnect(connection_->c);
   }
+  for (void* event : deferred_)
+    std::free(event);
+  deferred_.clear();
   delete connection_;
   connection_ = nullptr;
   window_ = 0;
@@ -277,6 +281,8 @@ void IGraphicsX11::WindowGone()
 {
   EndDrag();
   DestroyTooltipWindow();
+  // The entry's window was a child of the editor's: it went with it.
+  DropEntry();
   // The hidden pointer was the window's own cursor: it shows again with the window gone.
   cursorHidden_ = false;
   window_ = 0;
@@ -384,18 +390,36 @@ void IGraphicsX11::PutRequests(uint32_t window, PIX_IBitmap* bitmap, const IRect
   const uint32_t* pixels = bitmap->GetBits();
   if (!pixels || !ClipToBitmap(bitmap, rect, area))
     return;
-  Connection& x = *connection_;
-  const int32_t span = bitmap->GetRowSpan(), cols = area.W();
-  const int32_t band = RowsPerRequest(cols, x.maxRequestBytes);
-  for (int32_t y = area.top; y < area.bottom; y += band)
+  const int32_t span = bitmap->GetRowSpan();
+  PutPixels(window, pixels + size_t(area.top) * size_t(span) + area.left, span, area.W(), area.H(), area.left,
+            area.top);
+}
+
+void IGraphicsX11::PutPixels(uint32_t target, const uint32_t* pixels, int32_t span, int32_t cols, int32_t rows,
+                             int32_t x, int32_t y)
+{
+  Connection& xc = *connection_;
+  const int32_t band = RowsPerRequest(cols, xc.maxRequestBytes);
+  for (int32_t done = 0; done < rows; done += band)
   {
-    const int32_t rows = area.bottom - y < band ? area.bottom - y : band;
-    x.rows.resize(size_t(cols) * size_t(rows));
-    for (int32_t r = 0; r < rows; ++r)
-      CopyRow(x.rows.data() + size_t(r) * size_t(cols), pixels + size_t(y + r) * size_t(span) + area.left, cols,
-              x.swapBytes);
-    xcb_put_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x.gc, uint16_t(cols), uint16_t(rows), int16_t(area.left),
-                  int16_t(y), 0, 24, uint32_t(x.rows.size() * 4), reinterpret_cast<const uint8_t*>(x.rows.data()));
+    const int32_t n = rows - done < band ? rows - done : band;
+    const uint32_t* from = pixels + size_t(done) * size_t(span);
+    const uint32_t* data = from;
+    if (span != cols || xc.swapBytes)
+    {
+      // The request carries its rows packed (and in the server's byte order).
+      xc.rows.resize(size_t(cols) * size_t(n));
+      for (int32_t r = 0; r < n; ++r)
+        for (int32_t i = 0; i < cols; ++i)
+        {
+          const uint32_t pixel = from[size_t(r) * size_t(span) + size_t(i)];
+          xc.rows[size_t(r) * size_t(cols) + size_t(i)] = xc.swapBytes ? __builtin_bswap32(pixel) : pixel;
+        }
+      data = xc.rows.data();
+    }
+    xcb_put_image(xc.c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, xc.gc, uint16_t(cols), uint16_t(n), int16_t(x),
+                  int16_t(y + done), 0, 24, uint32_t(size_t(cols) * size_t(n) * 4),
+                  reinterpret_cast<const uint8_t*>(data));
   }
 }
 
@@ -407,46 +431,6 @@ int32_t IGraphicsX11::EventDescriptor()
 }
 
 uint32_t IGraphicsX11::TimerPeriodMs() { return TimerPeriod(fps_); }
-
-// ---- What this layer leaves to the user's cancel
-
-int IGraphicsX11::ShowMessageBox(const char*, const char*, int)
-{
-  ModalScope modal(*this);
-  return 0;
-}
-
-IMenu* IGraphicsX11::PopupMenu(IMenu*, const IRectangle&)
-{
-  ModalScope modal(*this);
-  return nullptr;
-}
-
-void IGraphicsX11::CreateTextEntry(IControl*, const ITextStyle&, const IRectangle&, const char*, ParamRecord*) {}
-
-void IGraphicsX11::AskForFile(GrowString& file, int32_t, GrowString&, const char*)
-{
-  ModalScope modal(*this);
-  file.Set("");
-}
-
-bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
-{
-  ModalScope modal(*this);
-  return false;
-}
-
-bool IGraphicsX11::OpenURL(const char*, const char*, const char*, const char*)
-{
-  ModalScope modal(*this);
-  return false;
-}
-
-bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
-{
-  text.Set("");
-  return false;
-}
 
 // ---- Folders
 

@@ -15,14 +15,20 @@
 
 #include "graphics/HostServedWindow.h"
 #include "graphics/IGraphics.h"
+#include "graphics/PopupDrawing.h"
 #include "graphics/TooltipTurn.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class PIX_MemBitmap;
 
 struct xcb_key_press_event_t;
+class DrawnTextEntry;
+class PosixCommandRunner;
 
 // The plug-in module's embedded images: the module registers them when it loads, and
 // every editor decodes its images from them by id.
@@ -43,12 +49,14 @@ public:
   // ---- IGraphics
   bool DrawScreen(const IRectangle& rect) override;
   bool MeasureText(ITextStyle* style, const char* text, IRectangle* rect) override;
-  void CancelTextEntry() override {}
+  void CancelTextEntry() override;
   void Resize(int32_t width, int32_t height) override;
   bool WindowIsOpen() override { return window_ != 0; }
   const char* GetDrawingApiName() override { return "X11 (xcb)"; }
-  // Message boxes, menus, text entry, file and colour dialogs and web links are not served
-  // by this layer: each answers as if the user had cancelled.
+  // Menus and message boxes are the editor's own drawn ones, in windows of their own; the
+  // text entry is drawn over its control; file dialogs and web links go to the desktop. The
+  // calls that wait for the user run a loop of their own on the editor's connection (see
+  // IGraphicsX11Popups.cpp). There is no colour dialog: AskForColour answers cancelled.
   int ShowMessageBox(const char* text, const char* caption, int type) override;
   IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override;
   void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
@@ -86,6 +94,17 @@ public:
   uint32_t TooltipWindow() const { return tipWindow_; }
   bool TooltipShown() const { return tooltipTurn_.Shown() && tipMapped_; }
   const char* TooltipText() const;
+  // Whether a text entry is open over a control.
+  bool TextEntryOpen() const { return entry_ != nullptr; }
+
+  // The key of a drawn popup that a key symbol names (DrawnMenu's, DrawnMessageBox's or
+  // DrawnTextEntry's Key as an int), or -1; shift and control as the event's state has
+  // them.
+  static int32_t MenuKey(uint32_t keysym);
+  static int32_t BoxKey(uint32_t keysym, bool shift);
+  static int32_t EntryKey(uint32_t keysym, bool control);
+  // The UTF-8 text a key symbol types, empty for one that types nothing.
+  static std::string TypedText(uint32_t keysym);
 
   // ---- Pure helpers of the event handling
 
@@ -167,6 +186,48 @@ private:
   // The window is gone from the server (destroyed with the host's window, say).
   void WindowGone();
   void Flush();
+  // Copies cols x rows pixels (rows span apart) to (x, y) of the target window, in as many
+  // image requests as they need.
+  void PutPixels(uint32_t target, const uint32_t* pixels, int32_t span, int32_t cols, int32_t rows, int32_t x,
+                 int32_t y);
+  // Handles an event about the editor's window itself (exposure, mapping, destruction,
+  // XEmbed messages, the keyboard map); false for the user's input and other windows'.
+  bool HandleWindowEvent(const void* event);
+  void DrawExposed();
+  // Handles the waiting events: all of them, or (while a popup has the user) only those
+  // about the editor's window; then paints what was exposed.
+  void DrainEvents(bool userInput);
+  // Paints the controls that changed, after the plug-in brought its displays up to date.
+  void RedrawTick();
+
+  // ---- Popups (IGraphicsX11Popups.cpp)
+  // Serves the editor's connection until done() says so, handing each event to take
+  // first; what take leaves, the editor's own window gets as a window event (its input is
+  // dropped). False when it ended otherwise: the window went or the connection broke, or
+  // the time given (ms, -1 none) ran out.
+  bool RunModalLoop(const std::function<bool(const void*)>& take, const std::function<bool()>& done,
+                    int32_t timeoutMs = -1);
+  // One round of the editor's window while something else has the user: its waiting
+  // events as above, then a redraw tick when one is due.
+  void ServeWhileWaiting();
+  void ModalTick();
+  // A popup's override-redirect window at frame (the screen's coordinates), shown, of the
+  // window type named (an EWMH _NET_WM_WINDOW_TYPE_ atom).
+  uint32_t MakePopupWindow(const IRectangle& frame, const char* windowType);
+  void ShowBitmap(uint32_t target, PIX_IBitmap* bitmap);
+  // Grabs the pointer and the keyboard for the popup window; false when either is held
+  // by another client.
+  bool GrabForPopup(uint32_t target);
+  void UngrabPopup();
+  IRectangle EditorOnScreen();
+  IRectangle ScreenRect() const;
+  // The text entry's share of the editor's events; true when it took the event.
+  bool EntryTakes(const void* event);
+  void RenderEntry();
+  // Closes the entry, handing its text on when it was committed.
+  void FinishEntry();
+  // Ends an entry without a word to its control (the window closes).
+  void DropEntry();
 
   Connection* connection_ = nullptr;
   uint32_t window_ = 0;
@@ -201,4 +262,17 @@ private:
   uint32_t tipWindow_ = 0;
   bool tipMapped_ = false;
   std::unique_ptr<PIX_MemBitmap> tipBitmap_;
+  // Redraw ticks while a popup runs its loop: the next one is due at this time (ms).
+  uint64_t nextModalTick_ = 0;
+  // The popups' text and the open text entry with its window, control and parameter.
+  GraphicsPopupText popupText_{*this};
+  DrawnTextEntry* entry_ = nullptr;
+  uint32_t entryWindow_ = 0;
+  IControl* entryControl_ = nullptr;
+  ParamRecord* entryParam_ = nullptr;
+  // The user's input that came while the clipboard's owner was being waited for, handled
+  // before any newer event (xcb's events, each allocated with malloc).
+  std::vector<void*> deferred_;
+  // Runs the desktop's programs; kept, so that the links' openers are reaped as they end.
+  std::unique_ptr<PosixCommandRunner> runner_;
 };

@@ -20,6 +20,7 @@ namespace x11layer
 constexpr uint32_t kXEmbedMapped = 1;
 constexpr uint32_t kXEmbedEmbeddedNotify = 0;
 constexpr uint32_t kXEmbedRequestFocus = 3;
+constexpr uint32_t kXEmbedFocusOut = 5;
 } // namespace x11layer
 
 // The connection and what the layer keeps of the server's set-up.
@@ -68,13 +69,20 @@ struct IGraphicsX11::Connection
     std::free(reply);
   }
 
-  // The key's unshifted symbol, 0 when the map has none.
-  xcb_keysym_t KeysymOf(xcb_keycode_t keycode) const
+  // The key's unshifted symbol (or with shifted, its shifted one where the key has one),
+  // 0 when the map has none.
+  xcb_keysym_t KeysymOf(xcb_keycode_t keycode, bool shifted = false) const
   {
     if (keycode < minKeycode || keysymsPerKeycode == 0)
       return 0;
     const size_t at = size_t(keycode - minKeycode) * keysymsPerKeycode;
-    return at < keysyms.size() ? keysyms[at] : 0;
+    if (at >= keysyms.size())
+      return 0;
+    if (shifted && keysymsPerKeycode > 1 && at + 1 < keysyms.size() && keysyms[at + 1] != 0)
+      return keysyms[at + 1];
+    // A letter with one symbol for both: its capital.
+    const xcb_keysym_t plain = keysyms[at];
+    return shifted && plain >= 'a' && plain <= 'z' ? plain - 'a' + 'A' : plain;
   }
 
   // A round trip: every request before it has been carried out.

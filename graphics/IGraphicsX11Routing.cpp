@@ -2,6 +2,7 @@
 // XEmbed messages) and the redraw timer to the graphics object and its controls.
 #include "graphics/IGraphicsX11Internal.h"
 
+#include "graphics/DrawnTextEntry.h"
 #include "graphics/IControl.h"
 
 using namespace x11layer;
@@ -84,23 +85,51 @@ bool IGraphicsX11::IsDoubleClick(uint32_t time, int32_t x, int32_t y, uint32_t e
 
 void IGraphicsX11::ServeEvents()
 {
-  if (!connection_)
-    return;
+  DrainEvents(true);
+  Flush();
+}
+
+void IGraphicsX11::DrainEvents(bool userInput)
+{
   // A control's handler may reach the host, and the host may close the editor there and
   // then: the connection is looked at again after every event.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
+  while (connection_)
   {
-    HandleEvent(event);
+    xcb_generic_event_t* event = nullptr;
+    if (!deferred_.empty())
+    {
+      event = static_cast<xcb_generic_event_t*>(deferred_.front());
+      deferred_.erase(deferred_.begin());
+    }
+    else
+      event = xcb_poll_for_event(connection_->c);
+    if (!event)
+      break;
+    if (userInput)
+      HandleEvent(event);
+    else
+      HandleWindowEvent(event);
     std::free(event);
-    if (!connection_)
-      return;
   }
+  DrawExposed();
+}
+
+void IGraphicsX11::RedrawTick()
+{
+  BeginTick();
+  IRectangle dirty;
+  if (CollectDirty(dirty))
+    IGraphics::Draw(dirty);
+  Flush();
+}
+
+void IGraphicsX11::DrawExposed()
+{
   if (haveExposed_ && window_)
   {
     haveExposed_ = false;
     IGraphics::Draw(exposed_);
   }
-  Flush();
 }
 
 void IGraphicsX11::ServeTimer()
@@ -116,35 +145,26 @@ void IGraphicsX11::ServeTimer()
     xcb_map_window(connection_->c, window_);
   }
   TooltipTick();
-  BeginTick();
-  IRectangle dirty;
-  if (CollectDirty(dirty))
-    IGraphics::Draw(dirty);
-  Flush();
+  RedrawTick();
 }
 
 void IGraphicsX11::HandleEvent(const void* raw)
 {
+  if (HandleWindowEvent(raw))
+    return;
   const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-  switch (event->response_type & 0x7F)
+  const uint8_t type = event->response_type & 0x7F;
+  // The user's input reported to another window of the editor's connection (a popup's,
+  // closed since, with the release or key that came after its choice still waiting) is
+  // not the editor's: its coordinates are the popup's.
+  const bool input = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY ||
+                     type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+  if (input && static_cast<const xcb_button_press_event_t*>(raw)->event != window_)
+    return;
+  if (entry_ && EntryTakes(raw))
+    return;
+  switch (type)
   {
-  case XCB_EXPOSE:
-  {
-    const auto* e = static_cast<const xcb_expose_event_t*>(raw);
-    if (e->window == tipWindow_)
-    {
-      if (e->count == 0 && tipBitmap_)
-        PutRequests(tipWindow_, tipBitmap_.get(), IRectangle(0, 0, 0x7FFF, 0x7FFF));
-      break;
-    }
-    const IRectangle area(e->x, e->y, e->x + e->width, e->y + e->height);
-    if (haveExposed_)
-      exposed_.Unite(area);
-    else
-      exposed_ = area;
-    haveExposed_ = true;
-    break;
-  }
   case XCB_BUTTON_PRESS:
   {
     const auto* e = static_cast<const xcb_button_press_event_t*>(raw);
@@ -189,33 +209,63 @@ void IGraphicsX11::HandleEvent(const void* raw)
       OnLeave();
     break;
   }
-  case XCB_MAP_NOTIFY:
-    if (static_cast<const xcb_map_notify_event_t*>(raw)->window == window_)
-      mapped_ = true;
-    break;
-  case XCB_UNMAP_NOTIFY:
-    // A drag cannot go on in a window that is not shown, nor a tip stay over it.
-    if (static_cast<const xcb_unmap_notify_event_t*>(raw)->window == window_)
-    {
-      mapped_ = false;
-      EndDrag();
-      HideTooltip();
-    }
-    break;
-  case XCB_DESTROY_NOTIFY:
-    if (static_cast<const xcb_destroy_notify_event_t*>(raw)->window == window_)
-      WindowGone();
-    break;
-  case XCB_CLIENT_MESSAGE:
-    OnClientMessage(raw);
-    break;
-  case XCB_MAPPING_NOTIFY:
-    if (static_cast<const xcb_mapping_notify_event_t*>(raw)->request != XCB_MAPPING_POINTER)
-      connection_->ReadKeyboardMap();
-    break;
   default:
     // Errors (a request on a window the host destroyed) and everything else: nothing to do.
     break;
+  }
+}
+
+bool IGraphicsX11::HandleWindowEvent(const void* raw)
+{
+  const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+  switch (event->response_type & 0x7F)
+  {
+  case XCB_EXPOSE:
+  {
+    const auto* e = static_cast<const xcb_expose_event_t*>(raw);
+    if (e->window == tipWindow_ && tipWindow_ != 0)
+    {
+      if (e->count == 0 && tipBitmap_)
+        PutRequests(tipWindow_, tipBitmap_.get(), IRectangle(0, 0, 0x7FFF, 0x7FFF));
+      return true;
+    }
+    if (e->window != window_)
+      return false;
+    const IRectangle area(e->x, e->y, e->x + e->width, e->y + e->height);
+    if (haveExposed_)
+      exposed_.Unite(area);
+    else
+      exposed_ = area;
+    haveExposed_ = true;
+    return true;
+  }
+  case XCB_MAP_NOTIFY:
+    if (static_cast<const xcb_map_notify_event_t*>(raw)->window != window_)
+      return false;
+    mapped_ = true;
+    return true;
+  case XCB_UNMAP_NOTIFY:
+    // A drag cannot go on in a window that is not shown, nor a tip stay over it.
+    if (static_cast<const xcb_unmap_notify_event_t*>(raw)->window != window_)
+      return false;
+    mapped_ = false;
+    EndDrag();
+    HideTooltip();
+    return true;
+  case XCB_DESTROY_NOTIFY:
+    if (static_cast<const xcb_destroy_notify_event_t*>(raw)->window != window_)
+      return false;
+    WindowGone();
+    return true;
+  case XCB_CLIENT_MESSAGE:
+    OnClientMessage(raw);
+    return true;
+  case XCB_MAPPING_NOTIFY:
+    if (static_cast<const xcb_mapping_notify_event_t*>(raw)->request != XCB_MAPPING_POINTER)
+      connection_->ReadKeyboardMap();
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -229,6 +279,12 @@ void IGraphicsX11::OnClientMessage(const void* raw)
     // The embedder has taken the window in: it maps it now, as the information asks.
     embedded_ = true;
     SetXEmbedInfo(true);
+  }
+  else if (e->data.data32[1] == kXEmbedFocusOut && entry_)
+  {
+    // The embedder gave the keyboard elsewhere: an open entry commits, as on Windows.
+    entry_->FocusLost();
+    FinishEntry();
   }
 }
 

@@ -13,6 +13,14 @@
 
 namespace qxtest
 {
+inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+  auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : 0;
+  std::free(reply);
+  return atom;
+}
+
 // The host's own connection to the display.
 class HostDisplay
 {
@@ -203,13 +211,7 @@ public:
   void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 private:
-  xcb_atom_t Atom(const char* name)
-  {
-    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-  }
+  xcb_atom_t Atom(const char* name) { return InternAtom(c_, name); }
 
   xcb_connection_t* c_;
   xcb_screen_t* screen_ = nullptr;

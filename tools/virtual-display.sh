@@ -13,8 +13,20 @@ start_virtual_display() {
     Xvfb ":$n" -screen 0 "${xvfb_screen:-1024x900x24}" -nolisten tcp "$@" >/dev/null 2>&1 &
     xvfb_pid=$!
     sleep 1
-    # A display that did not come up (a leftover socket, say) is no display: try the next.
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    # Two scripts starting at once may both have picked this number: the display is the
+    # one server's that holds its lock, which names its process. A server that lost the
+    # race gives up by itself, but on a loaded machine perhaps only after a while: it is
+    # stopped, and the next number tried, as for a display that did not come up (a
+    # leftover socket, say).
+    local owner="" tries=0
+    while [ "$tries" -lt 50 ] && kill -0 "$xvfb_pid" 2>/dev/null; do
+      owner=$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null || true)
+      [ "$owner" = "$xvfb_pid" ] && break
+      sleep 0.2
+      tries=$((tries + 1))
+    done
+    if [ "$owner" != "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      kill "$xvfb_pid" 2>/dev/null || true
       xvfb_pid=""
       continue
     fi

@@ -1,16 +1,29 @@
 // The X11 window layer's pure helpers, what it answers without a window, and, on a display
 // (tools/with-x11-display.sh gives one; without one those cases skip), its window: painting
-// only the area asked for, the hidden pointer coming back where it was, and a host window
-// destroyed under it.
+// only the area asked for, the hidden pointer coming back where it was, a host window
+// destroyed under it, and its popups under xdotool's hand: menus, message boxes, the text
+// entry, the clipboard and a file dialog without a chooser.
 #include "graphics/IGraphicsX11.h"
+
+#include "graphics/DrawnDialogs.h"
+#include "graphics/DrawnTextEntry.h"
+#include "graphics/IControl.h"
 
 #include "graphics/pix/PIX_Bitmap.h"
 #include "tests/SkipPolicy.h"
 #include "tests/X11Display.h"
+#include "tests/X11PopupSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,6 +46,51 @@ TEST(X11Helpers, KeyCodes)
                {0x100, -1}, {0x1000061, -1}};
   for (const auto& c : cases)
     EXPECT_EQ(IGraphicsX11::KeyCode(c.keysym), c.code) << "keysym " << std::hex << c.keysym;
+}
+
+// The keys the drawn popups read, and the text a key types.
+TEST(X11Helpers, PopupKeysAndTypedText)
+{
+  using EntryKey = DrawnTextEntry::Key;
+  const struct
+  {
+    uint32_t keysym;
+    bool control;
+    int entry;
+  } entryKeys[] = {
+      {0xFF51, false, int(EntryKey::Left)},     {0xFF51, true, int(EntryKey::WordLeft)},
+      {0xFF53, true, int(EntryKey::WordRight)}, {0xFF50, false, int(EntryKey::Home)},
+      {0xFF57, false, int(EntryKey::End)},      {0xFF08, false, int(EntryKey::Backspace)},
+      {0xFFFF, false, int(EntryKey::Delete)},   {0xFF8D, false, int(EntryKey::Enter)},
+      {0xFF1B, false, int(EntryKey::Escape)},   {'a', true, int(EntryKey::SelectAll)},
+      {'A', true, int(EntryKey::SelectAll)},    {'a', false, -1},
+      {0xFF52, false, -1},                      {0xFFE1, false, -1},
+  };
+  for (const auto& k : entryKeys)
+    EXPECT_EQ(IGraphicsX11::EntryKey(k.keysym, k.control), k.entry) << std::hex << k.keysym << " " << k.control;
+  EXPECT_EQ(IGraphicsX11::BoxKey(0xFF09, true), int(DrawnMessageBox::Key::BackTab)) << "shift and tab";
+  EXPECT_EQ(IGraphicsX11::BoxKey(0xFE20, false), int(DrawnMessageBox::Key::BackTab)) << "the left tab";
+  EXPECT_EQ(IGraphicsX11::MenuKey(0x20), -1) << "space picks no menu entry, as on Windows";
+
+  const struct
+  {
+    uint32_t keysym;
+    const char* typed;
+  } typed[] = {
+      {'a', "a"},
+      {' ', " "},
+      {'~', "~"},
+      {0xE9, "\xC3\xA9"},                // Latin-1: e acute
+      {0x010020AC, "\xE2\x82\xAC"},     // Unicode: the euro sign
+      {0x0101F600, "\xF0\x9F\x98\x80"}, // beyond the basic plane
+      {0x7F, ""},                        // delete is no text
+      {0xFF0D, ""},                      // return
+      {0x0100D800, ""},                  // a surrogate is no character
+      {0x01110000, ""},                  // past Unicode
+      {0x06C1, ""},                      // a legacy Cyrillic symbol the layer does not map
+  };
+  for (const auto& t : typed)
+    EXPECT_EQ(IGraphicsX11::TypedText(t.keysym), t.typed) << std::hex << t.keysym;
 }
 
 TEST(X11Helpers, WheelStepsOfButtons)
@@ -86,6 +144,24 @@ TEST(X11Helpers, RowsPerImageRequest)
   for (const auto& c : cases)
     EXPECT_EQ(IGraphicsX11::RowsPerRequest(c.width, c.maxBytes), c.rows) << c.width << " x " << c.maxBytes;
 }
+
+// A control that paints its rectangle in the colour set last, from any thread.
+class ColourControl : public IControl
+{
+public:
+  ColourControl() : IControl(nullptr, IRectangle(300, 400, 340, 440)) {}
+  bool Draw(IGraphics* graphics) override
+  {
+    const uint32_t rgb = colour.load();
+    graphics->FillRect(IArgbColor(255, int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF)),
+                       GetRect(), nullptr);
+    drawn = rgb;
+    return true;
+  }
+  bool IsDirty() override { return colour.load() != drawn; }
+  std::atomic<uint32_t> colour{0x204060};
+  uint32_t drawn = 0;
+};
 
 // Without a parent window, or with an id no server shows, nothing opens; the folders and
 // images answer all the same.
@@ -145,7 +221,8 @@ TEST_F(X11Layer, FoldersEndInTheirSeparator)
   EXPECT_EQ(std::string(path.Get()), host);
 }
 
-TEST_F(X11Layer, DialogsTheLayerDoesNotServeAnswerCancelled)
+// Without a window there is nothing to show a popup over: every dialog answers cancelled.
+TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
 {
   GrowString file, folder;
   file.Set("/tmp/earlier.csv");
@@ -154,9 +231,16 @@ TEST_F(X11Layer, DialogsTheLayerDoesNotServeAnswerCancelled)
   IArgbColor colour;
   EXPECT_FALSE(graphics_.AskForColour(colour, "colour"));
   EXPECT_FALSE(graphics_.OpenURL("https://example.org", "t", nullptr, nullptr));
+  IMenu menu;
+  menu.AddEntry(new IMenuEntry("a"));
+  EXPECT_EQ(graphics_.PopupMenu(&menu, IRectangle(0, 0, 10, 10)), nullptr);
+  EXPECT_EQ(menu.chosenIndex, -1);
   EXPECT_EQ(graphics_.PopupMenu(nullptr, IRectangle()), nullptr);
   EXPECT_EQ(graphics_.ShowMessageBox("text", "caption", 0), 0);
   EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
+  std::unique_ptr<IControl> control(new ColourControl());
+  graphics_.CreateTextEntry(control.get(), ITextStyle(), control->GetRect(), "name", nullptr);
+  EXPECT_FALSE(graphics_.TextEntryOpen());
 }
 // The layer's window in a window of the test's own, with the back buffer filled by hand.
 class X11Window : public ::testing::Test
@@ -187,6 +271,22 @@ protected:
     for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
       for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
         bitmap->GetBits()[y * bitmap->GetRowSpan() + x] = colour;
+  }
+
+  // Serves the editor's events until done says so, waiting for more while none are there
+  // (at most a generous while, against a hang).
+  template <class Done>
+  void ServeUntil(Done done)
+  {
+    for (int round = 0; round < 100 && !done(); ++round)
+    {
+      graphics_.ServeEvents();
+      if (done())
+        return;
+      pollfd fd = {graphics_.EventDescriptor(), POLLIN, 0};
+      if (fd.fd < 0 || poll(&fd, 1, 2000) <= 0)
+        return;
+    }
   }
 
   HostDisplay display_;
@@ -265,5 +365,362 @@ TEST_F(X11Window, AHostWindowDestroyedFirstClosesTheEditor)
   EXPECT_TRUE(graphics_.DrawScreen(IRectangle(0, 0, 580, 750)));
   graphics_.CloseWindow();
   EXPECT_EQ(graphics_.EventDescriptor(), -1);
+}
+
+// ---- Popups on the display
+
+// The centre of entry i of a menu level of n entries (no separators) shown at place.
+std::string Entry(const PopupPlace& place, int i, int n)
+{
+  // The level's border and padding, 3 pixels above and below its entries.
+  return At(place.x + place.w / 2, place.y + 3 + (place.h - 6) * (2 * i + 1) / (2 * n));
+}
+
+// A menu of three entries, the last opening a submenu of two.
+struct TestMenu
+{
+  TestMenu()
+  {
+    top.AddEntry(new IMenuEntry("One"));
+    top.AddEntry(new IMenuEntry("Two"));
+    top.AddEntry(new IMenuEntry("More", 0, &sub));
+    sub.AddEntry(new IMenuEntry("Three"));
+    sub.AddEntry(new IMenuEntry("Four"));
+  }
+  IMenu sub;
+  IMenu top;
+};
+
+// A menu opens under its anchor in a window of its own and holds the pointer and the
+// keyboard; keys, presses on its entries and presses outside it end it, and the pointer
+// is free again after. The editor's call waits for the user; the hand acts from another
+// thread once the menu shows.
+TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
+{
+  using Act = std::function<void(PopupWatcher&, const PopupPlace&)>;
+  const struct
+  {
+    const char* name;
+    Act act;
+    int chosenLevel; // 0 the top menu, 1 the submenu, -1 nothing chosen
+    int chosenIndex;
+  } cases[] = {
+      {"down down enter", [](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Return"); }, 0, 1},
+      {"a click on an entry",
+       [](PopupWatcher&, const PopupPlace& p) { Hand(Entry(p, 0, 3) + " click 1"); }, 0, 0},
+      {"into the submenu by keys", [](PopupWatcher&, const PopupPlace&) { Hand("key Up Right Down Return"); }, 1, 1},
+      {"into the submenu by the pointer",
+       [](PopupWatcher& watcher, const PopupPlace& p) {
+         Hand(Entry(p, 2, 3));
+         const PopupPlace sub = watcher.Next();
+         if (sub.window)
+           Hand(Entry(sub, 0, 2) + " click 1");
+         else
+           Hand("key Escape");
+       },
+       1, 0},
+      {"escape", [](PopupWatcher&, const PopupPlace&) { Hand("key Escape"); }, -1, -1},
+      {"a click outside, on the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(500, 700) + " click 1"); },
+       -1, -1},
+      {"a click outside, off the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(1000, 600) + " click 1"); },
+       -1, -1},
+      {"its window taken off the screen by another client",
+       [](PopupWatcher& watcher, const PopupPlace& p) { watcher.Unmap(p.window); }, -1, -1},
+  };
+  for (const auto& c : cases)
+  {
+    TestMenu menu;
+    PopupHand hand([&](PopupWatcher& watcher, const PopupPlace& place) {
+      EXPECT_EQ(place.x, 40) << c.name << ": the menu opens at its anchor's left";
+      EXPECT_EQ(place.y, 80) << c.name << ": below it";
+      c.act(watcher, place);
+    });
+    IMenu* chosen = graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80));
+    ASSERT_TRUE(hand.Shown()) << c.name;
+    IMenu* const levels[] = {&menu.top, &menu.sub};
+    if (c.chosenLevel < 0)
+      EXPECT_EQ(chosen, nullptr) << c.name;
+    else
+    {
+      EXPECT_EQ(chosen, levels[c.chosenLevel]) << c.name;
+      EXPECT_EQ(chosen ? chosen->chosenIndex : -2, c.chosenIndex) << c.name;
+    }
+    EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
+    EXPECT_TRUE(graphics_.WindowIsOpen()) << c.name;
+  }
+}
+
+// While a menu waits for the user, the editor under it goes on painting at its redraw
+// rate (a meter, a scope): the menu's loop serves the editor's own window too.
+TEST_F(X11Window, TheEditorKeepsPaintingWhileAMenuIsOpen)
+{
+  auto* control = new ColourControl();
+  graphics_.AttachControl(control);
+  graphics_.Draw(IRectangle(0, 0, 580, 750));
+  TestMenu menu;
+  bool painted = false;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) {
+    HostDisplay look;
+    control->colour = 0xC08040;
+    // Each look is a round trip; the editor's tick comes within a few.
+    for (int i = 0; i < 200 && !painted; ++i)
+    {
+      const std::vector<uint32_t> shown = look.Capture(editor_, 580, 750);
+      painted = !shown.empty() && shown[size_t(420) * 580 + 320] == 0xC08040u;
+      if (!painted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Hand("key Escape");
+  });
+  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  ASSERT_TRUE(hand.Shown());
+  EXPECT_TRUE(painted) << "the control changed during the menu was painted during it";
+}
+
+// The host destroys its window while a menu is open: the menu's loop ends with the
+// editor's window, and the call returns with nothing chosen.
+TEST_F(X11Window, AMenuEndsWithTheEditorsWindow)
+{
+  TestMenu menu;
+  HostDisplay host;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) { host.Destroy(parent_); });
+  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  ASSERT_TRUE(hand.Shown());
+  parent_ = 0;
+  EXPECT_FALSE(graphics_.WindowIsOpen());
+  EXPECT_TRUE(display_.PointerFree());
+}
+
+// A message box shows centred over the editor and answers with the button the user picks,
+// by key, by its letter or with the pointer; escape gives Cancel where there is one.
+TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
+{
+  const int kYesNoCancel = DrawnMessageBox::kYesNoCancel;
+  const struct
+  {
+    const char* name;
+    int type;
+    const char* keys; // null: a click on the button at index button (-1: the box unmapped)
+    int button;
+    int answer;
+  } cases[] = {
+      {"enter on the default", DrawnMessageBox::kOkCancel, "Return", 0, DrawnMessageBox::kAnswerOk},
+      {"escape", kYesNoCancel, "Escape", 0, DrawnMessageBox::kAnswerCancel},
+      {"tab then space", kYesNoCancel, "Tab space", 0, DrawnMessageBox::kAnswerNo},
+      {"the letter of No", kYesNoCancel, "n", 0, DrawnMessageBox::kAnswerNo},
+      {"a click on Cancel", kYesNoCancel, nullptr, 2, DrawnMessageBox::kAnswerCancel},
+      {"a click on Yes", DrawnMessageBox::kYesNo, nullptr, 0, DrawnMessageBox::kAnswerYes},
+      // Taken off the screen by another client: as its close button would, and a box
+      // without a cancelling answer gives none.
+      {"unmapped", DrawnMessageBox::kOkCancel, nullptr, -1, DrawnMessageBox::kAnswerCancel},
+      {"unmapped without cancel", DrawnMessageBox::kYesNo, nullptr, -1, DrawnMessageBox::kNoAnswer},
+  };
+  for (const auto& c : cases)
+  {
+    // The same box, laid out as the layer lays it out, tells where its buttons are.
+    GraphicsPopupText text(graphics_);
+    const DrawnMessageBox layout("Save the curve?", "Quarnix", c.type, IRectangle(0, 0, 580, 750),
+                                 IRectangle(0, 0, 1280, 800), text);
+    PopupHand hand([&](PopupWatcher& watcher, const PopupPlace& place) {
+      EXPECT_EQ(place.x, layout.Frame().left) << c.name;
+      EXPECT_EQ(place.y, layout.Frame().top) << c.name;
+      if (c.keys)
+        Hand(std::string("key ") + c.keys);
+      else if (c.button < 0)
+        watcher.Unmap(place.window);
+      else
+      {
+        const IRectangle& b = layout.GetButtons()[size_t(c.button)].rect;
+        Hand(At(place.x + (b.left + b.right) / 2, place.y + (b.top + b.bottom) / 2) + " click 1");
+      }
+    });
+    EXPECT_EQ(graphics_.ShowMessageBox("Save the curve?", "Quarnix", c.type), c.answer) << c.name;
+    ASSERT_TRUE(hand.Shown()) << c.name;
+    EXPECT_TRUE(display_.PointerFree()) << c.name;
+  }
+}
+
+// A control that keeps the text its entry hands on.
+class NamedControl : public IControl
+{
+public:
+  NamedControl() : IControl(nullptr, IRectangle(100, 200, 260, 218)) { SetTextEntryLength(31); }
+  bool Draw(IGraphics*) override { return true; }
+  void AcceptEnteredText(const char* text) override { accepted.push_back(text); }
+  std::vector<std::string> accepted;
+};
+
+// The entry opens over its control with its text selected: typing replaces it, enter
+// commits, escape and a press on the editor outside it cancel, and control and V pastes
+// the clipboard's text.
+TEST_F(X11Window, TheTextEntryCommitsAndCancelsAsOnWindows)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> hand; // xdotool's commands in turn, the pointer over the entry first
+    bool accepted;
+    const char* text;
+  } cases[] = {
+      {"typed and entered", {"type 'Lead 2'"}, true, "Lead 2"},
+      {"escape", {"type 'Lead 2'", "key Escape"}, false, ""},
+      {"a press outside the box", {"type 'Lead 2'", "mousemove 400 600 click 1"}, false, ""},
+      {"pasted", {"key ctrl+v"}, true, "from the clipboard"},
+      {"the end key and more typed", {"key End", "type ' B'"}, true, "Old name B"},
+  };
+  ClipboardOwner clipboard("from the clipboard\nsecond line");
+  for (const auto& c : cases)
+  {
+    NamedControl control;
+    graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), "Old name", nullptr);
+    ASSERT_TRUE(graphics_.TextEntryOpen()) << c.name;
+    // xdotool's typing takes every word after it: each step is a command of its own.
+    ASSERT_TRUE(Hand(At(150, 205))) << c.name;
+    for (const std::string& step : c.hand)
+      ASSERT_TRUE(Hand(step)) << c.name << ": " << step;
+    ASSERT_TRUE(!c.accepted || Hand("key Return")) << c.name;
+    // The entry closes as the events are served.
+    ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
+    EXPECT_FALSE(graphics_.TextEntryOpen()) << c.name;
+    if (c.accepted)
+    {
+      ASSERT_EQ(control.accepted.size(), 1u) << c.name;
+      EXPECT_EQ(control.accepted[0], c.text) << c.name;
+    }
+    else
+      EXPECT_TRUE(control.accepted.empty()) << c.name;
+  }
+}
+
+TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
+{
+  GrowString text;
+  text.Set("left over");
+  // Nobody owns the clipboard: the server answers at once that there is nothing.
+  EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
+  EXPECT_STREQ(text.Get(), "");
+  {
+    ClipboardOwner owner("Quarnix \xE2\x9C\x93");
+    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
+  }
+  // Past what is read (64 KiB): the whole lines before the cut, or nothing when the first
+  // line is longer than that.
+  const std::string longLine(70000, 'x');
+  {
+    ClipboardOwner owner("first line\nsecond line\n" + longLine);
+    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "first line\nsecond line");
+  }
+  {
+    ClipboardOwner owner(longLine);
+    EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "");
+  }
+}
+// With no portal on the session bus and neither zenity nor kdialog on the path, a file
+// dialog says so in the editor's own message box, and nothing is chosen.
+TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
+{
+  // A path with xdotool alone on it (the hand needs it), and no session bus.
+  char folder[] = "/tmp/qx-x11-path-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string tool = std::string(folder) + "/xdotool";
+  std::unique_ptr<FILE, int (*)(FILE*)> which(popen("command -v xdotool", "r"), pclose);
+  char found[4096] = {};
+  ASSERT_TRUE(which && std::fgets(found, sizeof found, which.get()));
+  ASSERT_EQ(symlink(std::string(found, std::strcspn(found, "\n")).c_str(), tool.c_str()), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string busWas = bus ? bus : "";
+  setenv("PATH", folder, 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Return"); });
+  GrowString file, chosenFolder;
+  file.Set("curve.csv");
+  graphics_.AskForFile(file, 1, chosenFolder, "csv");
+  const bool shown = hand.Shown();
+  setenv("PATH", path.c_str(), 1);
+  if (bus)
+    setenv("DBUS_SESSION_BUS_ADDRESS", busWas.c_str(), 1);
+  unlink(tool.c_str());
+  rmdir(folder);
+  EXPECT_TRUE(shown) << "the message box showed";
+  EXPECT_STREQ(file.Get(), "");
+  EXPECT_TRUE(display_.PointerFree());
+}
+// A control that notes its presses and releases and runs the test's action on a press.
+class Opener : public IControl
+{
+public:
+  explicit Opener(int32_t left) : IControl(nullptr, IRectangle(left, 20, left + 40, 60)) {}
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override
+  {
+    log.push_back("down");
+    if (open)
+      open();
+  }
+  void OnMouseUp(int32_t, int32_t, const IMouseModifiers*) override { log.push_back("up"); }
+  void AcceptEnteredText(const char* text) override { log.push_back(std::string("text:") + text); }
+  std::function<void()> open;
+  std::vector<std::string> log;
+};
+
+// As on Windows: a menu or message box that a press opens runs without the editor's hold
+// on the pointer, and the press ends once it has closed (its release went to the popup);
+// a text entry that a press opens stays open for typing while the release ends the press
+// and lets the pointer go. Closing the editor with an entry open hands nothing on.
+TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
+{
+  TestMenu menu;
+  const struct
+  {
+    const char* name;
+    std::function<void(Opener&)> open;
+    const char* answer; // the keys that close the popup; null: no popup window
+  } cases[] = {
+      {"popup menu", [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect()); }, "Escape"},
+      {"message box", [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0); }, "Return"},
+      {"text entry",
+       [&](Opener& o) { graphics_.CreateTextEntry(&o, ITextStyle(), o.GetRect(), "name", nullptr); }, nullptr},
+  };
+  int32_t left = 20;
+  for (const auto& c : cases)
+  {
+    // Each case's press lands elsewhere, so that no two make a double click.
+    auto* opener = new Opener(left);
+    left += 60;
+    graphics_.AttachControl(opener);
+    opener->open = [&]() { c.open(*opener); };
+    std::unique_ptr<PopupHand> hand;
+    if (c.answer)
+      hand = std::make_unique<PopupHand>(
+          [&](PopupWatcher&, const PopupPlace&) { Hand(std::string("key ") + c.answer); });
+    ASSERT_TRUE(Hand(At(opener->GetRect().left + 20, 40) + " click 1")) << c.name;
+    ServeUntil([&]() { return opener->log.size() >= 2; });
+    EXPECT_TRUE(!hand || hand->Shown()) << c.name << ": the popup showed";
+    EXPECT_EQ(opener->log, (std::vector<std::string>{"down", "up"})) << c.name;
+    EXPECT_TRUE(display_.PointerFree()) << c.name;
+    EXPECT_EQ(graphics_.TextEntryOpen(), c.answer == nullptr) << c.name << ": only the entry stays open";
+    // Closed with the editor, an entry hands nothing on.
+    graphics_.CloseWindow();
+    EXPECT_FALSE(graphics_.TextEntryOpen()) << c.name;
+    EXPECT_EQ(opener->log.size(), 2u) << c.name;
+    graphics_.DeleteAllControls();
+    ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
+    editor_ = uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow()));
+    display_.Embed(editor_, parent_);
+    graphics_.ServeEvents();
+  }
+}
+// A link with a question first asks it in the editor's own message box: "no" opens
+// nothing.
+TEST_F(X11Window, ALinkAsksFirstInTheEditorsMessageBox)
+{
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key n"); });
+  EXPECT_FALSE(graphics_.OpenURL("https://example.invalid/", "Quarnix", "Open the page?", nullptr));
+  EXPECT_TRUE(hand.Shown());
+  EXPECT_TRUE(display_.PointerFree());
 }
 } // namespace

@@ -1,11 +1,13 @@
 // The Linux VST 2 module's editor on an X display (tools/with-x11-display.sh gives the
 // test one): effEditOpen takes the host's window id, the host's idle calls serve the
 // editor, a knob turned under xdotool's hand reaches the host as a begin, an automation
-// and an end edit of its own instance, two editors stay apart, and the editor closes and
-// opens again.
+// and an end edit of its own instance, a choice from a drawn menu opened within an idle
+// call reaches it the same way, two editors stay apart, and the editor closes and opens
+// again.
 #include "Vst2Scenario.h"
 #include "tests/EditorCapture.h"
 #include "tests/X11ModuleTest.h"
+#include "tests/X11PopupSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,15 +71,16 @@ protected:
   }
 
   // The host's idle calls, to every open editor, until each has handled what the server
-  // sent it (a turned knob's last edit ends its run of edits).
-  void Idle(AEffect* until = nullptr)
+  // sent it (the last edit of a turned knob, or of the parameter given, ends its run of
+  // edits).
+  void Idle(AEffect* until = nullptr, VstInt32 param = 0)
   {
     for (int round = 0; round < 200; ++round)
     {
       for (AEffect* e : effects_)
         Dispatch(e, effEditIdle);
       display_.Sync();
-      if (!until || Calls(until, audioMasterEndEdit, 0) > 0)
+      if (!until || Calls(until, audioMasterEndEdit, param) > 0)
         return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -111,6 +114,27 @@ TEST_F(Vst2X11Editor, OpensTurnsAKnobAndReopens)
     EXPECT_TRUE(display_.Children(parent).empty()) << round;
     EXPECT_EQ(Dispatch(e, effEditIdle), 0) << "nothing to serve once closed";
   }
+}
+
+// The filter type menu opens within the host's idle call and waits there for the user:
+// the type chosen with the keys reaches the host as an edit of its own.
+TEST_F(Vst2X11Editor, AMenuChoiceReachesTheHost)
+{
+  AEffect* e = NewEffect();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(Open(e, HostWindow(0, 0)), 0u);
+  Host().calls.clear();
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Down Return"); });
+  ASSERT_TRUE(ClickOnScreen(75, 201));
+  constexpr VstInt32 kFilter1Type = 9;
+  Idle(e, kFilter1Type);
+  ASSERT_TRUE(hand.Shown());
+  EXPECT_EQ(Calls(e, audioMasterBeginEdit, kFilter1Type), 1);
+  EXPECT_EQ(Calls(e, audioMasterAutomate, kFilter1Type), 1);
+  EXPECT_EQ(Calls(e, audioMasterEndEdit, kFilter1Type), 1);
+  EXPECT_NEAR(e->getParameter(e, kFilter1Type), 2.0 / 11.0, 1e-6) << "the third of twelve types";
+  EXPECT_TRUE(display_.PointerFree());
+  EXPECT_EQ(Dispatch(e, effEditClose), 1);
 }
 
 TEST_F(Vst2X11Editor, TwoEditorsAtOnce)

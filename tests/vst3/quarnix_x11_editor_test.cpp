@@ -9,7 +9,11 @@
 #include "QuarnixScenario.h"
 #include "tests/EditorCapture.h"
 #include "tests/X11ModuleTest.h"
+#include "tests/X11PopupSupport.h"
 #include "tests/vst3/X11HostSupport.h"
+
+#include "plugin/Product.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +135,13 @@ protected:
     return editor;
   }
 
+  // The view opened in a new host window at the screen's top left; the editor's window,
+  // 0 when none opened.
+  xcb_window_t OpenAtTopLeft(Instance& instance)
+  {
+    return instance.view ? Open(instance, HostWindow(0, 0)) : 0;
+  }
+
   // Blocks of the test signal, so that meters and the scope have something to show.
   void RunAudio(Instance& instance, int blocks)
   {
@@ -202,9 +213,7 @@ TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
 TEST_F(X11Editor, EachTabShowsWithASignalRunning)
 {
   Instance& a = NewInstance(&frame_with_loop_);
-  ASSERT_NE(a.view, nullptr);
-  const xcb_window_t parent = HostWindow(0, 0);
-  const xcb_window_t editor = Open(a, parent);
+  const xcb_window_t editor = OpenAtTopLeft(a);
   ASSERT_NE(editor, 0u);
   std::vector<std::vector<uint32_t>> tabs;
   for (int tab = 0; tab < 3; ++tab)
@@ -392,6 +401,93 @@ TEST_F(X11Editor, NoRunLoopNoEditor)
             kResultFalse);
   display_.Sync();
   EXPECT_TRUE(display_.Children(parent).empty());
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+// Each of the editor's menus opens in a window of its own while the host's loop waits in
+// the editor's press, and the choice made with the keys reaches the host; a click outside
+// a menu closes it with nothing changed. The hand acts from another thread once the menu
+// shows. A chosen entry that opens a submenu takes the second enter.
+TEST_F(X11Editor, EachMenuAppliesTheChoiceMade)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(OpenAtTopLeft(a), 0u);
+  const struct
+  {
+    const char* name;
+    int x, y;         // the menu's display in the editor
+    const char* keys; // null: a click outside the menu
+    const char* edit; // the edit the choice sends the host; null none
+  } cases[] = {
+      // The third of twelve filter types, then the last.
+      {"filter type", 75, 201, "Down Down Down Return", "perform 9 0.181818"},
+      {"the other filter's type", 249, 201, "Up Return", "perform 10 1.000000"},
+      // The second of twenty-two curves.
+      {"curve type", 297, 254, "Down Down Down Return Return", "perform 24 0.047619"},
+      // A preset chosen sends every parameter to the host.
+      {"presets", 168, 446, "Down Down Down Return Return", "perform 0 "},
+      {"a click outside the filter menu", 75, 201, nullptr, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    a.handler.log.clear();
+    PopupHand hand([&](PopupWatcher&, const PopupPlace& place) {
+      // At its display's left, below it or (a level too tall for the room below) above.
+      EXPECT_TRUE(place.x >= c.x - 110 && place.x <= c.x) << c.name << ": at its display";
+      if (c.keys)
+        Hand(std::string("key ") + c.keys);
+      else
+        Hand(At(1000, 600) + " click 1");
+    });
+    ASSERT_TRUE(ClickOnScreen(c.x, c.y)) << c.name;
+    loop_.Turn();
+    ASSERT_TRUE(hand.Shown()) << c.name << ": the menu opened";
+    loop_.Turn();
+    if (c.edit)
+      EXPECT_TRUE(Contains(a.handler.log, c.edit)) << c.name;
+    else
+      EXPECT_FALSE(Contains(a.handler.log, "perform ")) << c.name << ": nothing chosen";
+    EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
+  }
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// A right click on the preset's display opens the drawn text entry over it: enter
+// commits the typed name as the current preset's, escape leaves the name as it was.
+TEST_F(X11Editor, APresetIsRenamedThroughTheTextEntry)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  const xcb_window_t editor = OpenAtTopLeft(a);
+  ASSERT_NE(editor, 0u);
+  // The keyboard's focus on the editor, as an embedder that hands its keys on gives it
+  // (this host's window does not), whichever window had it before.
+  ASSERT_TRUE(Hand("windowfocus " + std::to_string(editor)));
+  Vst::IUnitInfo* units = nullptr;
+  ASSERT_EQ(a.plug.controller->queryInterface(Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)), kResultOk);
+  const int32 current = int32(std::lround(a.plug.controller->getParamNormalized(ParamID(FourCC('p', 'r', 's', 't')))));
+  auto name = [&]() {
+    Vst::String128 wide = {};
+    units->getProgramName(Vst::ProgramListID(FourCC('p', 'r', 's', 't')), current, wide);
+    std::string narrow;
+    for (int i = 0; wide[i]; ++i)
+      narrow.push_back(char(wide[i]));
+    return narrow;
+  };
+  const struct
+  {
+    const char* typed;
+    const char* closing;
+    const char* named; // the preset's name after
+  } cases[] = {{"Lead 2", "Return", "Lead 2"}, {"Other", "Escape", "Lead 2"}};
+  for (const auto& c : cases)
+  {
+    ASSERT_TRUE(Hand(At(168, 446) + " click 3"));
+    loop_.Turn();
+    ASSERT_TRUE(Hand(std::string("type '") + c.typed + "'"));
+    ASSERT_TRUE(Hand(std::string("key ") + c.closing));
+    loop_.Turn();
+    EXPECT_EQ(name(), c.named) << c.typed << " then " << c.closing;
+  }
+  units->release();
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
 } // namespace
