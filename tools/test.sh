@@ -163,10 +163,14 @@ if [ -d build/win64 ]; then
     failed=$((failed + 1))
   fi
 fi
-# Where the Linux editor's tabs differ from the Windows ones, for the record (no limit is
-# held to yet): the counts, and pictures of the differing pixels in build/screenshots/diff.
-if [ -s build/screenshots/editor-plugin.png ] && [ -s build/linux/screenshots/editor-plugin.png ]; then
-  python3 tools/compare-editor-shots.py build/screenshots build/linux/screenshots --diff build/screenshots/diff || true
+# The Linux editor's tabs as an X11 host shows them (the linux preset's tests take them with
+# the same signal) against the Windows ones: every tab within 1.5 % of its pixels; pictures
+# of the differing pixels in build/screenshots/diff.
+if python3 tools/compare-editor-shots.py build/screenshots build/linux/screenshots --diff build/screenshots/diff \
+  --limit 1.5; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
 fi
 stop_wine
 

@@ -219,6 +219,9 @@ TEST_F(X11Editor, EachTabShowsWithASignalRunning)
   for (int tab = 0; tab < 3; ++tab)
   {
     ASSERT_TRUE(ClickOnScreen(kTabX[tab], kTabY));
+    // The tab changes before the signal runs, as it does where a click reaches the editor
+    // at once, so that each tab shows the same stretch of the signal as on Windows.
+    loop_.Turn(0);
     for (int k = 0; k < 12; ++k)
     {
       RunAudio(a, 8);
