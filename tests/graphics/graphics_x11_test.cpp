@@ -14,6 +14,10 @@
 #include "tests/X11Display.h"
 #include "tests/X11PopupSupport.h"
 
+#include "MenuWalks.h"
+#include "ModalCases.h"
+#include "TextEntryCases.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -376,20 +380,20 @@ std::string Entry(const PopupPlace& place, int i, int n)
   return At(place.x + place.w / 2, place.y + 3 + (place.h - 6) * (2 * i + 1) / (2 * n));
 }
 
-// A menu of three entries, the last opening a submenu of two.
-struct TestMenu
+// The shared menu (MenuWalks.h): three entries, the last opening a submenu of two.
+using TestMenu = menuwalk::WalkMenu;
+
+// xdotool's names of the shared walks' keys.
+std::string KeyNames(const std::vector<menuwalk::Key>& keys)
 {
-  TestMenu()
+  std::string names;
+  for (menuwalk::Key key : keys)
   {
-    top.AddEntry(new IMenuEntry("One"));
-    top.AddEntry(new IMenuEntry("Two"));
-    top.AddEntry(new IMenuEntry("More", 0, &sub));
-    sub.AddEntry(new IMenuEntry("Three"));
-    sub.AddEntry(new IMenuEntry("Four"));
+    static const char* const kNames[] = {"Up", "Down", "Right", "Return", "Escape"};
+    names += std::string(names.empty() ? "" : " ") + kNames[int(key)];
   }
-  IMenu sub;
-  IMenu top;
-};
+  return names;
+}
 
 // A menu opens under its anchor in a window of its own and holds the pointer and the
 // keyboard; keys, presses on its entries and presses outside it end it, and the pointer
@@ -398,17 +402,22 @@ struct TestMenu
 TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
 {
   using Act = std::function<void(PopupWatcher&, const PopupPlace&)>;
-  const struct
+  struct Case
   {
-    const char* name;
+    std::string name;
     Act act;
     int chosenLevel; // 0 the top menu, 1 the submenu, -1 nothing chosen
     int chosenIndex;
-  } cases[] = {
-      {"down down enter", [](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Return"); }, 0, 1},
+  };
+  // The keys the Windows layer's menus answer alike (MenuWalks.h), then the pointer's ways.
+  std::vector<Case> cases;
+  for (const auto& walk : menuwalk::KeyWalks())
+    cases.push_back({walk.what,
+                     [keys = KeyNames(walk.keys)](PopupWatcher&, const PopupPlace&) { Hand("key " + keys); },
+                     walk.chosenLevel, walk.chosenIndex});
+  const Case pointerCases[] = {
       {"a click on an entry",
        [](PopupWatcher&, const PopupPlace& p) { Hand(Entry(p, 0, 3) + " click 1"); }, 0, 0},
-      {"into the submenu by keys", [](PopupWatcher&, const PopupPlace&) { Hand("key Up Right Down Return"); }, 1, 1},
       {"into the submenu by the pointer",
        [](PopupWatcher& watcher, const PopupPlace& p) {
          Hand(Entry(p, 2, 3));
@@ -419,7 +428,6 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
            Hand("key Escape");
        },
        1, 0},
-      {"escape", [](PopupWatcher&, const PopupPlace&) { Hand("key Escape"); }, -1, -1},
       {"a click outside, on the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(500, 700) + " click 1"); },
        -1, -1},
       {"a click outside, off the editor", [](PopupWatcher&, const PopupPlace&) { Hand(At(1000, 600) + " click 1"); },
@@ -427,6 +435,7 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
       {"its window taken off the screen by another client",
        [](PopupWatcher& watcher, const PopupPlace& p) { watcher.Unmap(p.window); }, -1, -1},
   };
+  cases.insert(cases.end(), std::begin(pointerCases), std::end(pointerCases));
   for (const auto& c : cases)
   {
     TestMenu menu;
@@ -540,55 +549,73 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
   }
 }
 
-// A control that keeps the text its entry hands on.
+// A control that keeps the text its entry hands on, taking the shared sessions' length.
 class NamedControl : public IControl
 {
 public:
-  NamedControl() : IControl(nullptr, IRectangle(100, 200, 260, 218)) { SetTextEntryLength(31); }
+  NamedControl() : IControl(nullptr, IRectangle(100, 200, 260, 218)) { SetTextEntryLength(entrycase::kEntryLength); }
   bool Draw(IGraphics*) override { return true; }
   void AcceptEnteredText(const char* text) override { accepted.push_back(text); }
   std::vector<std::string> accepted;
 };
 
-// The entry opens over its control with its text selected: typing replaces it, enter
-// commits, escape and a press on the editor outside it cancel, and control and V pastes
-// the clipboard's text.
+// xdotool's command for a step of a shared entry session.
+std::string EntryCommand(const entrycase::Step& step)
+{
+  switch (step.kind)
+  {
+  case entrycase::Step::kType:
+    return std::string("type '") + step.text + "'";
+  case entrycase::Step::kEnd:
+    return "key End";
+  case entrycase::Step::kEnter:
+    return "key Return";
+  case entrycase::Step::kEscape:
+    return "key Escape";
+  case entrycase::Step::kPressOutside:
+    break;
+  }
+  return "mousemove 400 600 click 1";
+}
+
+// The entry opens over its control with its text selected: the sessions the Windows layer
+// ends alike (TextEntryCases.h), then control and V, which pastes as much of the
+// clipboard's first line as the control takes.
 TEST_F(X11Window, TheTextEntryCommitsAndCancelsAsOnWindows)
 {
-  const struct
+  struct Case
   {
-    const char* name;
+    std::string what;
     std::vector<std::string> hand; // xdotool's commands in turn, the pointer over the entry first
-    bool accepted;
-    const char* text;
-  } cases[] = {
-      {"typed and entered", {"type 'Lead 2'"}, true, "Lead 2"},
-      {"escape", {"type 'Lead 2'", "key Escape"}, false, ""},
-      {"a press outside the box", {"type 'Lead 2'", "mousemove 400 600 click 1"}, false, ""},
-      {"pasted", {"key ctrl+v"}, true, "from the clipboard"},
-      {"the end key and more typed", {"key End", "type ' B'"}, true, "Old name B"},
+    const char* handed;            // null: nothing handed on
   };
+  std::vector<Case> cases;
+  for (const auto& session : entrycase::Sessions())
+  {
+    // xdotool's typing takes every word after it: each step is a command of its own.
+    Case c{session.what, {}, session.handed};
+    for (const auto& step : session.steps)
+      c.hand.push_back(EntryCommand(step));
+    cases.push_back(c);
+  }
+  cases.push_back({"pasted", {"key ctrl+v", "key Return"}, "from the cli"});
   ClipboardOwner clipboard("from the clipboard\nsecond line");
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.what);
     NamedControl control;
-    graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), "Old name", nullptr);
-    ASSERT_TRUE(graphics_.TextEntryOpen()) << c.name;
-    // xdotool's typing takes every word after it: each step is a command of its own.
-    ASSERT_TRUE(Hand(At(150, 205))) << c.name;
+    graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), entrycase::kEntryText, nullptr);
+    ASSERT_TRUE(graphics_.TextEntryOpen());
+    ASSERT_TRUE(Hand(At(150, 205)));
     for (const std::string& step : c.hand)
-      ASSERT_TRUE(Hand(step)) << c.name << ": " << step;
-    ASSERT_TRUE(!c.accepted || Hand("key Return")) << c.name;
+      ASSERT_TRUE(Hand(step)) << step;
     // The entry closes as the events are served.
     ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
-    EXPECT_FALSE(graphics_.TextEntryOpen()) << c.name;
-    if (c.accepted)
-    {
-      ASSERT_EQ(control.accepted.size(), 1u) << c.name;
-      EXPECT_EQ(control.accepted[0], c.text) << c.name;
-    }
+    EXPECT_FALSE(graphics_.TextEntryOpen());
+    if (c.handed)
+      EXPECT_EQ(control.accepted, std::vector<std::string>{c.handed});
     else
-      EXPECT_TRUE(control.accepted.empty()) << c.name;
+      EXPECT_TRUE(control.accepted.empty());
   }
 }
 
@@ -674,17 +701,35 @@ public:
 TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
 {
   TestMenu menu;
-  const struct
+  struct Case
   {
     const char* name;
     std::function<void(Opener&)> open;
     const char* answer; // the keys that close the popup; null: no popup window
-  } cases[] = {
-      {"popup menu", [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect()); }, "Escape"},
-      {"message box", [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0); }, "Return"},
-      {"text entry",
-       [&](Opener& o) { graphics_.CreateTextEntry(&o, ITextStyle(), o.GetRect(), "name", nullptr); }, nullptr},
   };
+  // The popups that hold the editor on Windows too (ModalCases.h), then the entry.
+  std::vector<Case> cases;
+  for (const auto& shared : modalcase::SharedPopups())
+  {
+    switch (shared.popup)
+    {
+    case modalcase::Popup::kMenu:
+      cases.push_back({shared.name, [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect()); }, "Escape"});
+      break;
+    case modalcase::Popup::kMessageBox:
+      cases.push_back({shared.name, [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0); }, "Return"});
+      break;
+    case modalcase::Popup::kLinkQuestion:
+      // Its "no": no link opens.
+      cases.push_back(
+          {shared.name, [&](Opener&) { graphics_.OpenURL("https://example.invalid/", "Quarnix", "Open?", nullptr); },
+           "n"});
+      break;
+    }
+  }
+  cases.push_back({"text entry",
+                   [&](Opener& o) { graphics_.CreateTextEntry(&o, ITextStyle(), o.GetRect(), "name", nullptr); },
+                   nullptr});
   int32_t left = 20;
   for (const auto& c : cases)
   {
