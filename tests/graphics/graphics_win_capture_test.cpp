@@ -4,12 +4,14 @@
 // widgets from the mouse. Messages are sent to a real editor window in a shown host
 // window; without a display every test skips itself.
 #include "tests/SkipPolicy.h"
+#include "ModalCases.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace gfxtest;
 using namespace wintest;
@@ -186,14 +188,31 @@ TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
     std::function<void(Rig&)> open;
     Log expected;
     std::vector<int> edits;
-  } cases[] = {
-      {"popup menu", 0, WM_LBUTTONDOWN, [&](Rig& r) { r.g.PopupMenu(&menu, IRectangle(10, 10, 40, 40)); },
-       {"knob:down", "knob:up"}, {2}},
-      {"message box", 0, WM_LBUTTONDOWN, [](Rig& r) { r.g.ShowMessageBox("press", "qx capture test", MB_OK); },
-       {"knob:down", "knob:up"}, {2}},
-      // A right press on a bound control in VST 3 opens the host's menu, not the control's.
-      {"host parameter menu", 1, WM_RBUTTONDOWN, nullptr, {}, {}},
+    UINT_PTR answer; // the command that closes a dialog
   };
+  // The popups that a press opens on the X11 layer too, where they also end the press
+  // (ModalCases.h), then the host's menu, which only this layer's hosts give.
+  std::vector<Case> cases;
+  for (const auto& shared : modalcase::SharedPopups())
+  {
+    Case c{shared.name, 0, WM_LBUTTONDOWN, nullptr, {"knob:down", "knob:up"}, {2}, IDOK};
+    switch (shared.popup)
+    {
+    case modalcase::Popup::kMenu:
+      c.open = [&](Rig& r) { r.g.PopupMenu(&menu, IRectangle(10, 10, 40, 40)); };
+      break;
+    case modalcase::Popup::kMessageBox:
+      c.open = [](Rig& r) { r.g.ShowMessageBox("press", "qx capture test", MB_OK); };
+      break;
+    case modalcase::Popup::kLinkQuestion:
+      c.open = [](Rig& r) { r.g.OpenURL("https://example.invalid/", "qx capture test", "Open?", nullptr); };
+      c.answer = IDNO;
+      break;
+    }
+    cases.push_back(c);
+  }
+  // A right press on a bound control in VST 3 opens the host's menu, not the control's.
+  cases.push_back({"host parameter menu", 1, WM_RBUTTONDOWN, nullptr, {}, {}, IDOK});
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -215,7 +234,7 @@ TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
         if (++visits == 1)
           note();
         EndMenu();
-        CloseDialog(IDOK);
+        CloseDialog(c.answer);
       });
       r.g.Send(c.press, c.press == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, Pos(20, 20));
     }

@@ -1,6 +1,7 @@
 // The window layer on a real display: painting from the redraw timer and the tooltip.
 // Without a display (no DISPLAY for Wine) every test skips itself.
 #include "tests/SkipPolicy.h"
+#include "TextEntryCases.h"
 #include "WinTestSupport.h"
 
 #include <commctrl.h>
@@ -121,10 +122,10 @@ TEST_F(OnDisplay, TooltipShowsTheControlsTextAndAPressHidesIt)
 class Entry : public OnDisplay
 {
 protected:
-  void OpenEntry(const char* text)
+  void OpenEntry(const char* text, int length = 60)
   {
     control = new EventControl(log, "name", &plug, IRectangle(20, 10, 120, 30));
-    control->SetTextEntryLength(60);
+    control->SetTextEntryLength(length);
     g.AttachControl(control);
     ASSERT_NE(g.OpenWindow(host.window), nullptr);
     SetForegroundWindow(host.window);
@@ -214,5 +215,60 @@ TEST_F(Entry, ClosingTheEditorWithAnOpenEntryLeavesNothingBehind)
   EXPECT_EQ(g.GetEntryWindow(), nullptr);
   EXPECT_FALSE(IsWindow(entry));
   EXPECT_TRUE(log.empty());
+}
+
+// The box's messages for a step of a shared entry session: typing as the keyboard's
+// characters arrive, keys as they go down, a press on the editor away from the box.
+void Play(TestWin& g, HWND entry, const entrycase::Step& step)
+{
+  switch (step.kind)
+  {
+  case entrycase::Step::kType:
+    for (const char* c = step.text; *c; ++c)
+      SendMessageA(entry, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    break;
+  case entrycase::Step::kEnd:
+    SendMessageA(entry, WM_KEYDOWN, VK_END, 1);
+    break;
+  case entrycase::Step::kEnter:
+    SendMessageA(entry, WM_KEYDOWN, VK_RETURN, 1);
+    break;
+  case entrycase::Step::kEscape:
+    SendMessageA(entry, WM_KEYDOWN, VK_ESCAPE, 1);
+    break;
+  case entrycase::Step::kPressOutside:
+    g.Send(WM_LBUTTONDOWN, MK_LBUTTON, Pos(150, 50));
+    g.Send(WM_LBUTTONUP, 0, Pos(150, 50));
+    break;
+  }
+}
+
+// The sessions the X11 layer's entry ends alike (TextEntryCases.h); here the control is
+// handed its text on the tick after the session ends, never before.
+TEST_F(Entry, SessionsEndAsOnEveryLayer)
+{
+  bool first = true;
+  for (const auto& session : entrycase::Sessions())
+  {
+    SCOPED_TRACE(session.what);
+    if (first)
+      OpenEntry(entrycase::kEntryText, entrycase::kEntryLength);
+    else
+      g.CreateTextEntry(control, ITextStyle(), control->GetRect(), entrycase::kEntryText, nullptr);
+    first = false;
+    entry = static_cast<HWND>(g.GetEntryWindow());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(g.EntryState(), IGraphicsWin::TextEntryState::Editing);
+    for (const auto& step : session.steps)
+      Play(g, entry, step);
+    EXPECT_TRUE(log.empty());
+    Tick();
+    EXPECT_EQ(g.GetEntryWindow(), nullptr);
+    if (session.handed)
+      EXPECT_EQ(log, std::vector<std::string>{std::string("name:text:") + session.handed});
+    else
+      EXPECT_TRUE(log.empty());
+    log.clear();
+  }
 }
 } // namespace

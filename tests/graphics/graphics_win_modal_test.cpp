@@ -4,12 +4,15 @@
 // editor under Wine) cannot be relied on to tell the editor what was covered. Messages go
 // to a real editor window in a shown host window; without a display every test skips.
 #include "tests/SkipPolicy.h"
+#include "MenuWalks.h"
+#include "ModalCases.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace gfxtest;
 using namespace wintest;
@@ -86,15 +89,34 @@ TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter
     const char* name;
     std::function<void(Rig&)> open;
     std::function<void()> close;
-  } cases[] = {
-      {"popup menu", [&](Rig& r) { r.g.PopupMenu(&menu, r.dropDown->GetRect()); }, [] { EndMenu(); }},
-      {"message box", [](Rig& r) { r.g.ShowMessageBox("text", "qx modal test", MB_OK); },
-       [] { CloseDialog(IDOK); }},
-      {"link confirmation", [](Rig& r) { r.g.OpenURL("https://example.invalid/", "qx modal test", "Open?", nullptr); },
-       [] { CloseDialog(IDNO); }},
-      {"file dialog", [&](Rig& r) { r.g.AskForFile(file, 0, folder, "qxp"); }, [] { CloseDialog(IDCANCEL); }},
-      {"colour dialog", [&](Rig& r) { r.g.AskForColour(colour, "qx modal test"); }, [] { CloseDialog(IDCANCEL); }},
   };
+  // The popups that hold the X11 layer's editor too (ModalCases.h), then the system's
+  // dialogs that only this layer has.
+  std::vector<Case> cases;
+  for (const auto& shared : modalcase::SharedPopups())
+  {
+    switch (shared.popup)
+    {
+    case modalcase::Popup::kMenu:
+      cases.push_back(
+          {shared.name, [&](Rig& r) { r.g.PopupMenu(&menu, r.dropDown->GetRect()); }, [] { EndMenu(); }});
+      break;
+    case modalcase::Popup::kMessageBox:
+      cases.push_back({shared.name, [](Rig& r) { r.g.ShowMessageBox("text", "qx modal test", MB_OK); },
+                       [] { CloseDialog(IDOK); }});
+      break;
+    case modalcase::Popup::kLinkQuestion:
+      cases.push_back(
+          {shared.name,
+           [](Rig& r) { r.g.OpenURL("https://example.invalid/", "qx modal test", "Open?", nullptr); },
+           [] { CloseDialog(IDNO); }});
+      break;
+    }
+  }
+  cases.push_back(
+      {"file dialog", [&](Rig& r) { r.g.AskForFile(file, 0, folder, "qxp"); }, [] { CloseDialog(IDCANCEL); }});
+  cases.push_back({"colour dialog", [&](Rig& r) { r.g.AskForColour(colour, "qx modal test"); },
+                   [] { CloseDialog(IDCANCEL); }});
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -168,6 +190,57 @@ TEST_F(Modal, AClosedTooltipHasTheEditorRepainted)
     EXPECT_FALSE(IsWindowVisible(r.tip));
     EXPECT_TRUE(r.WholeEditorInvalid());
     r.g.Send(WM_LBUTTONUP, 0, Pos(120, 20));
+  }
+}
+
+// The system's key messages for a shared walk's key, as the keyboard would post them.
+void PostKey(HWND window, menuwalk::Key key)
+{
+  static const UINT kVirtualKeys[] = {VK_UP, VK_DOWN, VK_RIGHT, VK_RETURN, VK_ESCAPE};
+  const UINT vk = kVirtualKeys[int(key)];
+  const LPARAM scan = LPARAM(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageA(window, WM_KEYDOWN, vk, scan | 1);
+  PostMessageA(window, WM_KEYUP, vk, scan | 1 | (LPARAM(3) << 30));
+}
+
+// The menu answers its keys as the X11 layer's drawn menu does (MenuWalks.h): they are
+// posted from inside the menu's own loop, which takes the thread's keys while it runs.
+TEST_F(Modal, MenusAnswerTheKeys)
+{
+  for (const auto& walk : menuwalk::KeyWalks())
+  {
+    SCOPED_TRACE(walk.what);
+    Rig r;
+    ASSERT_NE(r.editor, nullptr);
+    menuwalk::WalkMenu menu;
+    int visits = 0;
+    bool forced = false;
+    IMenu* chosen = nullptr;
+    {
+      InsideModal inside([&] {
+        if (++visits == 1)
+          for (menuwalk::Key key : walk.keys)
+            PostKey(r.editor, key);
+        else if (visits == 100)
+        {
+          // A guard against a menu that never heard its keys.
+          forced = true;
+          EndMenu();
+        }
+      });
+      chosen = r.g.PopupMenu(&menu.top, IRectangle(10, 10, 40, 40));
+    }
+    EXPECT_GE(visits, 1) << "the menu ran its loop";
+    EXPECT_FALSE(forced) << "the keys ended the menu";
+    IMenu* const levels[] = {&menu.top, &menu.sub};
+    if (walk.chosenLevel < 0)
+      EXPECT_EQ(chosen, nullptr);
+    else
+    {
+      EXPECT_EQ(chosen, levels[walk.chosenLevel]);
+      EXPECT_EQ(chosen ? chosen->chosenIndex : -2, walk.chosenIndex);
+    }
+    r.g.CloseWindow();
   }
 }
 } // namespace
