@@ -503,9 +503,14 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
     Flush();
   };
   show();
-  // Modal: the box has the pointer and the keys until it is answered.
+  // Modal: the box has the pointer and the keys until it is answered. A box that cannot
+  // have them (another client took it off the screen before the grab, or holds a grab of
+  // its own) is closed as its close button would close it, as one unmapped later is.
   if (!GrabForPopup(windows.Window(0)))
-    return 0;
+  {
+    box.CloseRequest();
+    return box.Result();
+  }
   bool lost = false;
   auto take = [&](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
