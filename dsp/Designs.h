@@ -103,10 +103,44 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   // Element 2 is the cutoff or centre, element 3 the width of band designs.
   void setup(const FilterParams& block)
   {
+    if (prepare(block))
+      finish();
+  }
+
+  // Setup in two halves, so that a glide can run the first half for several samples (in
+  // designs of their own) before the second: the accepted block, the prototype and the
+  // transform's trigonometry; false, with nothing changed, when the block is refused.
+  bool prepare(const FilterParams& block)
+  {
     if (!this->accept(block))
-      return;
+      return false;
     const FilterParams& p = this->accepted;
     designPrototype<MaxOrder>(prototype, this->order(), p[this->paramCount() - 1]);
+    const double fc = p[2] / p[0];
+    switch (T)
+    {
+    case Transform::LowPass:
+      primeLowPass(fc, trig);
+      break;
+    case Transform::HighPass:
+      primeHighPass(fc, trig);
+      break;
+    case Transform::BandPass:
+    case Transform::BandShelf:
+      primeBandPass(fc, p[3] / p[0], prototype.layout.normalW, trig);
+      break;
+    case Transform::BandStop:
+      primeBandStop(fc, p[3] / p[0], trig);
+      break;
+    }
+    return true;
+  }
+
+  // The second half: the transform, whose trigonometry prepare kept, and the cascade;
+  // false when the cascade refused the layout and kept its coefficients.
+  bool finish()
+  {
+    const FilterParams& p = this->accepted;
     const double fc = p[2] / p[0];
     switch (T)
     {
@@ -127,7 +161,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
       digital.setNormal(fc < 0.25 ? kPi : 0, 1);
       break;
     }
-    cascade.setLayout(digital);
+    return cascade.setLayout(digital);
   }
 
   template <class StateType>
@@ -174,6 +208,18 @@ struct RbjDesign : DesignParams<Derived, 0>
 
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }
   Complex response(double normalizedFrequency) const { return stage.response(normalizedFrequency); }
+
+  void setup(const FilterParams& block) { prepare(block); }
+  // As the cascade designs' halves: one section is designed whole by the first, so the
+  // second has nothing left to do.
+  bool prepare(const FilterParams& block)
+  {
+    if (!this->accept(block))
+      return false;
+    static_cast<Derived*>(this)->design();
+    return true;
+  }
+  bool finish() { return true; }
 
   // Sets the feedback coefficients and a0 from the accepted block; returns cos w and
   // alpha for the numerator. Element 2 is used as Q whatever its label.
@@ -296,7 +342,8 @@ struct LowPass : RbjDesign<LowPass>
   static constexpr FilterKind kind = FilterKind::LowPass;
   static constexpr const char* name = "RBJ Low Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  void setup(const FilterParams& block);
+  // The section from the accepted block.
+  void design();
 };
 
 struct HighPass : RbjDesign<HighPass>
@@ -304,7 +351,8 @@ struct HighPass : RbjDesign<HighPass>
   static constexpr FilterKind kind = FilterKind::HighPass;
   static constexpr const char* name = "RBJ High Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  void setup(const FilterParams& block);
+  // The section from the accepted block.
+  void design();
 };
 
 // Constant skirt gain: the peak equals Q. The "Bandwidth (Octaves)" value is taken
@@ -315,7 +363,8 @@ struct BandPass1 : RbjDesign<BandPass1>
   static constexpr const char* name = "RBJ Band Pass 1";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  void setup(const FilterParams& block);
+  // The section from the accepted block.
+  void design();
 };
 
 struct BandStop : RbjDesign<BandStop>
@@ -324,7 +373,8 @@ struct BandStop : RbjDesign<BandStop>
   static constexpr const char* name = "RBJ Band Stop";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  void setup(const FilterParams& block);
+  // The section from the accepted block.
+  void design();
 };
 } // namespace RBJ::Design
 } // namespace Dsp

@@ -54,6 +54,35 @@ struct BandEdges
   double halfWidth() const { return (upper - lower) / 2; }
 };
 
+// Each transform's trigonometry: the inputs are its frequencies, the outputs what its map
+// takes.
+void lowPassTrig(const double (&in)[1], double* out)
+{
+  out[0] = std::tan(kPi * in[0]);
+}
+
+void highPassTrig(const double (&in)[1], double* out)
+{
+  out[0] = 1 / std::tan(kPi * in[0]);
+}
+
+// a, b and the reference point, from the band and the prototype's reference point.
+void bandPassTrig(const double (&in)[3], double* out)
+{
+  const BandEdges edges(in[0], in[1]);
+  const double wn = in[2];
+  out[0] = edges.centreRatio();
+  out[1] = 1 / std::tan(edges.halfWidth());
+  out[2] = 2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2)));
+}
+
+void bandStopTrig(const double (&in)[2], double* out)
+{
+  const BandEdges edges(in[0], in[1]);
+  out[0] = edges.centreRatio();
+  out[1] = std::tan(edges.halfWidth());
+}
+
 // compute(inputs, outputs) through the kept trigonometry when there is one.
 template <int Inputs, class Compute>
 void Trigonometry(TransformTrig* trig, const double (&inputs)[Inputs], double* outputs, int count, Compute compute)
@@ -102,7 +131,7 @@ void mapBandPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map
 void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
 {
   double f;
-  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = std::tan(kPi * in[0]); });
+  Trigonometry(trig, {fc}, &f, 1, lowPassTrig);
   mapPairs(digital, analog, [f](Complex c) -> Complex {
     if (c == infinity())
       return -1.0;
@@ -115,7 +144,7 @@ void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& a
 void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
 {
   double f;
-  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = 1 / std::tan(kPi * in[0]); });
+  Trigonometry(trig, {fc}, &f, 1, highPassTrig);
   mapPairs(digital, analog, [f](Complex c) -> Complex {
     if (c == infinity())
       return 1.0;
@@ -128,15 +157,8 @@ void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& 
 void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
                       TransformTrig* trig)
 {
-  // a, b and the reference point, from the band and the prototype's reference point.
   double t[3];
-  Trigonometry(trig, {fc, fw, analog.normalW}, t, 3, [](const double (&in)[3], double* out) {
-    const BandEdges edges(in[0], in[1]);
-    const double wn = in[2];
-    out[0] = edges.centreRatio();
-    out[1] = 1 / std::tan(edges.halfWidth());
-    out[2] = 2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2)));
-  });
+  Trigonometry(trig, {fc, fw, analog.normalW}, t, 3, bandPassTrig);
   const double a = t[0];
   const double b = t[1];
   const double a2 = a * a;
@@ -164,11 +186,7 @@ void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZ
   // Always written before it is read; zeroed only because g++ 12 under ThreadSanitizer cannot
   // see that through the cache's copy and warns that it may be used uninitialised.
   double t[2] = {};
-  Trigonometry(trig, {fc, fw}, t, 2, [](const double (&in)[2], double* out) {
-    const BandEdges edges(in[0], in[1]);
-    out[0] = edges.centreRatio();
-    out[1] = std::tan(edges.halfWidth());
-  });
+  Trigonometry(trig, {fc, fw}, t, 2, bandStopTrig);
   const double a = t[0];
   const double b = t[1];
   const double a2 = a * a;
@@ -190,5 +208,25 @@ void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZ
       z.second = std::conj(z.first);
   });
   digital.setNormal(fc < 0.25 ? kPi : 0, analog.normalGain);
+}
+
+void primeLowPass(double fc, TransformTrig& trig)
+{
+  trig.get({fc}, lowPassTrig);
+}
+
+void primeHighPass(double fc, TransformTrig& trig)
+{
+  trig.get({fc}, highPassTrig);
+}
+
+void primeBandPass(double fc, double fw, double normalW, TransformTrig& trig)
+{
+  trig.get({fc, fw, normalW}, bandPassTrig);
+}
+
+void primeBandStop(double fc, double fw, TransformTrig& trig)
+{
+  trig.get({fc, fw}, bandStopTrig);
 }
 } // namespace Dsp

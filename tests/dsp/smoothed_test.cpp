@@ -116,6 +116,59 @@ TEST(SmoothedFilter, ResetDuringARampKeepsTheRampGoing)
   EXPECT_EQ(f.state(1).records[1].x1, 0);
 }
 
+namespace
+{
+// A ramp as one design redesigned on every sample gives it, the values reached by the
+// same additions; a refused block leaves that design as the sample before left it.
+template <class Design>
+std::vector<double> oneDesignRamp(const std::vector<double>& x, const FilterParams& from, const FilterParams& to,
+                                  int length)
+{
+  Design design;
+  typename Design::template State<DirectFormII> state;
+  FilterParams reached = from;
+  std::vector<double> y(x.size());
+  for (size_t s = 0; s < x.size(); ++s)
+  {
+    for (int i = 0; i < Design::paramCount(); ++i)
+      reached[i] += (to[i] - from[i]) / length;
+    design.setup(int(s) < length ? reached : to);
+    y[s] = design.processSample(state, x[s]);
+  }
+  return y;
+}
+
+template <class Design>
+void ExpectRampAsOneDesign(const FilterParams& from, const FilterParams& to, int blockSize)
+{
+  SmoothedFilterDesign<Design, 2, DirectFormII> f(512);
+  f.setParams(from);
+  f.setParams(to);
+  const std::vector<double> x = DspTest::noise(600, 7);
+  const std::vector<double> want = oneDesignRamp<Design>(x, from, to, 512);
+  const std::vector<double> got = DspTest::run(f, x, blockSize);
+  // Before the end of the ramp, where the settled design takes over.
+  EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 512), std::vector<double>(want.begin(), want.begin() + 512))
+    << Design::name << " in blocks of " << blockSize;
+}
+} // namespace
+
+// The samples of a ramp are redesigned several at a time, each in a design of its own,
+// and still sound as one design redesigned on every sample: also where the ramp passes
+// through values a design refuses (a sample rate below 0 refuses the block, a Q below 0
+// keeps the one before), in blocks of any length.
+TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
+{
+  for (int blockSize : {512, 100, 7, 1})
+  {
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({44100, 4, 3000, 0.5}), blockSize);
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({-30000, 4, 3000, 2}), blockSize);
+    ExpectRampAsOneDesign<Butterworth::Design::BandStop<2>>(block({48000, 2, 800, 300}),
+                                                            block({48000, 2, 5000, -900}), blockSize);
+    ExpectRampAsOneDesign<RBJ::Design::BandPass1>(block({48000, 1000, 2}), block({48000, 3000, -2}), blockSize);
+  }
+}
+
 TEST(SmoothedFilter, SampleRateAndOrderRampLikeEveryOtherValue)
 {
   Smoothed f;
@@ -145,13 +198,15 @@ TEST(SmoothedFilter, FrequencyRampNeverRebuildsThePrototype)
   Smoothed f;
   f.setParams(block({44100, 4, 1000, 0.5}));
   f.setParams(block({44100, 4, 8000, 0.5}));
-  DspTest::run(f, std::vector<double>(1, 0.0));
-  PoleZeroPair& pair = f.transitionDesign().prototype.layout.pairs[0];
-  const PoleZeroPair built = pair;
-  const Complex marker = built.pole1 * 1.0000001;
-  pair.pole1 = marker;
+  // Every design of the glide has built its prototype once; each gets a marker, which a
+  // rebuild would overwrite.
+  DspTest::run(f, std::vector<double>(Smoothed::kGlideChunk, 0.0));
+  const Complex marker = f.glideDesign(0).prototype.layout.pairs[0].pole1 * 1.0000001;
+  for (int j = 0; j < Smoothed::kGlideChunk; ++j)
+    f.glideDesign(j).prototype.layout.pairs[0].pole1 = marker;
   DspTest::run(f, std::vector<double>(300, 0.0));
-  EXPECT_EQ(f.transitionDesign().prototype.layout.pairs[0].pole1, marker);
+  for (int j = 0; j < Smoothed::kGlideChunk; ++j)
+    EXPECT_EQ(f.glideDesign(j).prototype.layout.pairs[0].pole1, marker) << j;
 }
 
 TEST(SmoothedFilter, BeforeTheFirstBlockSamplesPassUnchanged)
