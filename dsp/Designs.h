@@ -109,7 +109,9 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
 
   // Setup in two halves, so that a glide can run the first half for several samples (in
   // designs of their own) before the second: the accepted block, the prototype and the
-  // transform's trigonometry; false, with nothing changed, when the block is refused.
+  // low- or high-pass transform's trigonometry; false, with nothing changed, when the block
+  // is refused. A band transform computes its trigonometry in the second half: its map is
+  // long enough for the samples to overlap as they are, and splitting it only adds work.
   bool prepare(const FilterParams& block)
   {
     if (!this->accept(block))
@@ -125,12 +127,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     case Transform::HighPass:
       primeHighPass(fc, trig);
       break;
-    case Transform::BandPass:
-    case Transform::BandShelf:
-      primeBandPass(fc, p[3] / p[0], prototype.layout.normalW, trig);
-      break;
-    case Transform::BandStop:
-      primeBandStop(fc, p[3] / p[0], trig);
+    default:
       break;
     }
     return true;

@@ -219,14 +219,4 @@ void primeHighPass(double fc, TransformTrig& trig)
 {
   trig.get({fc}, highPassTrig);
 }
-
-void primeBandPass(double fc, double fw, double normalW, TransformTrig& trig)
-{
-  trig.get({fc, fw, normalW}, bandPassTrig);
-}
-
-void primeBandStop(double fc, double fw, TransformTrig& trig)
-{
-  trig.get({fc, fw}, bandStopTrig);
-}
 } // namespace Dsp

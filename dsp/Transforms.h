@@ -53,12 +53,10 @@ void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZ
 void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
                       TransformTrig* trig = nullptr);
 
-// The trigonometry the transform of these frequencies will take from trig, computed and
-// kept there now: a glide computes that of several samples, each in a design of its own,
+// The trigonometry the transform of this cutoff will take from trig, computed and kept
+// there now: a glide computes that of several samples, each in a design of its own,
 // before it maps any of them, so that the samples' computations overlap instead of each
-// waiting on the one before. normalW is the prototype's reference point.
+// waiting on the one before.
 void primeLowPass(double fc, TransformTrig& trig);
 void primeHighPass(double fc, TransformTrig& trig);
-void primeBandPass(double fc, double fw, double normalW, TransformTrig& trig);
-void primeBandStop(double fc, double fw, TransformTrig& trig);
 } // namespace Dsp
