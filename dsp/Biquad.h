@@ -259,7 +259,10 @@ bool MemoryFinite(const StateType& record)
 template <class StateType, int MaxStages>
 struct CascadeState
 {
+  static constexpr int kStages = MaxStages;
   StateType records[MaxStages] = {};
+
+  StateType* memories() { return records; }
 
   void reset()
   {
@@ -288,7 +291,10 @@ struct CascadeState
 template <class StateType>
 struct BiquadState
 {
+  static constexpr int kStages = 1;
   StateType record{};
+
+  StateType* memories() { return &record; }
 
   void reset() { record = StateType{}; }
 

@@ -104,7 +104,10 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   void setup(const FilterParams& block)
   {
     if (prepare(block))
+    {
+      map();
       finish();
+    }
   }
 
   // Setup in two halves, so that a glide can run the first half for several samples (in
@@ -133,9 +136,8 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     return true;
   }
 
-  // The second half: the transform, whose trigonometry prepare kept, and the cascade;
-  // false when the cascade refused the layout and kept its coefficients.
-  bool finish()
+  // The second part: the transform, whose trigonometry prepare kept.
+  void map()
   {
     const FilterParams& p = this->accepted;
     const double fc = p[2] / p[0];
@@ -158,8 +160,11 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
       digital.setNormal(fc < 0.25 ? kPi : 0, 1);
       break;
     }
-    return cascade.setLayout(digital);
   }
+
+  // The last part: the cascade; false when it refused the layout and kept its
+  // coefficients.
+  bool finish() { return cascade.setLayout(digital); }
 
   template <class StateType>
   using State = CascadeState<StateType, maxStages>;
@@ -176,6 +181,13 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   bool addStages(StereoStages<StateType>& list, State<StateType>& left, State<StateType>& right) const
   {
     return list.add(cascade.stages, left.records, right.records, cascade.numStages);
+  }
+
+  // The stages processSample runs (the first even of a cascade of none).
+  const BiquadStage* stageList(int& count) const
+  {
+    count = cascade.numStages < 1 ? 1 : cascade.numStages;
+    return cascade.stages;
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
@@ -203,6 +215,12 @@ struct RbjDesign : DesignParams<Derived, 0>
     return list.add(&stage, &left.record, &right.record, 1);
   }
 
+  const BiquadStage* stageList(int& count) const
+  {
+    count = 1;
+    return &stage;
+  }
+
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }
   Complex response(double normalizedFrequency) const { return stage.response(normalizedFrequency); }
 
@@ -216,6 +234,7 @@ struct RbjDesign : DesignParams<Derived, 0>
     static_cast<Derived*>(this)->design();
     return true;
   }
+  void map() {}
   bool finish() { return true; }
 
   // Sets the feedback coefficients and a0 from the accepted block; returns cos w and

@@ -268,16 +268,16 @@ private:
           prepared[j] = m_glide[j].prepare(reached);
           m_lastGlide = j;
         }
+        for (int j = 0; j < stretch; ++j)
+          if (prepared[j])
+            m_glide[j].map();
         int uses[kGlideChunk];
         for (int j = 0; j < stretch; ++j)
         {
           const int before = j == 0 ? m_usedGlide : uses[j - 1];
           uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
         }
-        for (int j = 0; j < stretch; ++j)
-          for (int c = Channels - 1; c >= 0; --c)
-            channels[c][s + j] =
-              static_cast<Sample>(m_glide[uses[j]].processSample(local[c], channels[c][s + j]));
+        filterStretch(local, channels, s, stretch, uses);
         m_usedGlide = uses[stretch - 1];
       }
       std::copy(local, local + Channels, this->m_states);
@@ -288,6 +288,44 @@ private:
         m_transitionParams = this->m_params;
     }
     this->processRange(k, numSamples, channels);
+  }
+
+  // Samples s .. s+count-1 of the channels, each through the glide design uses names.
+  // Two separate channels of doubles run side by side in the lanes of a pair, each lane
+  // computing what its channel's own pass computes.
+  template <class Sample>
+  void filterStretch(State (&local)[Channels], Sample* const* channels, int s, int count, const int* uses)
+  {
+    if constexpr (Channels == 2 && std::is_same_v<Sample, double>)
+    {
+      if (channels[0] != channels[1])
+      {
+        constexpr int kStages = State::kStages;
+        typename StateType::Pair memory[kStages];
+        for (int k = 0; k < kStages; ++k)
+          memory[k].load(local[0].memories()[k], local[1].memories()[k]);
+        for (int j = 0; j < count; ++j)
+        {
+          int stages;
+          const BiquadStage* list = m_glide[uses[j]].stageList(stages);
+          Halvaren::Pair x = _mm_loadh_pd(_mm_load_sd(channels[0] + s + j), channels[1] + s + j);
+          for (int k = 0; k < stages; ++k)
+          {
+            StagePair coefficients;
+            coefficients.load(list[k]);
+            x = memory[k].step(coefficients, x);
+          }
+          _mm_storel_pd(channels[0] + s + j, x);
+          _mm_storeh_pd(channels[1] + s + j, x);
+        }
+        for (int k = 0; k < kStages; ++k)
+          memory[k].store(local[0].memories()[k], local[1].memories()[k]);
+        return;
+      }
+    }
+    for (int j = 0; j < count; ++j)
+      for (int c = Channels - 1; c >= 0; --c)
+        channels[c][s + j] = static_cast<Sample>(m_glide[uses[j]].processSample(local[c], channels[c][s + j]));
   }
 
   FilterParams m_transitionParams = Design::defaultParams();
