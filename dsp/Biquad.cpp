@@ -123,7 +123,20 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
     stage.setPoleZeroPair(layout.pairs[i]);
     if (!finiteStage(stage))
       return false;
-    accumulate(f, stage, czn1, czn2);
+    // accumulate's factors for a stage built from a pair, whose a0 of 1 changes no product.
+    const Complex num = stage.b0 + stage.b1 * czn1 + stage.b2 * czn2;
+    const Complex den = 1.0 + stage.a1 * czn1 + stage.a2 * czn2;
+    // The first stage's finite factors are the products themselves: (1, 0) times a finite
+    // z is z but for the signs of zero parts, which the magnitude below does not see.
+    if (i == 0 && std::isfinite(num.real()) && std::isfinite(num.imag()) && std::isfinite(den.real()) &&
+        std::isfinite(den.imag()))
+    {
+      f.num = num;
+      f.den = den;
+      continue;
+    }
+    f.num *= num;
+    f.den *= den;
   }
   const double magnitude = std::abs(f.num / f.den);
   const double scale = layout.normalGain / magnitude;

@@ -4,30 +4,26 @@ namespace Dsp::RBJ::Design
 {
 void LowPass::design()
 {
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator((1 - cs) / 2, 1 - cs, (1 - cs) / 2);
 }
 
 void HighPass::design()
 {
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator((1 + cs) / 2, -(1 + cs), (1 + cs) / 2);
 }
 
 void BandPass1::design()
 {
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   const double q = accepted[2];
   setNumerator(q * alpha, 0, -q * alpha);
 }
 
 void BandStop::design()
 {
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator(1, -2 * cs, 1);
 }
 } // namespace Dsp::RBJ::Design

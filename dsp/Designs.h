@@ -224,27 +224,37 @@ struct RbjDesign : DesignParams<Derived, 0>
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }
   Complex response(double normalizedFrequency) const { return stage.response(normalizedFrequency); }
 
-  void setup(const FilterParams& block) { prepare(block); }
-  // As the cascade designs' halves: one section is designed whole by the first, so the
-  // second has nothing left to do.
+  void setup(const FilterParams& block)
+  {
+    if (prepare(block))
+      finish();
+  }
+  // As the cascade designs' parts: the trigonometry first, the coefficients last.
   bool prepare(const FilterParams& block)
   {
     if (!this->accept(block))
       return false;
-    static_cast<Derived*>(this)->design();
-    return true;
-  }
-  void map() {}
-  bool finish() { return true; }
-
-  // Sets the feedback coefficients and a0 from the accepted block; returns cos w and
-  // alpha for the numerator. Element 2 is used as Q whatever its label.
-  void setFeedback(double& cs, double& alpha)
-  {
     const double w = 2 * kPi * this->accepted[1] / this->accepted[0];
     cs = std::cos(w);
     const double sn = std::sin(w);
     alpha = sn / (2 * this->accepted[2]);
+    return true;
+  }
+  void map() {}
+  bool finish()
+  {
+    static_cast<Derived*>(this)->design();
+    return true;
+  }
+
+  // cos w and alpha of the accepted block, which prepare computed. Element 2 is used as Q
+  // whatever its label.
+  double cs = 0;
+  double alpha = 0;
+
+  // Sets the feedback coefficients and a0 from cos w and alpha.
+  void setFeedback()
+  {
     const double a0 = 1 + alpha;
     stage.a0 = a0;
     stage.a1 = -2 * cs / a0;
@@ -358,7 +368,7 @@ struct LowPass : RbjDesign<LowPass>
   static constexpr FilterKind kind = FilterKind::LowPass;
   static constexpr const char* name = "RBJ Low Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  // The section from the accepted block.
+  // The section from cos w and alpha.
   void design();
 };
 
@@ -367,7 +377,7 @@ struct HighPass : RbjDesign<HighPass>
   static constexpr FilterKind kind = FilterKind::HighPass;
   static constexpr const char* name = "RBJ High Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  // The section from the accepted block.
+  // The section from cos w and alpha.
   void design();
 };
 
@@ -379,7 +389,7 @@ struct BandPass1 : RbjDesign<BandPass1>
   static constexpr const char* name = "RBJ Band Pass 1";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  // The section from the accepted block.
+  // The section from cos w and alpha.
   void design();
 };
 
@@ -389,7 +399,7 @@ struct BandStop : RbjDesign<BandStop>
   static constexpr const char* name = "RBJ Band Stop";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  // The section from the accepted block.
+  // The section from cos w and alpha.
   void design();
 };
 } // namespace RBJ::Design
