@@ -1,5 +1,7 @@
 #include "DspTestSupport.h"
 
+#include "core/Lanes.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -403,4 +405,101 @@ TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
         EXPECT_TRUE(f->memoryFinite()) << f->name();
       }
     }
+}
+
+namespace
+{
+// count stages of one direct form, each with its memory of two channels, from RBJ
+// sections of several kinds, cutoffs and Qs.
+template <class Form>
+struct StageList
+{
+  BiquadStage stages[StereoStages<Form>::kCapacity];
+  Form left[StereoStages<Form>::kCapacity];
+  Form right[StereoStages<Form>::kCapacity];
+
+  explicit StageList(int count)
+  {
+    for (int k = 0; k < count; ++k)
+    {
+      const FilterParams p = block({48000, 150.0 * (k + 1) * (k + 1), 0.6 + 0.4 * k});
+      if (k % 2 == 0)
+      {
+        RBJ::Design::LowPass d;
+        d.setup(p);
+        stages[k] = d.stage;
+      }
+      else
+      {
+        RBJ::Design::BandStop d;
+        d.setup(p);
+        stages[k] = d.stage;
+      }
+    }
+  }
+};
+
+// Every sample of both channels through count stages one after another, one channel at
+// a time: what the gathered stages must give.
+template <class Form>
+void runOneByOne(StageList<Form>& list, int count, std::vector<double>& a, std::vector<double>& b, int from, int to)
+{
+  for (int i = from; i < to; ++i)
+    for (int k = 0; k < count; ++k)
+    {
+      a[i] = list.left[k].step(list.stages[k], a[i]);
+      b[i] = list.right[k].step(list.stages[k], b[i]);
+    }
+}
+
+// Blocks of many lengths: single frames, short blocks and blocks longer than a skewed
+// pass's filling and emptying.
+constexpr int kPieces[] = {1, 63, 64, 65, 3, 200, 512, 100, 2};
+
+template <class Form>
+void ExpectGatheredStagesAsOneByOne(int count)
+{
+  StageList<Form> apart(count), together(count);
+  int total = 0;
+  for (int n : kPieces)
+    total += n;
+  std::vector<double> a1 = DspTest::noise(total, 11), b1 = DspTest::noise(total, 12);
+  std::vector<double> a2 = a1, b2 = b1;
+  int from = 0;
+  for (int n : kPieces)
+  {
+    runOneByOne(apart, count, a1, b1, from, from + n);
+    StereoStages<Form> list;
+    ASSERT_TRUE(list.add(together.stages, together.left, together.right, count));
+    list.process(a2.data(), b2.data(), from, from + n);
+    from += n;
+  }
+  EXPECT_EQ(a1, a2) << count << " stages";
+  EXPECT_EQ(b1, b2) << count << " stages";
+  for (int k = 0; k < count; ++k)
+    for (auto member : Form::template Memory<double>::members)
+    {
+      EXPECT_EQ(apart.left[k].*member, together.left[k].*member) << "stage " << k << " of " << count;
+      EXPECT_EQ(apart.right[k].*member, together.right[k].*member) << "stage " << k << " of " << count;
+    }
+}
+} // namespace
+
+// Gathered stages of either form, at every count up to the capacity and in blocks of many
+// lengths, give each channel exactly what its own pass through the stages gives, and
+// leave the same memories: in pairs of lanes, and in the skewed four-lane pass where the
+// processor has it.
+TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
+{
+  for (bool twoLanes : {true, false})
+  {
+    SCOPED_TRACE(twoLanes ? "two lanes" : "widest lanes");
+    Halvaren::ForceTwoLanes(twoLanes);
+    for (int count = 1; count <= StereoStages<DirectFormI>::kCapacity; ++count)
+    {
+      ExpectGatheredStagesAsOneByOne<DirectFormI>(count);
+      ExpectGatheredStagesAsOneByOne<DirectFormII>(count);
+    }
+  }
+  Halvaren::ForceTwoLanes(false);
 }
