@@ -365,9 +365,11 @@ public:
       other.process(c, d, begin, end);
       return;
     }
+    const bool quads = Halvaren::kFourLaneLoops && Halvaren::WideLanes();
     [&]<int... K>(std::integer_sequence<int, K...>) {
       ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
-          ? runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
+          ? (quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
+                   : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end))
           : void()),
        ...);
     }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
@@ -451,6 +453,21 @@ private:
   // computes exactly what its stage computes for its channel in the pass above. The first
   // and last kSkew (Stages - 1) steps, where some stages have no sample yet or any more,
   // keep those stages' memories as they were.
+  // A stage's coefficients in four lanes, which lanes(k, value) fills.
+  struct QuadStage
+  {
+    Halvaren::Quad a1, a2, b1, b2, b0;
+  };
+  template <class Lanes>
+  static QuadStage loadQuadStage(int k, Lanes& lanes)
+  {
+    return {lanes(k, [](const BiquadStage& s, const StateType&) { return s.a1; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.a2; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b1; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b2; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b0; })};
+  }
+
   static constexpr int kSkew = 3;
   // Cascades of fewer stages, or blocks of fewer frames, gain nothing from it.
   static constexpr int kFewestSkewed = 2;
@@ -472,10 +489,6 @@ private:
         return Quad{l0, r0, value(*m_stages[k + 1], *m_left[k + 1]), value(*m_stages[k + 1], *m_right[k + 1])};
       return Quad{l0, r0, 0.0, 0.0};
     };
-    struct QuadStage
-    {
-      Quad a1, a2, b1, b2, b0;
-    };
     QuadStage coefficients[kQuads];
     QuadMemory memory[kQuads];
     Quad history[kQuads][kSkew];
@@ -483,11 +496,7 @@ private:
     for (int g = 0; g < kQuads; ++g)
     {
       const int k = 2 * g;
-      coefficients[g].a1 = lanes(k, [](const BiquadStage& s, const StateType&) { return s.a1; });
-      coefficients[g].a2 = lanes(k, [](const BiquadStage& s, const StateType&) { return s.a2; });
-      coefficients[g].b1 = lanes(k, [](const BiquadStage& s, const StateType&) { return s.b1; });
-      coefficients[g].b2 = lanes(k, [](const BiquadStage& s, const StateType&) { return s.b2; });
-      coefficients[g].b0 = lanes(k, [](const BiquadStage& s, const StateType&) { return s.b0; });
+      coefficients[g] = loadQuadStage(k, lanes);
 #pragma GCC unroll 4
       for (int m = 0; m < kMembers; ++m)
         memory[g].*QuadMemory::members[m] =
@@ -565,6 +574,78 @@ private:
         }
       }
     }
+  }
+
+  // Both cascades in the four lanes of quads, this one's channels in the lower half and
+  // the other's in the upper: stage k of both in one quad. A cascade shorter than the
+  // other has zeros in its half of the last quad, whose lanes there are never read back;
+  // its output is its half of its own last stage's.
+  template <int Stages, int OtherStages>
+  QX_AVX2 void runAlongsideInQuads(const StereoStages& other, double* a, double* b, double* c, double* d,
+                                   int begin, int end) const
+  {
+    using Halvaren::Quad;
+    using QuadMemory = typename StateType::template Memory<Quad>;
+    using Members = typename StateType::template Memory<double>;
+    constexpr int kQuads = Stages > OtherStages ? Stages : OtherStages;
+    constexpr int kMembers = int(std::size(Members::members));
+    // Stage k's values of this cascade's two channels and the other's.
+    auto lanes = [&](int k, auto value) {
+      const bool mine = k < Stages, others = k < OtherStages;
+      return Quad{mine ? value(*m_stages[k], *m_left[k]) : 0.0, mine ? value(*m_stages[k], *m_right[k]) : 0.0,
+                  others ? value(*other.m_stages[k], *other.m_left[k]) : 0.0,
+                  others ? value(*other.m_stages[k], *other.m_right[k]) : 0.0};
+    };
+    QuadStage coefficients[kQuads];
+    QuadMemory memory[kQuads];
+#pragma GCC unroll 4
+    for (int k = 0; k < kQuads; ++k)
+    {
+      coefficients[k] = loadQuadStage(k, lanes);
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+        memory[k].*QuadMemory::members[m] =
+          lanes(k, [m](const BiquadStage&, const StateType& r) { return r.*Members::members[m]; });
+    }
+    for (int i = begin; i < end; ++i)
+    {
+      const Halvaren::Pair ab = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
+      const Halvaren::Pair cd = _mm_loadh_pd(_mm_load_sd(c + i), d + i);
+      Quad y = _mm256_insertf128_pd(_mm256_castpd128_pd256(ab), cd, 1);
+      Quad mine{}, others{};
+#pragma GCC unroll 4
+      for (int k = 0; k < kQuads; ++k)
+      {
+        y = memory[k].step(coefficients[k], y);
+        if (k == Stages - 1)
+          mine = y;
+        if (k == OtherStages - 1)
+          others = y;
+      }
+      const Halvaren::Pair first = _mm256_castpd256_pd128(mine);
+      const Halvaren::Pair second = _mm256_extractf128_pd(others, 1);
+      _mm_storel_pd(a + i, first);
+      _mm_storeh_pd(b + i, first);
+      _mm_storel_pd(c + i, second);
+      _mm_storeh_pd(d + i, second);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kQuads; ++k)
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+      {
+        const Quad v = memory[k].*QuadMemory::members[m];
+        if (k < Stages)
+        {
+          m_left[k]->*Members::members[m] = v[0];
+          m_right[k]->*Members::members[m] = v[1];
+        }
+        if (k < OtherStages)
+        {
+          other.m_left[k]->*Members::members[m] = v[2];
+          other.m_right[k]->*Members::members[m] = v[3];
+        }
+      }
   }
 
   int m_count = 0;

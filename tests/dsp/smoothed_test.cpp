@@ -456,14 +456,30 @@ void runOneByOne(StageList<Form>& list, int count, std::vector<double>& a, std::
 // pass's filling and emptying.
 constexpr int kPieces[] = {1, 63, 64, 65, 3, 200, 512, 100, 2};
 
+int TotalOfPieces()
+{
+  int total = 0;
+  for (int n : kPieces)
+    total += n;
+  return total;
+}
+
+template <class Form>
+void ExpectSameMemories(const StageList<Form>& apart, const StageList<Form>& together, int count)
+{
+  for (int k = 0; k < count; ++k)
+    for (auto member : Form::template Memory<double>::members)
+    {
+      EXPECT_EQ(apart.left[k].*member, together.left[k].*member) << "stage " << k << " of " << count;
+      EXPECT_EQ(apart.right[k].*member, together.right[k].*member) << "stage " << k << " of " << count;
+    }
+}
+
 template <class Form>
 void ExpectGatheredStagesAsOneByOne(int count)
 {
   StageList<Form> apart(count), together(count);
-  int total = 0;
-  for (int n : kPieces)
-    total += n;
-  std::vector<double> a1 = DspTest::noise(total, 11), b1 = DspTest::noise(total, 12);
+  std::vector<double> a1 = DspTest::noise(TotalOfPieces(), 11), b1 = DspTest::noise(TotalOfPieces(), 12);
   std::vector<double> a2 = a1, b2 = b1;
   int from = 0;
   for (int n : kPieces)
@@ -476,19 +492,39 @@ void ExpectGatheredStagesAsOneByOne(int count)
   }
   EXPECT_EQ(a1, a2) << count << " stages";
   EXPECT_EQ(b1, b2) << count << " stages";
-  for (int k = 0; k < count; ++k)
-    for (auto member : Form::template Memory<double>::members)
-    {
-      EXPECT_EQ(apart.left[k].*member, together.left[k].*member) << "stage " << k << " of " << count;
-      EXPECT_EQ(apart.right[k].*member, together.right[k].*member) << "stage " << k << " of " << count;
-    }
+  ExpectSameMemories(apart, together, count);
+}
+
+// Two lists of the given counts alongside, each on its own channels.
+template <class Form>
+void ExpectAlongsideAsOneByOne(int count, int otherCount)
+{
+  StageList<Form> apart(count), together(count), otherApart(otherCount), otherTogether(otherCount);
+  const int total = TotalOfPieces();
+  std::vector<double> a1 = DspTest::noise(total, 1), b1 = DspTest::noise(total, 2);
+  std::vector<double> c1 = DspTest::noise(total, 3), d1 = DspTest::noise(total, 4);
+  std::vector<double> a2 = a1, b2 = b1, c2 = c1, d2 = d1;
+  int from = 0;
+  for (int n : kPieces)
+  {
+    runOneByOne(apart, count, a1, b1, from, from + n);
+    runOneByOne(otherApart, otherCount, c1, d1, from, from + n);
+    StereoStages<Form> list, otherList;
+    ASSERT_TRUE(list.add(together.stages, together.left, together.right, count));
+    ASSERT_TRUE(otherList.add(otherTogether.stages, otherTogether.left, otherTogether.right, otherCount));
+    list.processAlongside(otherList, a2.data(), b2.data(), c2.data(), d2.data(), from, from + n);
+    from += n;
+  }
+  EXPECT_TRUE(a1 == a2 && b1 == b2 && c1 == c2 && d1 == d2) << count << " stages beside " << otherCount;
+  ExpectSameMemories(apart, together, count);
+  ExpectSameMemories(otherApart, otherTogether, otherCount);
 }
 } // namespace
 
 // Gathered stages of either form, at every count up to the capacity and in blocks of many
-// lengths, give each channel exactly what its own pass through the stages gives, and
-// leave the same memories: in pairs of lanes, and in the skewed four-lane pass where the
-// processor has it.
+// lengths, alone or alongside another list, give each channel exactly what its own pass
+// through the stages gives, and leave the same memories: in pairs of lanes, and in the
+// four-lane passes where the processor has them.
 TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
 {
   for (bool twoLanes : {true, false})
@@ -499,6 +535,12 @@ TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
     {
       ExpectGatheredStagesAsOneByOne<DirectFormI>(count);
       ExpectGatheredStagesAsOneByOne<DirectFormII>(count);
+      // Alongside a list of one, two or three stages (three run one list after the other).
+      for (int otherCount = 1; otherCount <= 3; ++otherCount)
+      {
+        ExpectAlongsideAsOneByOne<DirectFormI>(count, otherCount);
+        ExpectAlongsideAsOneByOne<DirectFormII>(count, otherCount);
+      }
     }
   }
   Halvaren::ForceTwoLanes(false);
