@@ -110,11 +110,11 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
     }
   }
 
-  // Setup in two halves, so that a glide can run the first half for several samples (in
-  // designs of their own) before the second: the accepted block, the prototype and the
-  // low- or high-pass transform's trigonometry; false, with nothing changed, when the block
-  // is refused. A band transform computes its trigonometry in the second half: its map is
-  // long enough for the samples to overlap as they are, and splitting it only adds work.
+  // Setup in three parts, so that a glide can run each part for several samples (in
+  // designs of their own) before the next. The first: the accepted block, the prototype
+  // and the low- or high-pass transform's trigonometry; false, with nothing changed, when
+  // the block is refused. A band transform computes its trigonometry in its map: the map
+  // is long enough for the samples to overlap as they are, and splitting it only adds work.
   bool prepare(const FilterParams& block)
   {
     if (!this->accept(block))

@@ -253,9 +253,10 @@ private:
       for (int s = 0; s < k; s += kGlideChunk)
       {
         const int stretch = std::min(kGlideChunk, k - s);
-        // Each sample of the stretch has a design of its own, the first halves of all of
-        // them run before the second halves, and the samples are filtered last: the
-        // redesigns, which do not depend on one another, overlap. A design builds on the
+        // Each sample of the stretch has a design of its own, each part of the redesign
+        // (prepare, map, finish) runs for all of them before the next part, and the
+        // samples are filtered last: the redesigns, which do not depend on one another,
+        // overlap. A design builds on the
         // block the sample before accepted, and a sample whose block or layout is refused
         // keeps the coefficients the sample before used, as one design redesigned on every
         // sample would.
