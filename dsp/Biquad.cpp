@@ -10,38 +10,47 @@ std::vector<PoleZeroPair> PoleZeroLayout::pairList() const
   return std::vector<PoleZeroPair>(pairs, pairs + pairCount());
 }
 
-void BiquadStage::setPoleZeroPair(const PoleZeroPair& pair)
+namespace
 {
-  a0 = 1;
-  b0 = 1;
+// The stage of a pair, inline where a cascade is built: a glide builds one on every sample.
+[[gnu::always_inline]] inline void buildStage(BiquadStage& s, const PoleZeroPair& pair)
+{
+  s.a0 = 1;
+  s.b0 = 1;
   if (pair.isSingle())
   {
-    a1 = -pair.pole1.real();
-    a2 = 0;
-    b1 = -pair.zero1.real();
-    b2 = 0;
+    s.a1 = -pair.pole1.real();
+    s.a2 = 0;
+    s.b1 = -pair.zero1.real();
+    s.b2 = 0;
     return;
   }
   if (pair.pole1.imag() != 0)
   {
-    a1 = -2 * pair.pole1.real();
-    a2 = std::norm(pair.pole1);
+    s.a1 = -2 * pair.pole1.real();
+    s.a2 = std::norm(pair.pole1);
   }
   else
   {
-    a1 = -(pair.pole1.real() + pair.pole2.real());
-    a2 = pair.pole1.real() * pair.pole2.real();
+    s.a1 = -(pair.pole1.real() + pair.pole2.real());
+    s.a2 = pair.pole1.real() * pair.pole2.real();
   }
   if (pair.zero1.imag() != 0)
   {
-    b1 = -2 * pair.zero1.real();
-    b2 = std::norm(pair.zero1);
+    s.b1 = -2 * pair.zero1.real();
+    s.b2 = std::norm(pair.zero1);
   }
   else
   {
-    b1 = -(pair.zero1.real() + pair.zero2.real());
-    b2 = pair.zero1.real() * pair.zero2.real();
+    s.b1 = -(pair.zero1.real() + pair.zero2.real());
+    s.b2 = pair.zero1.real() * pair.zero2.real();
   }
+}
+} // namespace
+
+void BiquadStage::setPoleZeroPair(const PoleZeroPair& pair)
+{
+  buildStage(*this, pair);
 }
 
 namespace
@@ -120,10 +129,23 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
   BiquadStage stage;
   for (int i = 0; i < count; ++i)
   {
-    stage.setPoleZeroPair(layout.pairs[i]);
+    buildStage(stage, layout.pairs[i]);
     if (!finiteStage(stage))
       return false;
-    accumulate(f, stage, czn1, czn2);
+    // accumulate's factors for a stage built from a pair, whose a0 of 1 changes no product.
+    const Complex num = stage.b0 + stage.b1 * czn1 + stage.b2 * czn2;
+    const Complex den = 1.0 + stage.a1 * czn1 + stage.a2 * czn2;
+    // The first stage's finite factors are the products themselves: (1, 0) times a finite
+    // z is z but for the signs of zero parts, which the magnitude below does not see.
+    if (i == 0 && std::isfinite(num.real()) && std::isfinite(num.imag()) && std::isfinite(den.real()) &&
+        std::isfinite(den.imag()))
+    {
+      f.num = num;
+      f.den = den;
+      continue;
+    }
+    f.num *= num;
+    f.den *= den;
   }
   const double magnitude = std::abs(f.num / f.den);
   const double scale = layout.normalGain / magnitude;
@@ -132,7 +154,7 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
 
   numStages = count;
   for (int i = 0; i < count; ++i)
-    stages[i].setPoleZeroPair(layout.pairs[i]);
+    buildStage(stages[i], layout.pairs[i]);
   if (count > 0)
   {
     stages[0].b0 *= scale;

@@ -237,11 +237,15 @@ struct LanePair : Memory<Halvaren::Pair>
 struct DirectFormI : DirectForm<DirectFormI>, DirectFormIMemory<double>
 {
   using Pair = LanePair<DirectFormIMemory>;
+  template <class T>
+  using Memory = DirectFormIMemory<T>;
 };
 
 struct DirectFormII : DirectForm<DirectFormII>, DirectFormIIMemory<double>
 {
   using Pair = LanePair<DirectFormIIMemory>;
+  template <class T>
+  using Memory = DirectFormIIMemory<T>;
 };
 
 // Whether every value of one stage's memory is a finite number: a memory that is not
@@ -259,7 +263,10 @@ bool MemoryFinite(const StateType& record)
 template <class StateType, int MaxStages>
 struct CascadeState
 {
+  static constexpr int kStages = MaxStages;
   StateType records[MaxStages] = {};
+
+  StateType* memories() { return records; }
 
   void reset()
   {
@@ -288,7 +295,10 @@ struct CascadeState
 template <class StateType>
 struct BiquadState
 {
+  static constexpr int kStages = 1;
   StateType record{};
+
+  StateType* memories() { return &record; }
 
   void reset() { record = StateType{}; }
 
@@ -329,6 +339,14 @@ public:
   // Samples begin .. end-1 of a (first channel) and b (second) through every stage.
   void process(double* a, double* b, int begin, int end) const
   {
+    if constexpr (Halvaren::kFourLaneLoops)
+      if (m_count >= kFewestSkewed && end - begin >= kShortestSkewed && Halvaren::WideLanes())
+      {
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+          ((m_count == K + kFewestSkewed ? runSkewed<K + kFewestSkewed>(a, b, begin, end) : void()), ...);
+        }(std::make_integer_sequence<int, kCapacity - kFewestSkewed + 1>{});
+        return;
+      }
     [&]<int... K>(std::integer_sequence<int, K...>) {
       // The count picks the one instantiation whose loops the compiler unrolls.
       ((m_count == K + 1 ? run<K + 1>(a, b, begin, end) : void()), ...);
@@ -347,9 +365,11 @@ public:
       other.process(c, d, begin, end);
       return;
     }
+    const bool quads = Halvaren::kFourLaneLoops && Halvaren::WideLanes();
     [&]<int... K>(std::integer_sequence<int, K...>) {
       ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
-          ? runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
+          ? (quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
+                   : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end))
           : void()),
        ...);
     }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
@@ -423,6 +443,209 @@ private:
     }
     cascade.save(*this);
     otherCascade.save(other);
+  }
+
+  // Four lanes: two stages of both channels in one Quad, stage k in the lower half and
+  // k + 1 in the upper, the upper one kSkew samples behind: at step t stage k filters
+  // sample t - kSkew k, whose input the stage before gave kSkew steps earlier. So the
+  // stages of one step do not wait on one another, half as many instructions do the
+  // work, and a sample's way from stage to stage spreads over kSkew steps. Each lane
+  // computes exactly what its stage computes for its channel in the pass above. The first
+  // and last kSkew (Stages - 1) steps, where some stages have no sample yet or any more,
+  // keep those stages' memories as they were.
+  // A stage's coefficients in four lanes, which lanes(k, value) fills.
+  struct QuadStage
+  {
+    Halvaren::Quad a1, a2, b1, b2, b0;
+  };
+  template <class Lanes>
+  static QuadStage loadQuadStage(int k, Lanes& lanes)
+  {
+    return {lanes(k, [](const BiquadStage& s, const StateType&) { return s.a1; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.a2; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b1; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b2; }),
+            lanes(k, [](const BiquadStage& s, const StateType&) { return s.b0; })};
+  }
+
+  static constexpr int kSkew = 3;
+  // Cascades of fewer stages, or blocks of fewer frames, gain nothing from it.
+  static constexpr int kFewestSkewed = 2;
+  static constexpr int kShortestSkewed = 64;
+
+  template <int Stages>
+  QX_AVX2 void runSkewed(double* a, double* b, int begin, int end) const
+  {
+    using Halvaren::Quad;
+    using QuadMemory = typename StateType::template Memory<Quad>;
+    using Members = typename StateType::template Memory<double>;
+    constexpr int kQuads = (Stages + 1) / 2;
+    constexpr int kMembers = int(std::size(Members::members));
+    // Stage k's values of both channels in the lanes of quad k / 2; a missing last stage
+    // (an odd count) has zeros there, and its lanes are never stored.
+    auto lanes = [&](int k, auto value) {
+      const double l0 = value(*m_stages[k], *m_left[k]), r0 = value(*m_stages[k], *m_right[k]);
+      if (k + 1 < Stages)
+        return Quad{l0, r0, value(*m_stages[k + 1], *m_left[k + 1]), value(*m_stages[k + 1], *m_right[k + 1])};
+      return Quad{l0, r0, 0.0, 0.0};
+    };
+    QuadStage coefficients[kQuads];
+    QuadMemory memory[kQuads];
+    Quad history[kQuads][kSkew];
+#pragma GCC unroll 4
+    for (int g = 0; g < kQuads; ++g)
+    {
+      const int k = 2 * g;
+      coefficients[g] = loadQuadStage(k, lanes);
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+        memory[g].*QuadMemory::members[m] =
+          lanes(k, [m](const BiquadStage&, const StateType& r) { return r.*Members::members[m]; });
+#pragma GCC unroll 4
+      for (int d = 0; d < kSkew; ++d)
+        history[g][d] = Quad{};
+    }
+    const int n = end - begin;
+    // Whether stage k has a sample at step t.
+    auto active = [n](int t, int k) { return t - kSkew * k >= 0 && t - kSkew * k < n; };
+    auto step = [&](int t, bool edge) __attribute__((target("avx2"), always_inline)) {
+      const Halvaren::Pair x =
+        t < n ? _mm_loadh_pd(_mm_load_sd(a + begin + t), b + begin + t) : Halvaren::Pair{};
+      Quad out[kQuads];
+#pragma GCC unroll 4
+      for (int g = 0; g < kQuads; ++g)
+      {
+        const Quad& older = history[g][kSkew - 1];
+        const Quad in = g == 0 ? _mm256_permute2f128_pd(_mm256_castpd128_pd256(x), older, 0x20)
+                               : _mm256_permute2f128_pd(history[g - 1][kSkew - 1], older, 0x21);
+        const QuadMemory before = memory[g];
+        out[g] = memory[g].step(coefficients[g], in);
+        if (edge)
+        {
+          const int k = 2 * g;
+          const bool low = active(t, k), high = k + 1 < Stages && active(t, k + 1);
+          const Quad keep = _mm256_castsi256_pd(_mm256_set_epi64x(high ? -1 : 0, high ? -1 : 0, low ? -1 : 0, low ? -1 : 0));
+#pragma GCC unroll 4
+          for (int m = 0; m < kMembers; ++m)
+            memory[g].*QuadMemory::members[m] =
+              Halvaren::Select(keep, memory[g].*QuadMemory::members[m], before.*QuadMemory::members[m]);
+        }
+      }
+#pragma GCC unroll 4
+      for (int g = 0; g < kQuads; ++g)
+      {
+#pragma GCC unroll 4
+        for (int d = kSkew - 1; d > 0; --d)
+          history[g][d] = history[g][d - 1];
+        history[g][0] = out[g];
+      }
+      // The last stage's sample.
+      const int i = t - kSkew * (Stages - 1);
+      if (i >= 0 && i < n)
+      {
+        const Quad& last = out[(Stages - 1) / 2];
+        const Halvaren::Pair y = (Stages - 1) % 2 == 0 ? _mm256_castpd256_pd128(last) : _mm256_extractf128_pd(last, 1);
+        _mm_storel_pd(a + begin + i, y);
+        _mm_storeh_pd(b + begin + i, y);
+      }
+    };
+    constexpr int kFill = kSkew * (Stages - 1);
+    int t = 0;
+    for (; t < kFill && t < n; ++t)
+      step(t, true);
+    for (; t < n; ++t)
+      step(t, false);
+    for (; t < n + kFill; ++t)
+      step(t, true);
+#pragma GCC unroll 4
+    for (int g = 0; g < kQuads; ++g)
+    {
+      const int k = 2 * g;
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+      {
+        const Quad v = memory[g].*QuadMemory::members[m];
+        m_left[k]->*Members::members[m] = v[0];
+        m_right[k]->*Members::members[m] = v[1];
+        if (k + 1 < Stages)
+        {
+          m_left[k + 1]->*Members::members[m] = v[2];
+          m_right[k + 1]->*Members::members[m] = v[3];
+        }
+      }
+    }
+  }
+
+  // Both cascades in the four lanes of quads, this one's channels in the lower half and
+  // the other's in the upper: stage k of both in one quad. A cascade shorter than the
+  // other has zeros in its half of the last quad, whose lanes there are never read back;
+  // its output is its half of its own last stage's.
+  template <int Stages, int OtherStages>
+  QX_AVX2 void runAlongsideInQuads(const StereoStages& other, double* a, double* b, double* c, double* d,
+                                   int begin, int end) const
+  {
+    using Halvaren::Quad;
+    using QuadMemory = typename StateType::template Memory<Quad>;
+    using Members = typename StateType::template Memory<double>;
+    constexpr int kQuads = Stages > OtherStages ? Stages : OtherStages;
+    constexpr int kMembers = int(std::size(Members::members));
+    // Stage k's values of this cascade's two channels and the other's.
+    auto lanes = [&](int k, auto value) {
+      const bool mine = k < Stages, others = k < OtherStages;
+      return Quad{mine ? value(*m_stages[k], *m_left[k]) : 0.0, mine ? value(*m_stages[k], *m_right[k]) : 0.0,
+                  others ? value(*other.m_stages[k], *other.m_left[k]) : 0.0,
+                  others ? value(*other.m_stages[k], *other.m_right[k]) : 0.0};
+    };
+    QuadStage coefficients[kQuads];
+    QuadMemory memory[kQuads];
+#pragma GCC unroll 4
+    for (int k = 0; k < kQuads; ++k)
+    {
+      coefficients[k] = loadQuadStage(k, lanes);
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+        memory[k].*QuadMemory::members[m] =
+          lanes(k, [m](const BiquadStage&, const StateType& r) { return r.*Members::members[m]; });
+    }
+    for (int i = begin; i < end; ++i)
+    {
+      const Halvaren::Pair ab = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
+      const Halvaren::Pair cd = _mm_loadh_pd(_mm_load_sd(c + i), d + i);
+      Quad y = _mm256_insertf128_pd(_mm256_castpd128_pd256(ab), cd, 1);
+      Quad mine{}, others{};
+#pragma GCC unroll 4
+      for (int k = 0; k < kQuads; ++k)
+      {
+        y = memory[k].step(coefficients[k], y);
+        if (k == Stages - 1)
+          mine = y;
+        if (k == OtherStages - 1)
+          others = y;
+      }
+      const Halvaren::Pair first = _mm256_castpd256_pd128(mine);
+      const Halvaren::Pair second = _mm256_extractf128_pd(others, 1);
+      _mm_storel_pd(a + i, first);
+      _mm_storeh_pd(b + i, first);
+      _mm_storel_pd(c + i, second);
+      _mm_storeh_pd(d + i, second);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < kQuads; ++k)
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+      {
+        const Quad v = memory[k].*QuadMemory::members[m];
+        if (k < Stages)
+        {
+          m_left[k]->*Members::members[m] = v[0];
+          m_right[k]->*Members::members[m] = v[1];
+        }
+        if (k < OtherStages)
+        {
+          other.m_left[k]->*Members::members[m] = v[2];
+          other.m_right[k]->*Members::members[m] = v[3];
+        }
+      }
   }
 
   int m_count = 0;

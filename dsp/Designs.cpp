@@ -2,40 +2,28 @@
 
 namespace Dsp::RBJ::Design
 {
-void LowPass::setup(const FilterParams& block)
+void LowPass::design()
 {
-  if (!accept(block))
-    return;
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator((1 - cs) / 2, 1 - cs, (1 - cs) / 2);
 }
 
-void HighPass::setup(const FilterParams& block)
+void HighPass::design()
 {
-  if (!accept(block))
-    return;
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator((1 + cs) / 2, -(1 + cs), (1 + cs) / 2);
 }
 
-void BandPass1::setup(const FilterParams& block)
+void BandPass1::design()
 {
-  if (!accept(block))
-    return;
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   const double q = accepted[2];
   setNumerator(q * alpha, 0, -q * alpha);
 }
 
-void BandStop::setup(const FilterParams& block)
+void BandStop::design()
 {
-  if (!accept(block))
-    return;
-  double cs, alpha;
-  setFeedback(cs, alpha);
+  setFeedback();
   setNumerator(1, -2 * cs, 1);
 }
 } // namespace Dsp::RBJ::Design

@@ -103,10 +103,43 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   // Element 2 is the cutoff or centre, element 3 the width of band designs.
   void setup(const FilterParams& block)
   {
+    if (prepare(block))
+    {
+      map();
+      finish();
+    }
+  }
+
+  // Setup in three parts, so that a glide can run each part for several samples (in
+  // designs of their own) before the next. The first: the accepted block, the prototype
+  // and the low- or high-pass transform's trigonometry; false, with nothing changed, when
+  // the block is refused. A band transform computes its trigonometry in its map: the map
+  // is long enough for the samples to overlap as they are, and splitting it only adds work.
+  bool prepare(const FilterParams& block)
+  {
     if (!this->accept(block))
-      return;
+      return false;
     const FilterParams& p = this->accepted;
     designPrototype<MaxOrder>(prototype, this->order(), p[this->paramCount() - 1]);
+    const double fc = p[2] / p[0];
+    switch (T)
+    {
+    case Transform::LowPass:
+      primeLowPass(fc, trig);
+      break;
+    case Transform::HighPass:
+      primeHighPass(fc, trig);
+      break;
+    default:
+      break;
+    }
+    return true;
+  }
+
+  // The second part: the transform, whose trigonometry prepare kept.
+  void map()
+  {
+    const FilterParams& p = this->accepted;
     const double fc = p[2] / p[0];
     switch (T)
     {
@@ -127,8 +160,11 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
       digital.setNormal(fc < 0.25 ? kPi : 0, 1);
       break;
     }
-    cascade.setLayout(digital);
   }
+
+  // The last part: the cascade; false when it refused the layout and kept its
+  // coefficients.
+  bool finish() { return cascade.setLayout(digital); }
 
   template <class StateType>
   using State = CascadeState<StateType, maxStages>;
@@ -145,6 +181,13 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   bool addStages(StereoStages<StateType>& list, State<StateType>& left, State<StateType>& right) const
   {
     return list.add(cascade.stages, left.records, right.records, cascade.numStages);
+  }
+
+  // The stages processSample runs (the first even of a cascade of none).
+  const BiquadStage* stageList(int& count) const
+  {
+    count = cascade.numStages < 1 ? 1 : cascade.numStages;
+    return cascade.stages;
   }
 
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
@@ -172,17 +215,46 @@ struct RbjDesign : DesignParams<Derived, 0>
     return list.add(&stage, &left.record, &right.record, 1);
   }
 
+  const BiquadStage* stageList(int& count) const
+  {
+    count = 1;
+    return &stage;
+  }
+
   std::vector<PoleZeroPair> poleZeros() const { return {stage.poleZeroPair()}; }
   Complex response(double normalizedFrequency) const { return stage.response(normalizedFrequency); }
 
-  // Sets the feedback coefficients and a0 from the accepted block; returns cos w and
-  // alpha for the numerator. Element 2 is used as Q whatever its label.
-  void setFeedback(double& cs, double& alpha)
+  void setup(const FilterParams& block)
   {
+    if (prepare(block))
+      finish();
+  }
+  // As the cascade designs' parts: the trigonometry first, the coefficients last.
+  bool prepare(const FilterParams& block)
+  {
+    if (!this->accept(block))
+      return false;
     const double w = 2 * kPi * this->accepted[1] / this->accepted[0];
     cs = std::cos(w);
     const double sn = std::sin(w);
     alpha = sn / (2 * this->accepted[2]);
+    return true;
+  }
+  void map() {}
+  bool finish()
+  {
+    static_cast<Derived*>(this)->design();
+    return true;
+  }
+
+  // cos w and alpha of the accepted block, which prepare computed. Element 2 is used as Q
+  // whatever its label.
+  double cs = 0;
+  double alpha = 0;
+
+  // Sets the feedback coefficients and a0 from cos w and alpha.
+  void setFeedback()
+  {
     const double a0 = 1 + alpha;
     stage.a0 = a0;
     stage.a1 = -2 * cs / a0;
@@ -296,7 +368,8 @@ struct LowPass : RbjDesign<LowPass>
   static constexpr FilterKind kind = FilterKind::LowPass;
   static constexpr const char* name = "RBJ Low Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  void setup(const FilterParams& block);
+  // The section from cos w and alpha.
+  void design();
 };
 
 struct HighPass : RbjDesign<HighPass>
@@ -304,7 +377,8 @@ struct HighPass : RbjDesign<HighPass>
   static constexpr FilterKind kind = FilterKind::HighPass;
   static constexpr const char* name = "RBJ High Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  void setup(const FilterParams& block);
+  // The section from cos w and alpha.
+  void design();
 };
 
 // Constant skirt gain: the peak equals Q. The "Bandwidth (Octaves)" value is taken
@@ -315,7 +389,8 @@ struct BandPass1 : RbjDesign<BandPass1>
   static constexpr const char* name = "RBJ Band Pass 1";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  void setup(const FilterParams& block);
+  // The section from cos w and alpha.
+  void design();
 };
 
 struct BandStop : RbjDesign<BandStop>
@@ -324,7 +399,8 @@ struct BandStop : RbjDesign<BandStop>
   static constexpr const char* name = "RBJ Band Stop";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  void setup(const FilterParams& block);
+  // The section from cos w and alpha.
+  void design();
 };
 } // namespace RBJ::Design
 } // namespace Dsp

@@ -217,8 +217,11 @@ public:
   const FilterParams& transitionParams() const { return m_transitionParams; }
   int transitionSamples() const { return m_transitionSamples; }
   int remainingSamples() const { return m_remainingSamples; }
-  const Design& transitionDesign() const { return m_transitionDesign; }
-  Design& transitionDesign() { return m_transitionDesign; }
+  // The design the last sample of a glide ran with.
+  const Design& transitionDesign() const { return m_glide[m_usedGlide]; }
+  // The designs of a stretch of a glide's samples.
+  static constexpr int kGlideChunk = 4;
+  Design& glideDesign(int j) { return m_glide[j]; }
 
 private:
   template <class Sample>
@@ -247,13 +250,36 @@ private:
       FilterParams reached = m_transitionParams;
       State local[Channels];
       std::copy(this->m_states, this->m_states + Channels, local);
-      for (int s = 0; s < k; ++s)
+      for (int s = 0; s < k; s += kGlideChunk)
       {
-        for (int i = 0; i < n; ++i)
-          reached[i] += step[i];
-        m_transitionDesign.setup(reached);
-        for (int c = Channels - 1; c >= 0; --c)
-          channels[c][s] = static_cast<Sample>(m_transitionDesign.processSample(local[c], channels[c][s]));
+        const int stretch = std::min(kGlideChunk, k - s);
+        // Each sample of the stretch has a design of its own, each part of the redesign
+        // (prepare, map, finish) runs for all of them before the next part, and the
+        // samples are filtered last: the redesigns, which do not depend on one another,
+        // overlap. A design builds on the
+        // block the sample before accepted, and a sample whose block or layout is refused
+        // keeps the coefficients the sample before used, as one design redesigned on every
+        // sample would.
+        bool prepared[kGlideChunk];
+        for (int j = 0; j < stretch; ++j)
+        {
+          for (int i = 0; i < n; ++i)
+            reached[i] += step[i];
+          m_glide[j].accepted = m_glide[m_lastGlide].accepted;
+          prepared[j] = m_glide[j].prepare(reached);
+          m_lastGlide = j;
+        }
+        for (int j = 0; j < stretch; ++j)
+          if (prepared[j])
+            m_glide[j].map();
+        int uses[kGlideChunk];
+        for (int j = 0; j < stretch; ++j)
+        {
+          const int before = j == 0 ? m_usedGlide : uses[j - 1];
+          uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
+        }
+        filterStretch(local, channels, s, stretch, uses);
+        m_usedGlide = uses[stretch - 1];
       }
       std::copy(local, local + Channels, this->m_states);
       m_transitionParams = reached;
@@ -265,8 +291,49 @@ private:
     this->processRange(k, numSamples, channels);
   }
 
+  // Samples s .. s+count-1 of the channels, each through the glide design uses names.
+  // Two separate channels of doubles run side by side in the lanes of a pair, each lane
+  // computing what its channel's own pass computes.
+  template <class Sample>
+  void filterStretch(State (&local)[Channels], Sample* const* channels, int s, int count, const int* uses)
+  {
+    if constexpr (Channels == 2 && std::is_same_v<Sample, double>)
+    {
+      if (channels[0] != channels[1])
+      {
+        constexpr int kStages = State::kStages;
+        typename StateType::Pair memory[kStages];
+        for (int k = 0; k < kStages; ++k)
+          memory[k].load(local[0].memories()[k], local[1].memories()[k]);
+        for (int j = 0; j < count; ++j)
+        {
+          int stages;
+          const BiquadStage* list = m_glide[uses[j]].stageList(stages);
+          Halvaren::Pair x = _mm_loadh_pd(_mm_load_sd(channels[0] + s + j), channels[1] + s + j);
+          for (int k = 0; k < stages; ++k)
+          {
+            StagePair coefficients;
+            coefficients.load(list[k]);
+            x = memory[k].step(coefficients, x);
+          }
+          _mm_storel_pd(channels[0] + s + j, x);
+          _mm_storeh_pd(channels[1] + s + j, x);
+        }
+        for (int k = 0; k < kStages; ++k)
+          memory[k].store(local[0].memories()[k], local[1].memories()[k]);
+        return;
+      }
+    }
+    for (int j = 0; j < count; ++j)
+      for (int c = Channels - 1; c >= 0; --c)
+        channels[c][s + j] = static_cast<Sample>(m_glide[uses[j]].processSample(local[c], channels[c][s + j]));
+  }
+
   FilterParams m_transitionParams = Design::defaultParams();
-  Design m_transitionDesign;
+  Design m_glide[kGlideChunk];
+  // The design the last sample prepared, and the one whose coefficients it used.
+  int32_t m_lastGlide = 0;
+  int32_t m_usedGlide = 0;
   int32_t m_transitionSamples;
   int32_t m_remainingSamples = -1;
 };

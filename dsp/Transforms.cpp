@@ -7,25 +7,6 @@ namespace Dsp
 {
 namespace
 {
-// Maps every pair of the prototype through a point map, in order: a second-order pair by
-// its first pole and zero (the second ones are their conjugates), a final single pair by
-// its pole and zero.
-template <class Map>
-void mapPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map)
-{
-  digital.reset();
-  for (int i = 0; i < analog.numPoles / 2; ++i)
-  {
-    const PoleZeroPair& pair = analog.pairs[i];
-    digital.addConjugatePair(map(pair.pole1), map(pair.zero1));
-  }
-  if (analog.numPoles & 1)
-  {
-    const PoleZeroPair& pair = analog.pairs[analog.numPoles / 2];
-    digital.addSingle(map(pair.pole1), map(pair.zero1));
-  }
-}
-
 // Band edges in radians per sample, cut instead of folding: below at just above 0 Hz,
 // above at 0.49 of the sample rate. An edge closer to half the sample rate puts a pole
 // right next to z = -1, where a direct form I cascade's gain for anything at half the
@@ -54,17 +35,23 @@ struct BandEdges
   double halfWidth() const { return (upper - lower) / 2; }
 };
 
-// compute(inputs, outputs) through the kept trigonometry when there is one.
-template <int Inputs, class Compute>
-void Trigonometry(TransformTrig* trig, const double (&inputs)[Inputs], double* outputs, int count, Compute compute)
+// Each band transform's trigonometry: the inputs are its frequencies, the outputs what its
+// map takes.
+// a, b and the reference point, from the band and the prototype's reference point.
+void bandPassTrig(const double (&in)[3], double* out)
 {
-  if (trig == nullptr)
-  {
-    compute(inputs, outputs);
-    return;
-  }
-  const double* kept = trig->get(inputs, compute);
-  std::copy(kept, kept + count, outputs);
+  const BandEdges edges(in[0], in[1]);
+  const double wn = in[2];
+  out[0] = edges.centreRatio();
+  out[1] = 1 / std::tan(edges.halfWidth());
+  out[2] = 2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2)));
+}
+
+void bandStopTrig(const double (&in)[2], double* out)
+{
+  const BandEdges edges(in[0], in[1]);
+  out[0] = edges.centreRatio();
+  out[1] = std::tan(edges.halfWidth());
 }
 
 struct PointPair
@@ -98,45 +85,12 @@ void mapBandPairs(PoleZeroLayout& digital, const PoleZeroLayout& analog, Map map
 }
 } // namespace
 
-// The bilinear transform, its cutoff pre-warped by tan (e.g. Oppenheim & Schafer, Discrete-Time Signal Processing).
-void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
-{
-  double f;
-  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = std::tan(kPi * in[0]); });
-  mapPairs(digital, analog, [f](Complex c) -> Complex {
-    if (c == infinity())
-      return -1.0;
-    return (1.0 + f * c) / (1.0 - f * c);
-  });
-  digital.setNormal(analog.normalW, analog.normalGain);
-}
-
-// The same with s replaced by 1/s, the analog low-pass to high-pass transform.
-void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroLayout& analog, TransformTrig* trig)
-{
-  double f;
-  Trigonometry(trig, {fc}, &f, 1, [](const double (&in)[1], double* out) { out[0] = 1 / std::tan(kPi * in[0]); });
-  mapPairs(digital, analog, [f](Complex c) -> Complex {
-    if (c == infinity())
-      return 1.0;
-    return -(1.0 + f * c) / (1.0 - f * c);
-  });
-  digital.setNormal(kPi - analog.normalW, analog.normalGain);
-}
-
 // Bilinear to a quarter of the sample rate, then Constantinides' low-pass to band-pass transform (Proc. IEE, 1970).
 void bilinearBandPass(double fc, double fw, PoleZeroLayout& digital, const PoleZeroLayout& analog,
                       TransformTrig* trig)
 {
-  // a, b and the reference point, from the band and the prototype's reference point.
   double t[3];
-  Trigonometry(trig, {fc, fw, analog.normalW}, t, 3, [](const double (&in)[3], double* out) {
-    const BandEdges edges(in[0], in[1]);
-    const double wn = in[2];
-    out[0] = edges.centreRatio();
-    out[1] = 1 / std::tan(edges.halfWidth());
-    out[2] = 2 * std::atan(std::sqrt(std::tan((wn + edges.lower) / 2) * std::tan((wn + edges.upper) / 2)));
-  });
+  detail::Trigonometry(trig, {fc, fw, analog.normalW}, t, 3, bandPassTrig);
   const double a = t[0];
   const double b = t[1];
   const double a2 = a * a;
@@ -164,11 +118,7 @@ void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZ
   // Always written before it is read; zeroed only because g++ 12 under ThreadSanitizer cannot
   // see that through the cache's copy and warns that it may be used uninitialised.
   double t[2] = {};
-  Trigonometry(trig, {fc, fw}, t, 2, [](const double (&in)[2], double* out) {
-    const BandEdges edges(in[0], in[1]);
-    out[0] = edges.centreRatio();
-    out[1] = std::tan(edges.halfWidth());
-  });
+  detail::Trigonometry(trig, {fc, fw}, t, 2, bandStopTrig);
   const double a = t[0];
   const double b = t[1];
   const double a2 = a * a;
@@ -191,4 +141,5 @@ void bilinearBandStop(double fc, double fw, PoleZeroLayout& digital, const PoleZ
   });
   digital.setNormal(fc < 0.25 ? kPi : 0, analog.normalGain);
 }
+
 } // namespace Dsp

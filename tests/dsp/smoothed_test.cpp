@@ -1,5 +1,7 @@
 #include "DspTestSupport.h"
 
+#include "core/Lanes.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -116,6 +118,59 @@ TEST(SmoothedFilter, ResetDuringARampKeepsTheRampGoing)
   EXPECT_EQ(f.state(1).records[1].x1, 0);
 }
 
+namespace
+{
+// A ramp as one design redesigned on every sample gives it, the values reached by the
+// same additions; a refused block leaves that design as the sample before left it.
+template <class Design>
+std::vector<double> oneDesignRamp(const std::vector<double>& x, const FilterParams& from, const FilterParams& to,
+                                  int length)
+{
+  Design design;
+  typename Design::template State<DirectFormII> state;
+  FilterParams reached = from;
+  std::vector<double> y(x.size());
+  for (size_t s = 0; s < x.size(); ++s)
+  {
+    for (int i = 0; i < Design::paramCount(); ++i)
+      reached[i] += (to[i] - from[i]) / length;
+    design.setup(int(s) < length ? reached : to);
+    y[s] = design.processSample(state, x[s]);
+  }
+  return y;
+}
+
+template <class Design>
+void ExpectRampAsOneDesign(const FilterParams& from, const FilterParams& to, int blockSize)
+{
+  SmoothedFilterDesign<Design, 2, DirectFormII> f(512);
+  f.setParams(from);
+  f.setParams(to);
+  const std::vector<double> x = DspTest::noise(600, 7);
+  const std::vector<double> want = oneDesignRamp<Design>(x, from, to, 512);
+  const std::vector<double> got = DspTest::run(f, x, blockSize);
+  // Before the end of the ramp, where the settled design takes over.
+  EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 512), std::vector<double>(want.begin(), want.begin() + 512))
+    << Design::name << " in blocks of " << blockSize;
+}
+} // namespace
+
+// The samples of a ramp are redesigned several at a time, each in a design of its own,
+// and still sound as one design redesigned on every sample: also where the ramp passes
+// through values a design refuses (a sample rate below 0 refuses the block, a Q below 0
+// keeps the one before), in blocks of any length.
+TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
+{
+  for (int blockSize : {512, 100, 7, 1})
+  {
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({44100, 4, 3000, 0.5}), blockSize);
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({-30000, 4, 3000, 2}), blockSize);
+    ExpectRampAsOneDesign<Butterworth::Design::BandStop<2>>(block({48000, 2, 800, 300}),
+                                                            block({48000, 2, 5000, -900}), blockSize);
+    ExpectRampAsOneDesign<RBJ::Design::BandPass1>(block({48000, 1000, 2}), block({48000, 3000, -2}), blockSize);
+  }
+}
+
 TEST(SmoothedFilter, SampleRateAndOrderRampLikeEveryOtherValue)
 {
   Smoothed f;
@@ -145,13 +200,15 @@ TEST(SmoothedFilter, FrequencyRampNeverRebuildsThePrototype)
   Smoothed f;
   f.setParams(block({44100, 4, 1000, 0.5}));
   f.setParams(block({44100, 4, 8000, 0.5}));
-  DspTest::run(f, std::vector<double>(1, 0.0));
-  PoleZeroPair& pair = f.transitionDesign().prototype.layout.pairs[0];
-  const PoleZeroPair built = pair;
-  const Complex marker = built.pole1 * 1.0000001;
-  pair.pole1 = marker;
+  // Every design of the glide has built its prototype once; each gets a marker, which a
+  // rebuild would overwrite.
+  DspTest::run(f, std::vector<double>(Smoothed::kGlideChunk, 0.0));
+  const Complex marker = f.glideDesign(0).prototype.layout.pairs[0].pole1 * 1.0000001;
+  for (int j = 0; j < Smoothed::kGlideChunk; ++j)
+    f.glideDesign(j).prototype.layout.pairs[0].pole1 = marker;
   DspTest::run(f, std::vector<double>(300, 0.0));
-  EXPECT_EQ(f.transitionDesign().prototype.layout.pairs[0].pole1, marker);
+  for (int j = 0; j < Smoothed::kGlideChunk; ++j)
+    EXPECT_EQ(f.glideDesign(j).prototype.layout.pairs[0].pole1, marker) << j;
 }
 
 TEST(SmoothedFilter, BeforeTheFirstBlockSamplesPassUnchanged)
@@ -348,4 +405,143 @@ TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
         EXPECT_TRUE(f->memoryFinite()) << f->name();
       }
     }
+}
+
+namespace
+{
+// count stages of one direct form, each with its memory of two channels, from RBJ
+// sections of several kinds, cutoffs and Qs.
+template <class Form>
+struct StageList
+{
+  BiquadStage stages[StereoStages<Form>::kCapacity];
+  Form left[StereoStages<Form>::kCapacity];
+  Form right[StereoStages<Form>::kCapacity];
+
+  explicit StageList(int count)
+  {
+    for (int k = 0; k < count; ++k)
+    {
+      const FilterParams p = block({48000, 150.0 * (k + 1) * (k + 1), 0.6 + 0.4 * k});
+      if (k % 2 == 0)
+      {
+        RBJ::Design::LowPass d;
+        d.setup(p);
+        stages[k] = d.stage;
+      }
+      else
+      {
+        RBJ::Design::BandStop d;
+        d.setup(p);
+        stages[k] = d.stage;
+      }
+    }
+  }
+};
+
+// Every sample of both channels through count stages one after another, one channel at
+// a time: what the gathered stages must give.
+template <class Form>
+void runOneByOne(StageList<Form>& list, int count, std::vector<double>& a, std::vector<double>& b, int from, int to)
+{
+  for (int i = from; i < to; ++i)
+    for (int k = 0; k < count; ++k)
+    {
+      a[i] = list.left[k].step(list.stages[k], a[i]);
+      b[i] = list.right[k].step(list.stages[k], b[i]);
+    }
+}
+
+// Blocks of many lengths: single frames, short blocks and blocks longer than a skewed
+// pass's filling and emptying.
+constexpr int kPieces[] = {1, 63, 64, 65, 3, 200, 512, 100, 2};
+
+int TotalOfPieces()
+{
+  int total = 0;
+  for (int n : kPieces)
+    total += n;
+  return total;
+}
+
+template <class Form>
+void ExpectSameMemories(const StageList<Form>& apart, const StageList<Form>& together, int count)
+{
+  for (int k = 0; k < count; ++k)
+    for (auto member : Form::template Memory<double>::members)
+    {
+      EXPECT_EQ(apart.left[k].*member, together.left[k].*member) << "stage " << k << " of " << count;
+      EXPECT_EQ(apart.right[k].*member, together.right[k].*member) << "stage " << k << " of " << count;
+    }
+}
+
+template <class Form>
+void ExpectGatheredStagesAsOneByOne(int count)
+{
+  StageList<Form> apart(count), together(count);
+  std::vector<double> a1 = DspTest::noise(TotalOfPieces(), 11), b1 = DspTest::noise(TotalOfPieces(), 12);
+  std::vector<double> a2 = a1, b2 = b1;
+  int from = 0;
+  for (int n : kPieces)
+  {
+    runOneByOne(apart, count, a1, b1, from, from + n);
+    StereoStages<Form> list;
+    ASSERT_TRUE(list.add(together.stages, together.left, together.right, count));
+    list.process(a2.data(), b2.data(), from, from + n);
+    from += n;
+  }
+  EXPECT_EQ(a1, a2) << count << " stages";
+  EXPECT_EQ(b1, b2) << count << " stages";
+  ExpectSameMemories(apart, together, count);
+}
+
+// Two lists of the given counts alongside, each on its own channels.
+template <class Form>
+void ExpectAlongsideAsOneByOne(int count, int otherCount)
+{
+  StageList<Form> apart(count), together(count), otherApart(otherCount), otherTogether(otherCount);
+  const int total = TotalOfPieces();
+  std::vector<double> a1 = DspTest::noise(total, 1), b1 = DspTest::noise(total, 2);
+  std::vector<double> c1 = DspTest::noise(total, 3), d1 = DspTest::noise(total, 4);
+  std::vector<double> a2 = a1, b2 = b1, c2 = c1, d2 = d1;
+  int from = 0;
+  for (int n : kPieces)
+  {
+    runOneByOne(apart, count, a1, b1, from, from + n);
+    runOneByOne(otherApart, otherCount, c1, d1, from, from + n);
+    StereoStages<Form> list, otherList;
+    ASSERT_TRUE(list.add(together.stages, together.left, together.right, count));
+    ASSERT_TRUE(otherList.add(otherTogether.stages, otherTogether.left, otherTogether.right, otherCount));
+    list.processAlongside(otherList, a2.data(), b2.data(), c2.data(), d2.data(), from, from + n);
+    from += n;
+  }
+  EXPECT_TRUE(a1 == a2 && b1 == b2 && c1 == c2 && d1 == d2) << count << " stages beside " << otherCount;
+  ExpectSameMemories(apart, together, count);
+  ExpectSameMemories(otherApart, otherTogether, otherCount);
+}
+} // namespace
+
+// Gathered stages of either form, at every count up to the capacity and in blocks of many
+// lengths, alone or alongside another list, give each channel exactly what its own pass
+// through the stages gives, and leave the same memories: in pairs of lanes, and in the
+// four-lane passes where the processor has them.
+TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
+{
+  for (bool twoLanes : {true, false})
+  {
+    SCOPED_TRACE(twoLanes ? "two lanes" : "widest lanes");
+    Halvaren::ForceTwoLanes(twoLanes);
+    for (int count = 1; count <= StereoStages<DirectFormI>::kCapacity; ++count)
+    {
+      ExpectGatheredStagesAsOneByOne<DirectFormI>(count);
+      ExpectGatheredStagesAsOneByOne<DirectFormII>(count);
+      // Alongside a list of one, two or three stages (three run one list after the other).
+      for (int otherCount = 1; otherCount <= 3; ++otherCount)
+      {
+        ExpectAlongsideAsOneByOne<DirectFormI>(count, otherCount);
+        ExpectAlongsideAsOneByOne<DirectFormII>(count, otherCount);
+      }
+    }
+  }
+  Halvaren::ForceTwoLanes(false);
 }
