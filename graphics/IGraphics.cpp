@@ -370,6 +370,14 @@ void IGraphics::EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers)
   EndOpenEdit();
 }
 
+void IGraphics::EndDrag()
+{
+  if (!pressButton_)
+    return;
+  ReleaseMouse();
+  EndPress(lastMouseX_, lastMouseY_, nullptr);
+}
+
 bool IGraphics::OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers)
 {
   if (!handleMouseOver_)

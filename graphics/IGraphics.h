@@ -199,6 +199,10 @@ protected:
   // Ends the press: the control holding it gets the release at (x, y), the mouse state is
   // reset and the press's host edit ends.
   void EndPress(int32_t x, int32_t y, const IMouseModifiers* modifiers);
+  // Ends a press whose release will not come (the pointer was taken away, the window hidden
+  // or gone): the pointer goes back, the control gets its release at the last pointer
+  // position and the press's edit ends.
+  void EndDrag();
   // Ends the host edit that a press began and no release has ended yet.
   void EndOpenEdit();
 
@@ -218,6 +222,8 @@ protected:
   int32_t mouseOver_ = -1;
   int32_t lastMouseX_ = 0;
   int32_t lastMouseY_ = 0;
+  // The window layer's button of the press holding the pointer, 0 when none.
+  uint32_t pressButton_ = 0;
   bool handleMouseOver_ = false;
   bool tooltips_ = false;
   IControl* keyCatcher_ = nullptr;

@@ -143,10 +143,6 @@ private:
   // release never came (it went to another window) ends first.
   bool AcceptPress(uint32_t button, uintptr_t wParam);
   void ReleaseMouse() override;
-  // Ends a press whose release will not come (the capture was taken away, the window
-  // hidden or destroyed): the capture goes, the control gets its release at the last
-  // pointer position and the press's edit ends.
-  void EndDrag();
   void OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnWheel(uintptr_t wParam, intptr_t lParam);
@@ -168,9 +164,8 @@ private:
   TooltipTurn tooltipTurn_;
   // Menus and dialogs running their own loop (nested ones counted).
   int32_t modalDepth_ = 0;
-  // The button (its MK_ flag) of the press holding the capture, 0 when none; the buttons
-  // whose presses came during a drag, so that their releases are passed by too.
-  uint32_t pressButton_ = 0;
+  // The buttons whose presses came during a drag (the press's own, pressButton_, is an MK_
+  // flag here), so that their releases are passed by too.
   uint32_t ignoredButtons_ = 0;
   uint32_t* customColours_ = nullptr;
   uint32_t processId_ = 0;

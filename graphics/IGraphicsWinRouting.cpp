@@ -223,14 +223,6 @@ void IGraphicsWin::ReleaseMouse()
     ReleaseCapture();
 }
 
-void IGraphicsWin::EndDrag()
-{
-  if (!pressButton_)
-    return;
-  ReleaseMouse();
-  EndPress(lastMouseX_, lastMouseY_, nullptr);
-}
-
 void IGraphicsWin::OnTimer()
 {
   // A drag cannot go on in a window that is not shown (the host hid a window it sits in).

@@ -176,9 +176,6 @@ private:
   // Sends a key event on to the host's window.
   void PassKeyOn(const xcb_key_press_event_t& key);
   void OnClientMessage(const void* event);
-  // Ends a press whose release will not come (the window went, or was unmapped): the grab
-  // goes, the control gets its release at the last pointer position and the edit ends.
-  void EndDrag();
   void ReleaseMouse() override;
   void GrabPointer();
   void RequestFocus();
@@ -236,7 +233,6 @@ private:
   // The pixels as the window shows them; the shared segment when there is one.
   uint32_t* shmPixels_ = nullptr;
   // Event-handling state.
-  uint32_t pressButton_ = 0;
   uint32_t lastPressTime_ = 0;
   int32_t lastPressX_ = -1000;
   int32_t lastPressY_ = -1000;

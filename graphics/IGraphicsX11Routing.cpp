@@ -404,14 +404,6 @@ void IGraphicsX11::ReleaseMouse()
   }
 }
 
-void IGraphicsX11::EndDrag()
-{
-  if (!pressButton_)
-    return;
-  ReleaseMouse();
-  EndPress(lastMouseX_, lastMouseY_, nullptr);
-}
-
 void IGraphicsX11::HideMouseCursor()
 {
   if (cursorHidden_ || !window_)
