@@ -338,8 +338,13 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
     const size_t end = BeginArray(AlignmentOf(sig[element]));
     while (InArray(end))
     {
+      // Every complete type takes at least one byte; this holds the loop to that even
+      // if a signature slipped past the check above.
+      const size_t before = pos_;
       size_t e = element;
       SkipType(sig, e, depth + 1);
+      if (pos_ == before)
+        ok_ = false;
     }
     if (ok_ && pos_ != end)
       ok_ = false;
@@ -362,38 +367,50 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
   }
 }
 
+namespace
+{
+// The length of the complete type at `at`, 0 when there is none. A struct holds at least
+// one type and a dict entry a basic key and one value: an empty struct would be a value
+// of no bytes, and an array of those would never end.
+size_t TypeLengthAt(const std::string& sig, size_t at, int depth)
+{
+  if (at >= sig.size() || depth > kMaxDepth)
+    return 0;
+  const char c = sig[at];
+  if (c == 'a')
+  {
+    const size_t element = TypeLengthAt(sig, at + 1, depth + 1);
+    return element == 0 ? 0 : element + 1;
+  }
+  if (c == '(')
+  {
+    size_t i = at + 1;
+    while (i < sig.size() && sig[i] != ')')
+    {
+      const size_t n = TypeLengthAt(sig, i, depth + 1);
+      if (n == 0)
+        return 0;
+      i += n;
+    }
+    return i < sig.size() && i > at + 1 ? i + 1 - at : 0;
+  }
+  if (c == '{')
+  {
+    size_t i = at + 1;
+    if (i >= sig.size() || std::string("ynbiuxtdsog").find(sig[i]) == std::string::npos)
+      return 0;
+    const size_t value = TypeLengthAt(sig, ++i, depth + 1);
+    if (value == 0)
+      return 0;
+    i += value;
+    return i < sig.size() && sig[i] == '}' ? i + 1 - at : 0;
+  }
+  return std::string("ynbiuxtdsoghv").find(c) == std::string::npos ? 0 : 1;
+}
+} // namespace
+
 size_t CompleteTypeLength(const std::string& sig, size_t at)
 {
-  int depth = 0;
-  size_t i = at;
-  while (i < sig.size())
-  {
-    const char c = sig[i++];
-    if (c == 'a')
-    {
-      if (++depth > kMaxDepth)
-        return 0;
-      continue; // an array is complete with its element
-    }
-    if (c == '(' || c == '{')
-    {
-      int open = 1;
-      while (i < sig.size() && open > 0)
-      {
-        if (sig[i] == '(' || sig[i] == '{')
-          ++open;
-        else if (sig[i] == ')' || sig[i] == '}')
-          --open;
-        if (open > kMaxDepth)
-          return 0;
-        ++i;
-      }
-      return open == 0 ? i - at : 0;
-    }
-    if (c == ')' || c == '}')
-      return 0;
-    return std::string("ynbiuxtdsoghv").find(c) == std::string::npos ? 0 : i - at;
-  }
-  return 0;
+  return TypeLengthAt(sig, at, 0);
 }
 } // namespace bus

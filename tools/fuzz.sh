@@ -26,9 +26,11 @@ for src in tests/fuzz/fuzz_*.cpp; do
   mkdir -p "build/fuzz/corpus/$name"
   seeds=()
   [ -d "tests/data/fuzz/$name" ] && seeds=("tests/data/fuzz/$name")
+  # timeout=20: an input that takes that long is a hang, reported as a finding at once
+  # instead of holding the run until its whole time is gone.
   # close_fd_mask=2: the targets' own stderr (libpng reports every rejected image there)
   # is closed; libFuzzer keeps its own for the reports.
-  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 -close_fd_mask=2 \
+  "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 -close_fd_mask=2 \
     -artifact_prefix="build/fuzz/logs/$name-" "build/fuzz/corpus/$name" "${seeds[@]}" \
     > "build/fuzz/logs/$name.log" 2>&1 &
   pids+=("$!")

@@ -138,11 +138,16 @@ TEST(BusWire, SkippingValuesByTheirSignature)
   {
     const char* signature;
     size_t length;
-  } types[] = {{"s", 1}, {"a{sv}u", 5}, {"(sa(us))", 8}, {"a", 0}, {"(s", 0}, {"s)", 1}, {")", 0}, {"z", 0}, {"", 0}};
+  } types[] = {{"s", 1}, {"a{sv}u", 5}, {"(sa(us))", 8}, {"a", 0}, {"(s", 0}, {"s)", 1}, {")", 0}, {"z", 0}, {"", 0},
+                 // No empty structs; a dict entry is a basic key and one value.
+                 {"()", 0}, {"a()", 0}, {"(a())", 0}, {"{}", 0}, {"a{s}", 0}, {"a{vs}", 0},
+                 {"a{sss}", 0}, {"(s}", 0}, {"a{s(i)}", 7}};
   for (const auto& t : types)
     EXPECT_EQ(bus::CompleteTypeLength(t.signature, 0), t.length) << t.signature;
   // Malformed signatures and runaway nesting fail without reading on.
-  for (const std::string& bad : {std::string("a"), std::string("(s"), std::string(100, 'a') + "s", std::string("z")})
+  // An array of values of no bytes must fail rather than read forever.
+  for (const std::string& bad : {std::string("a"), std::string("(s"), std::string(100, 'a') + "s", std::string("z"),
+                                 std::string("a()"), std::string("(a())"), std::string("a{}")})
   {
     bus::Reader r(w.Data(), false);
     r.Skip(bad);
