@@ -268,7 +268,21 @@ public:
 private:
   void InitUnitsAndReservedParams();
   void MakeFactoryPresets();
-  void ProcessChain(int frames, double** outputs);
+  // The effect units from the filters to the output saturator, on the work buffer.
+  void ProcessChain(int frames);
+  // Whether pan, dry/wet, the limiter's knee, the "Bypass All" crossfade and the output
+  // volume all stand still through the next block, so that the output end can run as one
+  // pass (SettledOutputEnd).
+  bool OutputEndSettled();
+  // Pan and dry/wet, the limiter, and the crossfade against the input stage's output (in
+  // outputs) into outputs, each over the block while its control glides.
+  void GlidingOutputEnd(int frames, double** outputs);
+  // The same with every control settled, together with the output volume, the clip and
+  // the peaks; the input stage's output in outputs only read where the crossfade is not
+  // at 0. keepDry stores the panned dry signal back for the scope.
+  void SettledOutputEnd(int frames, double** outputs, double (&peaks)[2], bool keepDry);
+  // The output volume and the clip over the block, keeping the peaks.
+  void ApplyOutputVolume(int frames, double** outputs, double (&peaks)[2]);
   void FeedScope(double** outputs, int frames);
   // The editor frame, built by the constructor when the platform has a graphics object.
   void BuildEditor();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 using namespace Halvaren;
 
@@ -89,6 +90,99 @@ QX_SAMPLE_INLINE V ClipOutput(V x)
   const V held = Max(Constant(x, -Quarnix::kClipLevel), Min(Constant(x, Quarnix::kClipLevel), x));
   return AndNot(Less(Magnitude(held), Constant(x, kSilenceFloor)), held);
 }
+
+// The larger of the lanes of a channel's peak; a double is its own.
+template <class V>
+QX_SAMPLE_INLINE double FoldPeak(V peak)
+{
+  if constexpr (std::is_same_v<V, double>)
+  {
+    return peak;
+  }
+  else
+  {
+    double folded = peak[0];
+    for (int k = 1; k < static_cast<int>(sizeof(V) / sizeof(double)); ++k)
+      folded = peak[k] > folded ? peak[k] : folded;
+    return folded;
+  }
+}
+
+// body(lane, i, peak) for the frames from .. i-1 in steps of V's width, peak the two
+// channels' peaks as lanes of V, starting from peaks and folded back into them at the end.
+// Returns the first frame left over.
+template <class V, class Body>
+QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], Body& body)
+{
+  constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
+  V peak[2] = {Constant(V{}, peaks[0]), Constant(V{}, peaks[1])};
+  for (; i + width <= to; i += width)
+    body(V{}, i, peak);
+  for (int c = 0; c < 2; ++c)
+    peaks[c] = FoldPeak(peak[c]);
+  return i;
+}
+
+template <class Body>
+QX_AVX2 int RunPeakQuads(int i, int to, double (&peaks)[2], Body& body)
+{
+  return RunPeakLanes<Quad>(i, to, peaks, body);
+}
+
+// ForEachLane with the output peaks of both channels carried along per lane: each lane
+// keeps the largest magnitude of its own frames, and the lanes are folded at the end (the
+// larger of two peaks is the same whichever order found them, and a NaN never enters one).
+template <class Body>
+void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], Body body)
+{
+  int i = from;
+  if constexpr (kFourLaneLoops)
+    if (WideLanes())
+      i = RunPeakQuads(i, to, peaks, body);
+  i = RunPeakLanes<Pair>(i, to, peaks, body);
+  RunPeakLanes<double>(i, to, peaks, body);
+}
+
+// One lane of a channel's frames times the output volume, clipped, stored at to; the peak
+// takes its magnitude (a NaN leaves the peak as it was).
+template <class V>
+QX_SAMPLE_INLINE void EmitOutput(double* to, V x, double volume, V& peak)
+{
+  const V y = ClipOutput(x * Constant(x, volume));
+  StoreLike(to, y);
+  peak = Max(Magnitude(y), peak);
+}
+
+// Pan p and dry/wet m of one lane of frames, wet w and dry d as left and right: a linear
+// balance law on both (0.5 leaves both channels as they are), then m of the wet against
+// 1 - m of the dry into w; d comes back panned.
+template <class V>
+QX_SAMPLE_INLINE void PanAndMix(V (&w)[2], V (&d)[2], double p, double m)
+{
+  if (p < 0.5)
+  {
+    w[1] = w[1] * Constant(w[1], 2.0 * p);
+    d[1] = d[1] * Constant(d[1], 2.0 * p);
+  }
+  else
+  {
+    const double g = 1.0 - 2.0 * (p - 0.5);
+    w[0] = w[0] * Constant(w[0], g);
+    d[0] = d[0] * Constant(d[0], g);
+  }
+  for (int c = 0; c < 2; ++c)
+    w[c] = Constant(w[c], m) * w[c] + Constant(w[c], 1.0 - m) * d[c];
+}
+
+// The "Bypass All" crossfade at e of the chain's output against the input stage's, which
+// is read only when e is not 0.
+template <class V>
+QX_SAMPLE_INLINE V BypassCrossfade(V chain, const double* stage, double e)
+{
+  if (e == 0.0)
+    return chain;
+  return Constant(chain, 1.0 - e) * chain + Constant(chain, e) * LoadLike(chain, stage);
+}
 } // namespace
 
 void Quarnix::Reset()
@@ -163,6 +257,8 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     ClearTail(dryBuffer, n, workFrames);
     ClearTail(workBuffer, n, workFrames);
     workFrames = n;
+    // Read once: the scope's tab keeps the panned dry signal of the block.
+    const EditorTab tab = VisibleTab();
     // The inputs may be the outputs: read them before anything is written.
     TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
     TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
@@ -178,51 +274,33 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     }
 
     // The input stage runs on the work buffer; its result is what the outputs hold when
-    // every effect unit is bypassed.
+    // every effect unit is bypassed, and what the chain's output fades against.
     inputStage.ProcessBlock(workBuffer, n);
-    std::memcpy(out[0], workBuffer.left, sizeof(double) * static_cast<size_t>(n));
-    std::memcpy(out[1], workBuffer.right, sizeof(double) * static_cast<size_t>(n));
 
     const double bypassAll = currentProgram.bypassAll;
-    if (bypassAll == 0.0 || bypassMix.value < kBypassMixThreshold)
-      ProcessChain(n, out);
+    const bool runChain = bypassAll == 0.0 || bypassMix.value < kBypassMixThreshold;
+    const bool settledEnd = runChain && OutputEndSettled();
+    // A settled crossfade at 0 never reads the input stage's output.
+    if (!settledEnd || bypassMix.value != 0.0)
+    {
+      std::memcpy(out[0], workBuffer.left, sizeof(double) * static_cast<size_t>(n));
+      std::memcpy(out[1], workBuffer.right, sizeof(double) * static_cast<size_t>(n));
+    }
 
     const double peaksBefore[2] = {peakLeft.load(std::memory_order_relaxed),
                                    peakRight.load(std::memory_order_relaxed)};
     double peaks[2] = {peaksBefore[0], peaksBefore[1]};
+    if (runChain)
+      ProcessChain(n);
+    if (settledEnd)
     {
-      auto frame = [&](int i, double v) {
-        for (int c = 0; c < 2; ++c)
-        {
-          const double x = ClipOutput(out[c][i] * v);
-          out[c][i] = x;
-          peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
-        }
-      };
-      // A settled volume: two frames of a channel at a time, each lane keeping its own
-      // peak (the larger of two peaks is the same whichever order found them).
-      auto stretch = [&](int from, int to, double v) {
-        for (int c = 0; c < 2; ++c)
-        {
-          Pair peak = Splat(peaks[c]);
-          int i = from;
-          for (; i + 2 <= to; i += 2)
-          {
-            const Pair x = ClipOutput(Load(out[c] + i) * Splat(v));
-            Store(out[c] + i, x);
-            peak = Max(Magnitude(x), peak); // a NaN keeps the peak
-          }
-          peaks[c] = peak[1] > peak[0] ? peak[1] : peak[0];
-          for (; i < to; ++i)
-          {
-            const double x = ClipOutput(out[c][i] * v);
-            out[c][i] = x;
-            peaks[c] = std::fabs(x) > peaks[c] ? std::fabs(x) : peaks[c];
-          }
-        }
-      };
-      BlockGlide volume = outputVolumeSmoother.Glide(currentProgram.outputVolume.value);
-      RunGlided(volume, n, frame, stretch);
+      SettledOutputEnd(n, out, peaks, tab == EditorTab::Scope);
+    }
+    else
+    {
+      if (runChain)
+        GlidingOutputEnd(n, out);
+      ApplyOutputVolume(n, out, peaks);
     }
     bool peaksChanged = peaks[0] != peaksBefore[0] || peaks[1] != peaksBefore[1];
     if (peakResetRequest.load(std::memory_order_relaxed) && peakResetRequest.exchange(false, std::memory_order_relaxed))
@@ -237,7 +315,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
       MarkEditorStale(kStaleMaxLevel);
     }
 
-    switch (VisibleTab())
+    switch (tab)
     {
     case EditorTab::Scope:
       FeedScope(out, n);
@@ -265,9 +343,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
   }
 }
 
-// The effect units from the filters to the limiter, on the work buffer, faded against
-// the input stage's output (in out) by the "Bypass All Effect Units" smoother.
-void Quarnix::ProcessChain(int n, double** out)
+void Quarnix::ProcessChain(int n)
 {
   filterUnit.ProcessBlock(workBuffer, n);
   ringModulator.ProcessBlock(workBuffer, n);
@@ -278,32 +354,41 @@ void Quarnix::ProcessChain(int n, double** out)
   dumpExpand.ProcessBlock(workBuffer, n);
 
   outputSaturator.ProcessBlock(workBuffer, n);
+}
 
-  double* wl = workBuffer.left;
-  double* wr = workBuffer.right;
-  double* dl = dryBuffer.left;
-  double* dr = dryBuffer.right;
+namespace
+{
+// Whether a smoother's glide towards target would stand still from the first frame on.
+bool GlideSettled(OnePoleSmoother& smoother, double target)
+{
+  return !smoother.Glide(target).Moving(); // the glide leaves the value as it found it
+}
+} // namespace
+
+bool Quarnix::OutputEndSettled()
+{
+  const bool limiting = currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0;
+  return GlideSettled(panSmoother, currentProgram.outputPan) && GlideSettled(dryWetSmoother, currentProgram.dryWet) &&
+         GlideSettled(bypassMix, currentProgram.bypassAll) &&
+         GlideSettled(outputVolumeSmoother, currentProgram.outputVolume.value) &&
+         (!limiting || outputLimiter.KneeSettled());
+}
+
+void Quarnix::GlidingOutputEnd(int n, double** out)
+{
+  double* w[2] = {workBuffer.left, workBuffer.right};
+  double* d[2] = {dryBuffer.left, dryBuffer.right};
   {
     // Frame i at pan p and mix m, in doubles or several frames in lanes.
-    auto frames = [&](int i, auto sample, double p, double m) {
-      auto load = [&](const double* s) { return LoadLike(sample, s + i); };
-      auto w0 = load(wl), w1 = load(wr), d0 = load(dl), d1 = load(dr);
-      // A linear balance law: 0.5 leaves both channels as they are.
-      if (p < 0.5)
+    auto frames = [&](int i, auto lane, double p, double m) {
+      decltype(lane) wet[2] = {LoadLike(lane, w[0] + i), LoadLike(lane, w[1] + i)};
+      decltype(lane) dry[2] = {LoadLike(lane, d[0] + i), LoadLike(lane, d[1] + i)};
+      PanAndMix(wet, dry, p, m);
+      for (int c = 0; c < 2; ++c)
       {
-        w1 = w1 * Constant(sample, 2.0 * p);
-        d1 = d1 * Constant(sample, 2.0 * p);
+        StoreLike(w[c] + i, wet[c]);
+        StoreLike(d[c] + i, dry[c]);
       }
-      else
-      {
-        const double g = 1.0 - 2.0 * (p - 0.5);
-        w0 = w0 * Constant(sample, g);
-        d0 = d0 * Constant(sample, g);
-      }
-      StoreLike(wl + i, Constant(sample, m) * w0 + Constant(sample, 1.0 - m) * d0);
-      StoreLike(wr + i, Constant(sample, m) * w1 + Constant(sample, 1.0 - m) * d1);
-      StoreLike(dl + i, d0);
-      StoreLike(dr + i, d1);
     };
     BlockGlide pan = panSmoother.Glide(currentProgram.outputPan);
     BlockGlide dryWet = dryWetSmoother.Glide(currentProgram.dryWet);
@@ -315,21 +400,56 @@ void Quarnix::ProcessChain(int n, double** out)
   }
 
   if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)
-    outputLimiter.ProcessBlock(wl, wr, n);
+    outputLimiter.ProcessBlock(w[0], w[1], n);
 
   BlockGlide mix = bypassMix.Glide(currentProgram.bypassAll);
   RunGlided(mix, n, [&](int i, double e) {
-    if (e == 0.0)
+    for (int c = 0; c < 2; ++c)
+      out[c][i] = BypassCrossfade(w[c][i], out[c] + i, e);
+  });
+}
+
+void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool keepDry)
+{
+  const double* w[2] = {workBuffer.left, workBuffer.right};
+  double* d[2] = {dryBuffer.left, dryBuffer.right};
+  const double p = panSmoother.value;
+  const double m = dryWetSmoother.value;
+  const double e = bypassMix.value;
+  const double volume = outputVolumeSmoother.value;
+  const bool limiting = currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0;
+  if (limiting)
+    outputLimiter.UpdateKnee(); // settled: the knee is what it was
+  const LimiterCurve limit(outputLimiter);
+  ForEachLaneWithPeaks(0, n, peaks, [&](auto lane, int i, auto& peak) {
+    decltype(lane) wet[2] = {LoadLike(lane, w[0] + i), LoadLike(lane, w[1] + i)};
+    decltype(lane) dry[2] = {LoadLike(lane, d[0] + i), LoadLike(lane, d[1] + i)};
+    PanAndMix(wet, dry, p, m);
+    for (int c = 0; c < 2; ++c)
     {
-      out[0][i] = wl[i];
-      out[1][i] = wr[i];
-    }
-    else
-    {
-      out[0][i] = (1.0 - e) * wl[i] + e * out[0][i];
-      out[1][i] = (1.0 - e) * wr[i] + e * out[1][i];
+      if (keepDry)
+        StoreLike(d[c] + i, dry[c]);
+      const auto limited = limiting ? limit(wet[c]) : wet[c];
+      EmitOutput(out[c] + i, BypassCrossfade(limited, out[c] + i, e), volume, peak[c]);
     }
   });
+}
+
+void Quarnix::ApplyOutputVolume(int n, double** out, double (&peaks)[2])
+{
+  BlockGlide volume = outputVolumeSmoother.Glide(currentProgram.outputVolume.value);
+  RunGlided(
+    volume, n,
+    [&](int i, double v) {
+      for (int c = 0; c < 2; ++c)
+        EmitOutput(out[c] + i, out[c][i], v, peaks[c]);
+    },
+    [&](int from, int to, double v) {
+      ForEachLaneWithPeaks(from, to, peaks, [&](auto lane, int i, auto& peak) {
+        for (int c = 0; c < 2; ++c)
+          EmitOutput(out[c] + i, LoadLike(lane, out[c] + i), v, peak[c]);
+      });
+    });
 }
 
 void Quarnix::FeedScope(double** out, int n)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace Halvaren
 {
@@ -20,32 +19,16 @@ void OutputLimiter::UpdateKnee()
   }
 }
 
-namespace
-{
-// The static curve of a limiter record (ProcessSample), inlined into the block loop.
-QX_SAMPLE_INLINE double LimitSample(const OutputLimiter& k, double x)
-{
-  const double threshold = k.threshold;
-  const double kneeWidth = k.kneeWidth;
-  const double ratio = k.ratio;
-  const double kneeLow = k.kneeLow;
-  const double kneeHigh = k.kneeHigh;
-  const double m = std::fabs(x);
-  const double s = x < 0.0 ? -1.0 : 1.0;
-  if (m < kneeLow)
-    return x;
-  if (m < kneeHigh) // kneeHigh > kneeLow here, so the width is positive
-  {
-    const double e = m - threshold + kneeWidth / 2.0;
-    return s * ((1.0 / ratio - 1.0) * e * e / (2.0 * kneeWidth) + m);
-  }
-  return s * ((m - threshold) / ratio + threshold);
-}
-} // namespace
-
 double OutputLimiter::ProcessSample(double x) const
 {
-  return LimitSample(*this, x);
+  return LimiterCurve(*this)(x);
+}
+
+bool OutputLimiter::KneeSettled() const
+{
+  double stepped = smoothedThreshold;
+  SmoothStep(stepped, smoothCoeff, smoothInput, threshold);
+  return stepped == smoothedThreshold;
 }
 
 void OutputLimiter::ProcessBlock(double* left, double* right, int count)
@@ -59,35 +42,16 @@ void OutputLimiter::ProcessBlock(double* left, double* right, int count)
     // this frame included.
     if (smoothedThreshold == before)
       break;
-    left[i] = LimitSample(*this, left[i]);
-    right[i] = LimitSample(*this, right[i]);
+    const LimiterCurve curve(*this);
+    left[i] = curve(left[i]);
+    right[i] = curve(right[i]);
     ++i;
   }
   // The knee is settled: several samples of a channel at a time, without branches.
-  const OutputLimiter settled = *this; // a copy the samples cannot alias
+  const LimiterCurve curve(*this);
   ForEachLane(i, count, [&](auto lane, int j) {
     for (double* x : {left, right})
-    {
-      if constexpr (std::is_same_v<decltype(lane), double>)
-      {
-        x[j] = LimitSample(settled, x[j]);
-      }
-      else
-      {
-        const auto v = LoadLike(lane, x + j);
-        const auto m = Magnitude(v);
-        const auto below = Less(m, Constant(lane, settled.kneeLow));
-        // All below the knee, as most samples are: they pass unchanged.
-        if (LaneBits(below) == AllLanes(lane))
-          continue;
-        const auto limit = Constant(lane, settled.threshold);
-        const auto s = SignOf(v);
-        const auto e = m - limit + Constant(lane, settled.kneeWidth / 2.0);
-        const auto knee = s * (Constant(lane, 1.0 / settled.ratio - 1.0) * e * e / Constant(lane, 2.0 * settled.kneeWidth) + m);
-        const auto above = s * ((m - limit) / Constant(lane, settled.ratio) + limit);
-        StoreLike(x + j, Select(below, v, Select(Less(m, Constant(lane, settled.kneeHigh)), knee, above)));
-      }
-    }
+      StoreLike(x + j, curve(LoadLike(lane, x + j)));
   });
 }
 

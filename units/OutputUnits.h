@@ -3,8 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
+#include <type_traits>
+
+#include "core/Lanes.h"
 #include "units/AudioUnit.h"
 #include "units/ChainMath.h"
 
@@ -29,6 +33,62 @@ struct OutputLimiter
   double ProcessSample(double x) const;
   // Per frame one knee update, then both channels' samples; in place.
   void ProcessBlock(double* left, double* right, int count);
+  // Whether the threshold smoother stands still, so the next knee update changes nothing
+  // and the whole next block runs on one curve. A NaN threshold never settles.
+  bool KneeSettled() const;
+};
+
+// The limiter's static curve for one knee, with what depends on the knee alone worked out
+// once: for a run of samples through a knee that stays put. Each lane of a pair or quad
+// computes what the double computes, and the double what ProcessSample computes (the
+// division by the ratio stays a division: a product with its reciprocal rounds otherwise).
+struct LimiterCurve
+{
+  explicit LimiterCurve(const OutputLimiter& k)
+    : threshold(k.threshold), kneeLow(k.kneeLow), kneeHigh(k.kneeHigh), ratio(k.ratio),
+      halfWidth(k.kneeWidth / 2.0), kneeSlope(1.0 / k.ratio - 1.0), twiceWidth(2.0 * k.kneeWidth)
+  {
+  }
+
+  template <class V>
+  QX_SAMPLE_INLINE V operator()(V x) const
+  {
+    if constexpr (std::is_same_v<V, double>)
+    {
+      const double m = std::fabs(x);
+      const double s = x < 0.0 ? -1.0 : 1.0;
+      if (m < kneeLow)
+        return x;
+      if (m < kneeHigh) // kneeHigh > kneeLow here, so the width is positive
+      {
+        const double e = m - threshold + halfWidth;
+        return s * (kneeSlope * e * e / twiceWidth + m);
+      }
+      return s * ((m - threshold) / ratio + threshold);
+    }
+    else
+    {
+      const V m = Magnitude(x);
+      const V below = Less(m, Constant(x, kneeLow));
+      // All below the knee, as most samples are: they pass unchanged.
+      if (LaneBits(below) == AllLanes(x))
+        return x;
+      const V limit = Constant(x, threshold);
+      const V s = SignOf(x);
+      const V e = m - limit + Constant(x, halfWidth);
+      const V knee = s * (Constant(x, kneeSlope) * e * e / Constant(x, twiceWidth) + m);
+      const V above = s * ((m - limit) / Constant(x, ratio) + limit);
+      return Select(below, x, Select(Less(m, Constant(x, kneeHigh)), knee, above));
+    }
+  }
+
+  double threshold;
+  double kneeLow;
+  double kneeHigh;
+  double ratio;
+  double halfWidth;  // W / 2
+  double kneeSlope;  // 1/R - 1
+  double twiceWidth; // 2 W
 };
 
 class EnvFollower : public AudioProcessingUnit

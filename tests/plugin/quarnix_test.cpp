@@ -2,9 +2,12 @@
 
 #include "units/InputProcessor.h"
 
+#include "../units/LaneWidths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -278,6 +281,120 @@ TEST(Quarnix, LongHostBlocksRunInPieces)
   }
   for (int i = 0; i < 1000; ++i)
     ASSERT_NEAR(whole.outLeft[i], pieces[i], 1e-12) << i;
+}
+
+// Both ends of the chain run as one pass per block once their controls stand still, and
+// pass by pass while one of them glides. The same audio in host blocks of 512 frames and
+// in short blocks of odd lengths, with the controls moved between, must come out the same
+// to the last bit: the frames after a glide settles run one way in the long blocks and the
+// other way in the short ones. Both lane widths, and the peaks too.
+TEST(Quarnix, ChainEndsSoundTheSameSettledOrGliding)
+{
+  struct Step
+  {
+    int frames;                                  // how long the controls stay as set
+    std::vector<std::pair<int, double>> changes; // applied to both before the segment
+  };
+  const Step steps[] = {
+    {8192,
+     {{kParamInputVolume, 0.8}, {kParamInputDCOffset, 0.55}, {kParamInputSaturation, 0.4},
+      {kParamOutputSaturation, 0.3}, {kParamOutputPan, 0.3}, {kParamDryWet, 0.7}, {kParamLimiterMode, 1.0},
+      {kParamLimiterLevel, 0.3}, {kParamOutputVolume, 0.9}}},
+    {8192, {{kParamOutputPan, 0.8}, {kParamDryWet, 0.4}, {kParamInputVolume, 1.0}}},
+    {8192, {{kParamLimiterLevel, 0.6}, {kParamOutputVolume, 0.5}, {kParamInputDCOffset, 0.5}}},
+    {800, {{kParamBypassAll, 1.0}, {kParamInputMode, 0.25}}}, // back before the chain stops
+    {16384, {{kParamBypassAll, 0.5}}}, // a crossfade held half way (a value between steps)
+    // The crossfade takes about 60000 frames to come back to exactly 0.
+    {65536, {{kParamBypassAll, 0.0}, {kParamLimiterMode, 0.0}, {kParamInputDCOffset, 0.3}}},
+  };
+  constexpr int kShort[] = {1, 7, 61, 130, 3, 250, 2};
+
+  ForEachLaneWidth([&] {
+    Quarnix longBlocks, shortBlocks;
+    for (Quarnix* q : {&longBlocks, &shortBlocks})
+    {
+      Prepare(*q, 44100, 512);
+      MakeNeutral(*q);
+    }
+    std::vector<double> outputs[2][2];
+    int start = 0;
+    for (const Step& step : steps)
+    {
+      for (Quarnix* q : {&longBlocks, &shortBlocks})
+        for (auto [id, v] : step.changes)
+        {
+          SetParam(*q, id, v);
+          ASSERT_EQ(q->currentProgram.Get(id), v);
+        }
+      // Each segment opens with a whole block in both, so a peak reset a change asks for
+      // drops the same frames in both.
+      for (int run = 0; run < 2; ++run)
+      {
+        Quarnix& q = run == 0 ? longBlocks : shortBlocks;
+        for (int done = 0, k = 0; done < step.frames; ++k)
+        {
+          const int length = std::min(run == 0 || done == 0 ? 512 : kShort[k % 7], step.frames - done);
+          Block b(length);
+          b.FillSine(0.9, 97.3, start + done);
+          b.Run(q);
+          outputs[run][0].insert(outputs[run][0].end(), b.outLeft.begin(), b.outLeft.end());
+          outputs[run][1].insert(outputs[run][1].end(), b.outRight.begin(), b.outRight.end());
+          done += length;
+        }
+      }
+      start += step.frames;
+      if (step.frames > 4096) // long enough for every glide to have come to rest
+      {
+        Quarnix& q = shortBlocks;
+        ASSERT_FALSE(q.panSmoother.Glide(q.currentProgram.outputPan).Moving());
+        ASSERT_FALSE(q.dryWetSmoother.Glide(q.currentProgram.dryWet).Moving());
+        ASSERT_FALSE(q.outputVolumeSmoother.Glide(q.currentProgram.outputVolume.value).Moving());
+        ASSERT_FALSE(q.bypassMix.Glide(q.currentProgram.bypassAll).Moving());
+        ASSERT_TRUE(q.outputLimiter.KneeSettled());
+      }
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+      ASSERT_EQ(outputs[0][c].size(), outputs[1][c].size());
+      for (size_t i = 0; i < outputs[0][c].size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(outputs[0][c][i]), std::bit_cast<uint64_t>(outputs[1][c][i]))
+          << "channel " << c << " frame " << i;
+    }
+    EXPECT_EQ(longBlocks.peakLeft.load(), shortBlocks.peakLeft.load());
+    EXPECT_EQ(longBlocks.peakRight.load(), shortBlocks.peakRight.load());
+    EXPECT_GT(longBlocks.peakRight.load(), 0.1);
+  });
+}
+
+// The scope shows the dry signal as panned, also when the output end runs in one pass.
+TEST(Quarnix, ScopeInputIsThePannedDrySignal)
+{
+  Quarnix q;
+  Prepare(q);
+  MakeNeutral(q);
+  SetParam(q, kParamOutputPan, 0.25); // the right channel at half
+  q.SetVisibleTab(EditorTab::Scope);
+  q.SetScopeZoom(100);
+  Block b(512);
+  for (int k = 0; k < 20; ++k) // long past the pan's glide
+  {
+    b.FillSine(0.5, 50.0, k * 512);
+    b.Run(q);
+  }
+  ASSERT_FALSE(q.panSmoother.Glide(q.currentProgram.outputPan).Moving());
+  const double right = 2.0 * q.panSmoother.value; // where the glide came to rest, about 0.5
+  ASSERT_NEAR(right, 0.5, 1e-9);
+  // The entries of the last block: one every step frames of the running count.
+  const int step = int(q.ScopeStep());
+  const int blockStart = 19 * 512;
+  for (int counter = (blockStart + step - 1) / step * step; counter < blockStart + 512; counter += step)
+  {
+    const int i = counter - blockStart;
+    ASSERT_LT(i + 1, 512);
+    const ScopeEntry entry = q.scopeRing.Get(counter / step);
+    EXPECT_EQ(entry.inputLeft, 0.5 * (b.left[size_t(i)] + b.left[size_t(i + 1)])) << i;
+    EXPECT_EQ(entry.inputRight, 0.5 * (b.right[size_t(i)] * right + b.right[size_t(i + 1)] * right)) << i;
+  }
 }
 
 TEST(Quarnix, ActivationAndReservedParameters)
