@@ -70,6 +70,22 @@ void TakeInput(const double* from, double* to, double* alsoTo, int count)
   });
 }
 
+// count frames of both host channels through ChainInput into dry, and on through the
+// input stage's settled layout, gain and offset into work, in one pass.
+void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
+                     const InputStageCore::SettledShape& shape)
+{
+  ForEachLane(0, count, [&](auto lane, int i) {
+    auto left = ChainInput(LoadLike(lane, from[0] + i));
+    auto right = ChainInput(LoadLike(lane, from[1] + i));
+    StoreLike(dry.left + i, left);
+    StoreLike(dry.right + i, right);
+    shape(left, right);
+    StoreLike(work.left + i, left);
+    StoreLike(work.right + i, right);
+  });
+}
+
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
 double ClipOutput(double x)
 {
@@ -259,9 +275,19 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     workFrames = n;
     // Read once: the scope's tab keeps the panned dry signal of the block.
     const EditorTab tab = VisibleTab();
-    // The inputs may be the outputs: read them before anything is written.
-    TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
-    TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
+    // The inputs may be the outputs: read them before anything is written. With its gain
+    // and offset settled, the input stage's work up to its saturator comes along.
+    InputStageCore::SettledShape shape;
+    const bool shaped = inputStage.SettledFor(workBuffer, n, shape);
+    if (shaped)
+    {
+      TakeShapedInput(in, dryBuffer, workBuffer, n, shape);
+    }
+    else
+    {
+      TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
+      TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
+    }
 
     // A plain read first: the exchange, a locked operation, only when there is a request.
     const int32_t action = pendingCurveAction.load(std::memory_order_relaxed) == kCurveActionNone
@@ -275,7 +301,10 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 
     // The input stage runs on the work buffer; its result is what the outputs hold when
     // every effect unit is bypassed, and what the chain's output fades against.
-    inputStage.ProcessBlock(workBuffer, n);
+    if (shaped)
+      inputStage.ProcessShapedBlock(workBuffer, n);
+    else
+      inputStage.ProcessBlock(workBuffer, n);
 
     const double bypassAll = currentProgram.bypassAll;
     const bool runChain = bypassAll == 0.0 || bypassMix.value < kBypassMixThreshold;

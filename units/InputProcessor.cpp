@@ -11,33 +11,45 @@ InputStageCore::InputStageCore()
   scratch.Reserve(kInitialBlock);
 }
 
+double InputStageCore::OffsetTarget() const
+{
+  return offsetValue > 0.5 ? (offsetValue - 0.5) * 2.0 : -(1.0 - 2.0 * offsetValue);
+}
+
+bool InputStageCore::SettledFor(const StereoBuffer& io, int count, SettledShape& shape)
+{
+  if (!Takes(io, count))
+    return false;
+  // The glides only look: one that does not move leaves its smoother as it found it.
+  BlockGlide gain(gainState, gainSmoothCoeff, gainSmoothInput, volume);
+  if (gain.Moving())
+    return false;
+  shape = SettledShape{channelMode, gain.Value(), offsetValue != 0.5, 0.0};
+  if (shape.offsetOn)
+  {
+    BlockGlide offset(offsetState, offsetCoeff, offsetInput, OffsetTarget());
+    if (offset.Moving())
+      return false;
+    shape.offset = offset.Value();
+  }
+  return true;
+}
+
 bool InputStageCore::ProcessLayoutGainOffset(StereoBuffer& io, int count)
 {
-  if (count <= 0 || count > io.size || count > scratch.size)
+  if (!Takes(io, count))
     return false;
   double* const l = io.left;
   double* const r = io.right;
 
-  switch (channelMode)
-  {
-  case kChannelsSwapped:
-    std::copy(l, l + count, scratch.data);
-    std::copy(r, r + count, l);
-    std::copy(scratch.data, scratch.data + count, r);
-    break;
-  case kChannelsMid:
-    for (int i = 0; i < count; ++i)
-      l[i] = r[i] = (l[i] + r[i]) / 2.0;
-    break;
-  case kChannelsLeftToBoth:
-    std::copy(l, l + count, r);
-    break;
-  case kChannelsRightToBoth:
-    std::copy(r, r + count, l);
-    break;
-  default:
-    break;
-  }
+  if (channelMode != kChannelsStereo)
+    ForEachLane(0, count, [&](auto lane, int i) {
+      auto left = LoadLike(lane, l + i);
+      auto right = LoadLike(lane, r + i);
+      ArrangeChannels(channelMode, left, right);
+      StoreLike(l + i, left);
+      StoreLike(r + i, right);
+    });
 
   {
     BlockGlide gain(gainState, gainSmoothCoeff, gainSmoothInput, volume);
@@ -51,8 +63,7 @@ bool InputStageCore::ProcessLayoutGainOffset(StereoBuffer& io, int count)
   // from it when the control moves again.
   if (offsetValue != 0.5)
   {
-    const double target = offsetValue > 0.5 ? (offsetValue - 0.5) * 2.0 : -(1.0 - 2.0 * offsetValue);
-    BlockGlide offset(offsetState, offsetCoeff, offsetInput, target);
+    BlockGlide offset(offsetState, offsetCoeff, offsetInput, OffsetTarget());
     RunGlided(offset, count, [&](int i, double o) {
       l[i] += o;
       r[i] += o;
