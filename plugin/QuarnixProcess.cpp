@@ -128,19 +128,20 @@ QX_SAMPLE_INLINE double FoldPeak(V peak)
 // channels' peaks as lanes of V, starting from peaks and folded back into them at the end.
 // Returns the first frame left over.
 template <class V, class Body>
-QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], Body& body)
+QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], const Body& body)
 {
   constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
+  const Body run = body; // a copy of the settings whose values the stores cannot touch
   V peak[2] = {Constant(V{}, peaks[0]), Constant(V{}, peaks[1])};
   for (; i + width <= to; i += width)
-    body(V{}, i, peak);
+    run(V{}, i, peak);
   for (int c = 0; c < 2; ++c)
     peaks[c] = FoldPeak(peak[c]);
   return i;
 }
 
 template <class Body>
-QX_AVX2 int RunPeakQuads(int i, int to, double (&peaks)[2], Body& body)
+QX_AVX2 int RunPeakQuads(int i, int to, double (&peaks)[2], const Body& body)
 {
   return RunPeakLanes<Quad>(i, to, peaks, body);
 }
@@ -450,7 +451,9 @@ void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool kee
   if (limiting)
     outputLimiter.UpdateKnee(); // settled: the knee is what it was
   const LimiterCurve limit(outputLimiter);
-  ForEachLaneWithPeaks(0, n, peaks, [&](auto lane, int i, auto& peak) {
+  double* const to[2] = {out[0], out[1]};
+  // Everything by value: the loop's own copies, which no store of a sample can change.
+  ForEachLaneWithPeaks(0, n, peaks, [=](auto lane, int i, auto& peak) {
     decltype(lane) wet[2] = {LoadLike(lane, w[0] + i), LoadLike(lane, w[1] + i)};
     decltype(lane) dry[2] = {LoadLike(lane, d[0] + i), LoadLike(lane, d[1] + i)};
     PanAndMix(wet, dry, p, m);
@@ -459,7 +462,7 @@ void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool kee
       if (keepDry)
         StoreLike(d[c] + i, dry[c]);
       const auto limited = limiting ? limit(wet[c]) : wet[c];
-      EmitOutput(out[c] + i, BypassCrossfade(limited, out[c] + i, e), volume, peak[c]);
+      EmitOutput(to[c] + i, BypassCrossfade(limited, to[c] + i, e), volume, peak[c]);
     }
   });
 }
