@@ -70,21 +70,6 @@ void TakeInput(const double* from, double* to, double* alsoTo, int count)
   });
 }
 
-// count frames of both host channels through ChainInput into dry, and on through the
-// input stage's settled layout, gain and offset into work, in one pass.
-void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
-                     const InputStageCore::SettledShape& shape)
-{
-  ForEachLane(0, count, [&](auto lane, int i) {
-    auto left = ChainInput(LoadLike(lane, from[0] + i));
-    auto right = ChainInput(LoadLike(lane, from[1] + i));
-    StoreLike(dry.left + i, left);
-    StoreLike(dry.right + i, right);
-    shape(left, right);
-    StoreLike(work.left + i, left);
-    StoreLike(work.right + i, right);
-  });
-}
 
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
 double ClipOutput(double x)
@@ -124,14 +109,14 @@ QX_SAMPLE_INLINE double FoldPeak(V peak)
   }
 }
 
-// body(lane, i, peak) for the frames from .. i-1 in steps of V's width, peak the two
+// body(lane, i, peak) for the frames i .. to-1 in steps of V's width, peak the two
 // channels' peaks as lanes of V, starting from peaks and folded back into them at the end.
 // Returns the first frame left over.
 template <class V, class Body>
 QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], const Body& body)
 {
   constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
-  const Body run = body; // a copy of the settings whose values the stores cannot touch
+  const Body run = body; // see ForEachLaneOnOwnCopy
   V peak[2] = {Constant(V{}, peaks[0]), Constant(V{}, peaks[1])};
   for (; i + width <= to; i += width)
     run(V{}, i, peak);
@@ -150,7 +135,7 @@ QX_AVX2 int RunPeakQuads(int i, int to, double (&peaks)[2], const Body& body)
 // keeps the largest magnitude of its own frames, and the lanes are folded at the end (the
 // larger of two peaks is the same whichever order found them, and a NaN never enters one).
 template <class Body>
-void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], Body body)
+void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], const Body& body)
 {
   int i = from;
   if constexpr (kFourLaneLoops)
@@ -158,6 +143,38 @@ void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], Body body)
       i = RunPeakQuads(i, to, peaks, body);
   i = RunPeakLanes<Pair>(i, to, peaks, body);
   RunPeakLanes<double>(i, to, peaks, body);
+}
+
+// ForEachLane on a copy of the body: what it captured by value stays in registers, where
+// the lanes' stores, which may alias anything, would otherwise have it read again on every
+// step.
+template <class Body>
+void ForEachLaneOnOwnCopy(int from, int to, const Body& body)
+{
+  double none[2] = {0.0, 0.0};
+  ForEachLaneWithPeaks(from, to, none, [body](auto lane, int i, auto&) { body(lane, i); });
+}
+
+// count frames of both host channels through ChainInput into dry, and on through the
+// input stage's settled layout, gain and offset into work, in one pass.
+void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
+                     const InputStageCore::SettledShape& shape)
+{
+  const double* const inLeft = from[0];
+  const double* const inRight = from[1];
+  double* const dryLeft = dry.left;
+  double* const dryRight = dry.right;
+  double* const workLeft = work.left;
+  double* const workRight = work.right;
+  ForEachLaneOnOwnCopy(0, count, [=](auto lane, int i) {
+    auto left = ChainInput(LoadLike(lane, inLeft + i));
+    auto right = ChainInput(LoadLike(lane, inRight + i));
+    StoreLike(dryLeft + i, left);
+    StoreLike(dryRight + i, right);
+    shape(left, right);
+    StoreLike(workLeft + i, left);
+    StoreLike(workRight + i, right);
+  });
 }
 
 // One lane of a channel's frames times the output volume, clipped, stored at to; the peak
@@ -477,9 +494,10 @@ void Quarnix::ApplyOutputVolume(int n, double** out, double (&peaks)[2])
         EmitOutput(out[c] + i, out[c][i], v, peaks[c]);
     },
     [&](int from, int to, double v) {
-      ForEachLaneWithPeaks(from, to, peaks, [&](auto lane, int i, auto& peak) {
+      double* const samples[2] = {out[0], out[1]};
+      ForEachLaneWithPeaks(from, to, peaks, [=](auto lane, int i, auto& peak) {
         for (int c = 0; c < 2; ++c)
-          EmitOutput(out[c] + i, LoadLike(lane, out[c] + i), v, peak[c]);
+          EmitOutput(samples[c] + i, LoadLike(lane, samples[c] + i), v, peak[c]);
       });
     });
 }
