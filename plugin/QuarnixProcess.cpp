@@ -187,22 +187,29 @@ QX_SAMPLE_INLINE void EmitOutput(double* to, V x, double volume, V& peak)
   peak = Max(Magnitude(y), peak);
 }
 
-// Pan p and dry/wet m of one lane of frames, wet w and dry d as left and right: a linear
-// balance law on both (0.5 leaves both channels as they are), then m of the wet against
-// 1 - m of the dry into w; d comes back panned.
-template <class V>
-QX_SAMPLE_INLINE void PanAndMix(V (&w)[2], V (&d)[2], double p, double m)
+// The linear balance law of the pan p: 0.5 leaves both channels as they are; below it the
+// right channel is turned down, above it the left one.
+struct Balance
 {
-  if (p < 0.5)
+  explicit Balance(double p) : channel(p < 0.5 ? 1 : 0), gain(p < 0.5 ? 2.0 * p : 1.0 - 2.0 * (p - 0.5)) {}
+  int channel; // the channel turned down
+  double gain;
+};
+
+// The balance and dry/wet m of one lane of frames, wet w and dry d as left and right: the
+// balance on both, then m of the wet against 1 - m of the dry into w; d comes back panned.
+template <class V>
+QX_SAMPLE_INLINE void PanAndMix(V (&w)[2], V (&d)[2], const Balance& balance, double m)
+{
+  if (balance.channel == 1)
   {
-    w[1] = w[1] * Constant(w[1], 2.0 * p);
-    d[1] = d[1] * Constant(d[1], 2.0 * p);
+    w[1] = w[1] * Constant(w[1], balance.gain);
+    d[1] = d[1] * Constant(d[1], balance.gain);
   }
   else
   {
-    const double g = 1.0 - 2.0 * (p - 0.5);
-    w[0] = w[0] * Constant(w[0], g);
-    d[0] = d[0] * Constant(d[0], g);
+    w[0] = w[0] * Constant(w[0], balance.gain);
+    d[0] = d[0] * Constant(d[0], balance.gain);
   }
   for (int c = 0; c < 2; ++c)
     w[c] = Constant(w[c], m) * w[c] + Constant(w[c], 1.0 - m) * d[c];
@@ -216,6 +223,43 @@ QX_SAMPLE_INLINE V BypassCrossfade(V chain, const double* stage, double e)
   if (e == 0.0)
     return chain;
   return Constant(chain, 1.0 - e) * chain + Constant(chain, e) * LoadLike(chain, stage);
+}
+
+// What the settled output end works with, for one block.
+struct SettledEnd
+{
+  const double* wet[2];
+  double* dry[2];
+  double* out[2]; // the input stage's output where crossfading, the result
+  Balance balance;
+  double mix;
+  double crossfade;
+  double volume;
+  LimiterCurve limit;
+};
+
+// The settled output end over count frames, in one pass: the limiter, the crossfade and
+// the store of the panned dry signal compiled in only where they run, so that the loop
+// keeps its values in registers.
+template <bool Limiting, bool Crossfading, bool KeepDry>
+void RunSettledEnd(const SettledEnd& end, int count, double (&peaks)[2])
+{
+  ForEachLaneWithPeaks(0, count, peaks, [end](auto lane, int i, auto& peak) {
+    decltype(lane) wet[2] = {LoadLike(lane, end.wet[0] + i), LoadLike(lane, end.wet[1] + i)};
+    decltype(lane) dry[2] = {LoadLike(lane, end.dry[0] + i), LoadLike(lane, end.dry[1] + i)};
+    PanAndMix(wet, dry, end.balance, end.mix);
+    for (int c = 0; c < 2; ++c)
+    {
+      if constexpr (KeepDry)
+        StoreLike(end.dry[c] + i, dry[c]);
+      auto x = wet[c];
+      if constexpr (Limiting)
+        x = end.limit(x);
+      if constexpr (Crossfading)
+        x = BypassCrossfade(x, end.out[c] + i, end.crossfade);
+      EmitOutput(end.out[c] + i, x, end.volume, peak[c]);
+    }
+  });
 }
 } // namespace
 
@@ -430,7 +474,7 @@ void Quarnix::GlidingOutputEnd(int n, double** out)
     auto frames = [&](int i, auto lane, double p, double m) {
       decltype(lane) wet[2] = {LoadLike(lane, w[0] + i), LoadLike(lane, w[1] + i)};
       decltype(lane) dry[2] = {LoadLike(lane, d[0] + i), LoadLike(lane, d[1] + i)};
-      PanAndMix(wet, dry, p, m);
+      PanAndMix(wet, dry, Balance(p), m);
       for (int c = 0; c < 2; ++c)
       {
         StoreLike(w[c] + i, wet[c]);
@@ -458,30 +502,25 @@ void Quarnix::GlidingOutputEnd(int n, double** out)
 
 void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool keepDry)
 {
-  const double* w[2] = {workBuffer.left, workBuffer.right};
-  double* d[2] = {dryBuffer.left, dryBuffer.right};
-  const double p = panSmoother.value;
-  const double m = dryWetSmoother.value;
-  const double e = bypassMix.value;
-  const double volume = outputVolumeSmoother.value;
   const bool limiting = currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0;
   if (limiting)
     outputLimiter.UpdateKnee(); // settled: the knee is what it was
-  const LimiterCurve limit(outputLimiter);
-  double* const to[2] = {out[0], out[1]};
-  // Everything by value: the loop's own copies, which no store of a sample can change.
-  ForEachLaneWithPeaks(0, n, peaks, [=](auto lane, int i, auto& peak) {
-    decltype(lane) wet[2] = {LoadLike(lane, w[0] + i), LoadLike(lane, w[1] + i)};
-    decltype(lane) dry[2] = {LoadLike(lane, d[0] + i), LoadLike(lane, d[1] + i)};
-    PanAndMix(wet, dry, p, m);
-    for (int c = 0; c < 2; ++c)
-    {
-      if (keepDry)
-        StoreLike(d[c] + i, dry[c]);
-      const auto limited = limiting ? limit(wet[c]) : wet[c];
-      EmitOutput(to[c] + i, BypassCrossfade(limited, to[c] + i, e), volume, peak[c]);
-    }
-  });
+  const SettledEnd end{{workBuffer.left, workBuffer.right},
+                       {dryBuffer.left, dryBuffer.right},
+                       {out[0], out[1]},
+                       Balance(panSmoother.value),
+                       dryWetSmoother.value,
+                       bypassMix.value,
+                       outputVolumeSmoother.value,
+                       LimiterCurve(outputLimiter)};
+  using Run = void (*)(const SettledEnd&, int, double(&)[2]);
+  static constexpr Run kRuns[] = {
+    RunSettledEnd<false, false, false>, RunSettledEnd<false, false, true>, RunSettledEnd<false, true, false>,
+    RunSettledEnd<false, true, true>,   RunSettledEnd<true, false, false>, RunSettledEnd<true, false, true>,
+    RunSettledEnd<true, true, false>,   RunSettledEnd<true, true, true>,
+  };
+  // A crossfade at exactly 0 passes the chain's output as it is.
+  kRuns[(limiting ? 4 : 0) + (end.crossfade != 0.0 ? 2 : 0) + (keepDry ? 1 : 0)](end, n, peaks);
 }
 
 void Quarnix::ApplyOutputVolume(int n, double** out, double (&peaks)[2])

@@ -73,12 +73,14 @@ struct LimiterCurve
       // All below the knee, as most samples are: they pass unchanged.
       if (LaneBits(below) == AllLanes(x))
         return x;
+      // The knee's quotient in the lanes within the knee and the slope's in those above
+      // it: one division for both, each lane's of the same operands as the double's.
       const V limit = Constant(x, threshold);
-      const V s = SignOf(x);
+      const V inKnee = Less(m, Constant(x, kneeHigh));
       const V e = m - limit + Constant(x, halfWidth);
-      const V knee = s * (Constant(x, kneeSlope) * e * e / Constant(x, twiceWidth) + m);
-      const V above = s * ((m - limit) / Constant(x, ratio) + limit);
-      return Select(below, x, Select(Less(m, Constant(x, kneeHigh)), knee, above));
+      const V quotient = Select(inKnee, Constant(x, kneeSlope) * e * e, m - limit) /
+                         Select(inKnee, Constant(x, twiceWidth), Constant(x, ratio));
+      return Select(below, x, SignOf(x) * (quotient + Select(inKnee, m, limit)));
     }
   }
 
