@@ -274,6 +274,8 @@ private:
   // volume all stand still through the next block, so that the output end can run as one
   // pass (SettledOutputEnd).
   bool OutputEndSettled();
+  // Whether the output limiter is switched on.
+  bool LimiterRuns() const { return currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0; }
   // Pan and dry/wet, the limiter, and the crossfade against the input stage's output (in
   // outputs) into outputs, each over the block while its control glides.
   void GlidingOutputEnd(int frames, double** outputs);

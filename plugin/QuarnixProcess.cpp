@@ -70,7 +70,6 @@ void TakeInput(const double* from, double* to, double* alsoTo, int count)
   });
 }
 
-
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
 double ClipOutput(double x)
 {
@@ -458,11 +457,10 @@ bool GlideSettled(OnePoleSmoother& smoother, double target)
 
 bool Quarnix::OutputEndSettled()
 {
-  const bool limiting = currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0;
   return GlideSettled(panSmoother, currentProgram.outputPan) && GlideSettled(dryWetSmoother, currentProgram.dryWet) &&
          GlideSettled(bypassMix, currentProgram.bypassAll) &&
          GlideSettled(outputVolumeSmoother, currentProgram.outputVolume.value) &&
-         (!limiting || outputLimiter.KneeSettled());
+         (!LimiterRuns() || outputLimiter.KneeSettled());
 }
 
 void Quarnix::GlidingOutputEnd(int n, double** out)
@@ -490,7 +488,7 @@ void Quarnix::GlidingOutputEnd(int n, double** out)
       });
   }
 
-  if (currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0)
+  if (LimiterRuns())
     outputLimiter.ProcessBlock(w[0], w[1], n);
 
   BlockGlide mix = bypassMix.Glide(currentProgram.bypassAll);
@@ -502,7 +500,7 @@ void Quarnix::GlidingOutputEnd(int n, double** out)
 
 void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool keepDry)
 {
-  const bool limiting = currentProgram.limiterMode.value > 0.0 && outputLimiter.mode != 0;
+  const bool limiting = LimiterRuns();
   if (limiting)
     outputLimiter.UpdateKnee(); // settled: the knee is what it was
   const SettledEnd end{{workBuffer.left, workBuffer.right},
