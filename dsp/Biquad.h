@@ -416,14 +416,16 @@ private:
   template <int Stages>
   void run(double* a, double* b, int begin, int end) const
   {
-    Loaded<Stages> cascade(*this);
-    for (int i = begin; i < end; ++i)
-    {
-      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
-      _mm_storel_pd(a + i, y);
-      _mm_storeh_pd(b + i, y);
-    }
-    cascade.save(*this);
+    Halvaren::WithWideEncoding([&] {
+      Loaded<Stages> cascade(*this);
+      for (int i = begin; i < end; ++i)
+      {
+        const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+        _mm_storel_pd(a + i, y);
+        _mm_storeh_pd(b + i, y);
+      }
+      cascade.save(*this);
+    });
   }
 
   template <int Stages, int OtherStages>

@@ -301,26 +301,28 @@ private:
     {
       if (channels[0] != channels[1])
       {
-        constexpr int kStages = State::kStages;
-        typename StateType::Pair memory[kStages];
-        for (int k = 0; k < kStages; ++k)
-          memory[k].load(local[0].memories()[k], local[1].memories()[k]);
-        for (int j = 0; j < count; ++j)
-        {
-          int stages;
-          const BiquadStage* list = m_glide[uses[j]].stageList(stages);
-          Halvaren::Pair x = _mm_loadh_pd(_mm_load_sd(channels[0] + s + j), channels[1] + s + j);
-          for (int k = 0; k < stages; ++k)
+        Halvaren::WithWideEncoding([&] {
+          constexpr int kStages = State::kStages;
+          typename StateType::Pair memory[kStages];
+          for (int k = 0; k < kStages; ++k)
+            memory[k].load(local[0].memories()[k], local[1].memories()[k]);
+          for (int j = 0; j < count; ++j)
           {
-            StagePair coefficients;
-            coefficients.load(list[k]);
-            x = memory[k].step(coefficients, x);
+            int stages;
+            const BiquadStage* list = m_glide[uses[j]].stageList(stages);
+            Halvaren::Pair x = _mm_loadh_pd(_mm_load_sd(channels[0] + s + j), channels[1] + s + j);
+            for (int k = 0; k < stages; ++k)
+            {
+              StagePair coefficients;
+              coefficients.load(list[k]);
+              x = memory[k].step(coefficients, x);
+            }
+            _mm_storel_pd(channels[0] + s + j, x);
+            _mm_storeh_pd(channels[1] + s + j, x);
           }
-          _mm_storel_pd(channels[0] + s + j, x);
-          _mm_storeh_pd(channels[1] + s + j, x);
-        }
-        for (int k = 0; k < kStages; ++k)
-          memory[k].store(local[0].memories()[k], local[1].memories()[k]);
+          for (int k = 0; k < kStages; ++k)
+            memory[k].store(local[0].memories()[k], local[1].memories()[k]);
+        });
         return;
       }
     }
