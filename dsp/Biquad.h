@@ -30,9 +30,12 @@ inline Complex infinity()
 // routine a glide calls several times on every sample. Its plain path runs inline: all
 // four parts finite and normal, the larger part of den between 2^-52 and 2^1000 and the
 // ratio of den's parts normal, where the routine neither scales nor recovers infinities,
-// and computes Smith's quotient in this order. Anything else goes to the routine itself.
+// and computes Smith's quotient in this order. Anything else goes to the routine itself,
+// and so does everything in the 32-bit build, whose routine computes in the x87 unit's
+// wider precision.
 [[gnu::always_inline]] inline Complex divide(Complex num, Complex den)
 {
+#if defined(__x86_64__)
   constexpr double kSmallest = std::numeric_limits<double>::min();
   constexpr double kLargest = 0x1p1000;
   constexpr double kSmallestDivisor = 0x1p-52;
@@ -62,6 +65,7 @@ inline Complex infinity()
       }
     }
   }
+#endif
   return num / den;
 }
 
