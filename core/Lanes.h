@@ -219,6 +219,29 @@ QX_AVX2 int InQuads(int i, int to, Body& body)
   return i;
 }
 
+template <class Body>
+QX_AVX2 void InAvx2Encoding(Body& body)
+{
+  body();
+}
+
+// body() once, compiled for AVX2 where WideLanes(), else as the baseline. For the
+// recursive loops, which run on one- or two-lane values whatever the processor: the
+// three-operand AVX forms of the same operations save the register copies the two-operand
+// SSE2 forms need, and every result stays the same to the bit, since AVX2 brings no fused
+// multiply-add (the build never enables FMA and keeps contraction off).
+template <class Body>
+QX_SAMPLE_INLINE void WithWideEncoding(Body body)
+{
+  if constexpr (kFourLaneLoops)
+    if (WideLanes())
+    {
+      InAvx2Encoding(body);
+      return;
+    }
+  body();
+}
+
 // body(lane, i) for i = from .. to-1 in steps of the lane's width: lane is a Quad (four
 // samples from i on) where WideLanes(), then a Pair (two), then a double for what is
 // left; the body reads and writes through LoadLike(lane, p + i) and StoreLike(p + i, v).

@@ -112,7 +112,7 @@ PoleZeroPair BiquadStage::poleZeroPair() const
   return pair;
 }
 
-bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
+inline bool BiquadCascade::applyLayout(const PoleZeroLayout& layout)
 {
   const int count = layout.pairCount();
   // First the response at the reference point from scratch stages, so that a refused
@@ -147,7 +147,7 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
     f.num *= num;
     f.den *= den;
   }
-  const double magnitude = std::abs(f.num / f.den);
+  const double magnitude = std::abs(divide(f.num, f.den));
   const double scale = layout.normalGain / magnitude;
   if (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(magnitude))
     return false;
@@ -162,6 +162,15 @@ bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
     stages[0].b2 *= scale;
   }
   return true;
+}
+
+bool BiquadCascade::setLayout(const PoleZeroLayout& layout)
+{
+  // A glide sets a layout on every sample: compiled with the AVX encoding where the
+  // processor has it (the same operations, fewer register copies).
+  bool set = false;
+  Halvaren::WithWideEncoding([&] { set = applyLayout(layout); });
+  return set;
 }
 
 Complex BiquadCascade::response(double normalizedFrequency) const

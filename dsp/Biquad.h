@@ -26,6 +26,49 @@ inline Complex infinity()
   return Complex(std::numeric_limits<double>::infinity(), 0.0);
 }
 
+// num / den, bit for bit what the complex division of the language gives, whose library
+// routine a glide calls several times on every sample. Its plain path runs inline: all
+// four parts finite and normal, the larger part of den between 2^-52 and 2^1000 and the
+// ratio of den's parts normal, where the routine neither scales nor recovers infinities,
+// and computes Smith's quotient in this order. Anything else goes to the routine itself,
+// and so does everything in the 32-bit build, whose routine computes in the x87 unit's
+// wider precision.
+[[gnu::always_inline]] inline Complex divide(Complex num, Complex den)
+{
+#if defined(__x86_64__)
+  constexpr double kSmallest = std::numeric_limits<double>::min();
+  constexpr double kLargest = 0x1p1000;
+  constexpr double kSmallestDivisor = 0x1p-52;
+  const double a = num.real(), b = num.imag(), c = den.real(), d = den.imag();
+  const double ma = std::fabs(a), mb = std::fabs(b), mc = std::fabs(c), md = std::fabs(d);
+  if (ma >= kSmallest && ma <= kLargest && mb >= kSmallest && mb <= kLargest)
+  {
+    if (md > mc)
+    {
+      if (md >= kSmallestDivisor && md <= kLargest)
+      {
+        const double ratio = c / d;
+        if (std::fabs(ratio) > kSmallest)
+        {
+          const double denom = c * ratio + d;
+          return Complex((a * ratio + b) / denom, (b * ratio - a) / denom);
+        }
+      }
+    }
+    else if (mc >= kSmallestDivisor && mc <= kLargest)
+    {
+      const double ratio = d / c;
+      if (std::fabs(ratio) > kSmallest)
+      {
+        const double denom = d * ratio + c;
+        return Complex((b * ratio + a) / denom, (b - a * ratio) / denom);
+      }
+    }
+  }
+#endif
+  return num / den;
+}
+
 // A pair whose second pole and second zero are both exactly 0 is first-order.
 struct PoleZeroPair
 {
@@ -130,6 +173,8 @@ struct BiquadCascade
   Complex response(double normalizedFrequency) const;
 
 private:
+  bool applyLayout(const PoleZeroLayout& layout);
+
   // The unit delays at the last reference point, kept for the next layout at the same
   // point (bit for bit): a gliding low-pass, high-pass or band-stop keeps its reference
   // point where it is while every sample redesigns the cascade.
@@ -416,14 +461,16 @@ private:
   template <int Stages>
   void run(double* a, double* b, int begin, int end) const
   {
-    Loaded<Stages> cascade(*this);
-    for (int i = begin; i < end; ++i)
-    {
-      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
-      _mm_storel_pd(a + i, y);
-      _mm_storeh_pd(b + i, y);
-    }
-    cascade.save(*this);
+    Halvaren::WithWideEncoding([&] {
+      Loaded<Stages> cascade(*this);
+      for (int i = begin; i < end; ++i)
+      {
+        const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
+        _mm_storel_pd(a + i, y);
+        _mm_storeh_pd(b + i, y);
+      }
+      cascade.save(*this);
+    });
   }
 
   template <int Stages, int OtherStages>

@@ -121,7 +121,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
       return false;
     const FilterParams& p = this->accepted;
     designPrototype<MaxOrder>(prototype, this->order(), p[this->paramCount() - 1]);
-    const double fc = p[2] / p[0];
+    fc = p[2] / p[0];
     switch (T)
     {
     case Transform::LowPass:
@@ -140,7 +140,6 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   void map()
   {
     const FilterParams& p = this->accepted;
-    const double fc = p[2] / p[0];
     switch (T)
     {
     case Transform::LowPass:
@@ -165,6 +164,10 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   // The last part: the cascade; false when it refused the layout and kept its
   // coefficients.
   bool finish() { return cascade.setLayout(digital); }
+
+  // The cutoff or centre of the accepted block over its sample rate, which prepare
+  // computed for map.
+  double fc = 0;
 
   template <class StateType>
   using State = CascadeState<StateType, maxStages>;
@@ -369,7 +372,11 @@ struct LowPass : RbjDesign<LowPass>
   static constexpr const char* name = "RBJ Low Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
   // The section from cos w and alpha.
-  void design();
+  void design()
+  {
+    setFeedback();
+    setNumerator((1 - cs) / 2, 1 - cs, (1 - cs) / 2);
+  }
 };
 
 struct HighPass : RbjDesign<HighPass>
@@ -378,7 +385,11 @@ struct HighPass : RbjDesign<HighPass>
   static constexpr const char* name = "RBJ High Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
   // The section from cos w and alpha.
-  void design();
+  void design()
+  {
+    setFeedback();
+    setNumerator((1 + cs) / 2, -(1 + cs), (1 + cs) / 2);
+  }
 };
 
 // Constant skirt gain: the peak equals Q. The "Bandwidth (Octaves)" value is taken
@@ -390,7 +401,12 @@ struct BandPass1 : RbjDesign<BandPass1>
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
   // The section from cos w and alpha.
-  void design();
+  void design()
+  {
+    setFeedback();
+    const double q = accepted[2];
+    setNumerator(q * alpha, 0, -q * alpha);
+  }
 };
 
 struct BandStop : RbjDesign<BandStop>
@@ -400,7 +416,11 @@ struct BandStop : RbjDesign<BandStop>
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
   // The section from cos w and alpha.
-  void design();
+  void design()
+  {
+    setFeedback();
+    setNumerator(1, -2 * cs, 1);
+  }
 };
 } // namespace RBJ::Design
 } // namespace Dsp

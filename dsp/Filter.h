@@ -231,64 +231,72 @@ private:
     if (numSamples <= 0 || m_remainingSamples < 0)
       return;
     const int k = std::min(m_remainingSamples, numSamples);
+    // The redesigns and the filtering, compiled with the AVX encoding where the processor
+    // has it: the same operations, fewer register copies.
     if (k > 0)
-    {
-      const int n = Design::paramCount();
-      double step[8];
-      for (int i = 0; i < n; ++i)
-      {
-        step[i] = (this->m_params[i] - m_transitionParams[i]) / m_remainingSamples;
-        // A value that was not a number cannot be ramped from: it jumps to the target.
-        if (!std::isfinite(step[i]))
-        {
-          m_transitionParams[i] = this->m_params[i];
-          step[i] = 0;
-        }
-      }
-      // The values reached and the filter memory as local copies, which the samples and
-      // the design cannot alias, so that they stay in registers between the redesigns.
-      FilterParams reached = m_transitionParams;
-      State local[Channels];
-      std::copy(this->m_states, this->m_states + Channels, local);
-      for (int s = 0; s < k; s += kGlideChunk)
-      {
-        const int stretch = std::min(kGlideChunk, k - s);
-        // Each sample of the stretch has a design of its own, each part of the redesign
-        // (prepare, map, finish) runs for all of them before the next part, and the
-        // samples are filtered last: the redesigns, which do not depend on one another,
-        // overlap. A design builds on the
-        // block the sample before accepted, and a sample whose block or layout is refused
-        // keeps the coefficients the sample before used, as one design redesigned on every
-        // sample would.
-        bool prepared[kGlideChunk];
-        for (int j = 0; j < stretch; ++j)
-        {
-          for (int i = 0; i < n; ++i)
-            reached[i] += step[i];
-          m_glide[j].accepted = m_glide[m_lastGlide].accepted;
-          prepared[j] = m_glide[j].prepare(reached);
-          m_lastGlide = j;
-        }
-        for (int j = 0; j < stretch; ++j)
-          if (prepared[j])
-            m_glide[j].map();
-        int uses[kGlideChunk];
-        for (int j = 0; j < stretch; ++j)
-        {
-          const int before = j == 0 ? m_usedGlide : uses[j - 1];
-          uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
-        }
-        filterStretch(local, channels, s, stretch, uses);
-        m_usedGlide = uses[stretch - 1];
-      }
-      std::copy(local, local + Channels, this->m_states);
-      m_transitionParams = reached;
-      m_remainingSamples -= k;
-      // Lands exactly on the target, without the rounding the steps left.
-      if (m_remainingSamples == 0)
-        m_transitionParams = this->m_params;
-    }
+      Halvaren::WithWideEncoding([&] { glide(k, channels); });
     this->processRange(k, numSamples, channels);
+  }
+
+  // The first k samples of the block, which the glide's ramp covers, and the ramp's
+  // values reached after them.
+  template <class Sample>
+  void glide(int k, Sample* const* channels)
+  {
+    const int n = Design::paramCount();
+    double step[8];
+    for (int i = 0; i < n; ++i)
+    {
+      step[i] = (this->m_params[i] - m_transitionParams[i]) / m_remainingSamples;
+      // A value that was not a number cannot be ramped from: it jumps to the target.
+      if (!std::isfinite(step[i]))
+      {
+        m_transitionParams[i] = this->m_params[i];
+        step[i] = 0;
+      }
+    }
+    // The values reached and the filter memory as local copies, which the samples and
+    // the design cannot alias, so that they stay in registers between the redesigns.
+    FilterParams reached = m_transitionParams;
+    State local[Channels];
+    std::copy(this->m_states, this->m_states + Channels, local);
+    for (int s = 0; s < k; s += kGlideChunk)
+    {
+      const int stretch = std::min(kGlideChunk, k - s);
+      // Each sample of the stretch has a design of its own, each part of the redesign
+      // (prepare, map, finish) runs for all of them before the next part, and the
+      // samples are filtered last: the redesigns, which do not depend on one another,
+      // overlap. A design builds on the
+      // block the sample before accepted, and a sample whose block or layout is refused
+      // keeps the coefficients the sample before used, as one design redesigned on every
+      // sample would.
+      bool prepared[kGlideChunk];
+      for (int j = 0; j < stretch; ++j)
+      {
+        for (int i = 0; i < n; ++i)
+          reached[i] += step[i];
+        m_glide[j].accepted = m_glide[m_lastGlide].accepted;
+        prepared[j] = m_glide[j].prepare(reached);
+        m_lastGlide = j;
+      }
+      for (int j = 0; j < stretch; ++j)
+        if (prepared[j])
+          m_glide[j].map();
+      int uses[kGlideChunk];
+      for (int j = 0; j < stretch; ++j)
+      {
+        const int before = j == 0 ? m_usedGlide : uses[j - 1];
+        uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
+      }
+      filterStretch(local, channels, s, stretch, uses);
+      m_usedGlide = uses[stretch - 1];
+    }
+    std::copy(local, local + Channels, this->m_states);
+    m_transitionParams = reached;
+    m_remainingSamples -= k;
+    // Lands exactly on the target, without the rounding the steps left.
+    if (m_remainingSamples == 0)
+      m_transitionParams = this->m_params;
   }
 
   // Samples s .. s+count-1 of the channels, each through the glide design uses names.

@@ -114,7 +114,7 @@ inline void bilinearLowPass(double fc, PoleZeroLayout& digital, const PoleZeroLa
   auto map = [](double f, Complex c) -> Complex {
     if (c == infinity())
       return -1.0;
-    return (1.0 + f * c) / (1.0 - f * c);
+    return divide(1.0 + f * c, 1.0 - f * c);
   };
   detail::bilinearCutoff(fc, digital, analog, trig, detail::lowPassTrig, map, analog.normalW);
 }
@@ -126,7 +126,7 @@ inline void bilinearHighPass(double fc, PoleZeroLayout& digital, const PoleZeroL
   auto map = [](double f, Complex c) -> Complex {
     if (c == infinity())
       return 1.0;
-    return -(1.0 + f * c) / (1.0 - f * c);
+    return divide(-(1.0 + f * c), 1.0 - f * c);
   };
   detail::bilinearCutoff(fc, digital, analog, trig, detail::highPassTrig, map, kPi - analog.normalW);
 }

@@ -122,55 +122,57 @@ void Phaser::RunFrames(const double* coefficients, double* left, double* right, 
   // C_s = z_s - a z_(s-1) + a^2 z_(s-2) - ... + (-a)^s z_0: the C_s need only the stage
   // memories, so the frame's input reaches every y_s in one multiply-add. The sums are the
   // same up to rounding (about 1e-16 of the signal).
-  Pair z[kStages];
-  for (int s = 0; s < kStages; ++s)
-    z[s] = _mm_set_pd(stages[1][s].z, stages[0][s].z);
-  Pair last = _mm_set_pd(lastRight, lastLeft);
-  const Pair fb = Splat(feedback);
-  double a = 0.0;
-  for (int k = 0; k < n; ++k)
-  {
-    a = coefficients[k];
-    // Powers of -a: q[i] = (-a)^i.
-    const double a2 = a * a;
-    const double a3 = a2 * a;
-    const double a4 = a2 * a2;
-    const Pair q1 = Splat(-a), q2 = Splat(a2), q3 = Splat(-a3), q4 = Splat(a4), q5 = Splat(-a4 * a),
-               q6 = Splat(a3 * a3);
-    const Pair c0 = z[0];
-    const Pair c1 = z[1] + q1 * z[0];
-    const Pair c2 = (z[2] + q1 * z[1]) + q2 * z[0];
-    const Pair c3 = (z[3] + q1 * z[2]) + (q2 * z[1] + q3 * z[0]);
-    const Pair c4 = ((z[4] + q1 * z[3]) + (q2 * z[2] + q3 * z[1])) + q4 * z[0];
-    const Pair c5 = ((z[5] + q1 * z[4]) + (q2 * z[3] + q3 * z[2])) + (q4 * z[1] + q5 * z[0]);
-    const Pair in = _mm_set_pd(right[k], left[k]);
-    const Pair x = in + fb * last;
-    const Pair y0 = c0 + q1 * x;
-    const Pair y1 = c1 + q2 * x;
-    const Pair y2 = c2 + q3 * x;
-    const Pair y3 = c3 + q4 * x;
-    const Pair y4 = c4 + q5 * x;
-    const Pair y5 = c5 + q6 * x;
-    const Pair av = Splat(a);
-    z[0] = av * y0 + x;
-    z[1] = av * y1 + y0;
-    z[2] = av * y2 + y1;
-    z[3] = av * y3 + y2;
-    z[4] = av * y4 + y3;
-    z[5] = av * y5 + y4;
-    last = y5;
-    const double wet = SmoothStep(smoothedDepth, depthCoeff, depthInput, depth) * bypassRamp;
-    const Pair out = in + Splat(wet) * last;
-    left[k] = out[0];
-    right[k] = out[1];
-    AdvanceBypassRamp();
-  }
-  for (int s = 0; s < kStages; ++s)
-  {
-    stages[0][s] = {a, z[s][0]};
-    stages[1][s] = {a, z[s][1]};
-  }
-  lastLeft = last[0];
-  lastRight = last[1];
+  WithWideEncoding([&] {
+    Pair z[kStages];
+    for (int s = 0; s < kStages; ++s)
+      z[s] = _mm_set_pd(stages[1][s].z, stages[0][s].z);
+    Pair last = _mm_set_pd(lastRight, lastLeft);
+    const Pair fb = Splat(feedback);
+    double a = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+      a = coefficients[k];
+      // Powers of -a: q[i] = (-a)^i.
+      const double a2 = a * a;
+      const double a3 = a2 * a;
+      const double a4 = a2 * a2;
+      const Pair q1 = Splat(-a), q2 = Splat(a2), q3 = Splat(-a3), q4 = Splat(a4), q5 = Splat(-a4 * a),
+                 q6 = Splat(a3 * a3);
+      const Pair c0 = z[0];
+      const Pair c1 = z[1] + q1 * z[0];
+      const Pair c2 = (z[2] + q1 * z[1]) + q2 * z[0];
+      const Pair c3 = (z[3] + q1 * z[2]) + (q2 * z[1] + q3 * z[0]);
+      const Pair c4 = ((z[4] + q1 * z[3]) + (q2 * z[2] + q3 * z[1])) + q4 * z[0];
+      const Pair c5 = ((z[5] + q1 * z[4]) + (q2 * z[3] + q3 * z[2])) + (q4 * z[1] + q5 * z[0]);
+      const Pair in = _mm_set_pd(right[k], left[k]);
+      const Pair x = in + fb * last;
+      const Pair y0 = c0 + q1 * x;
+      const Pair y1 = c1 + q2 * x;
+      const Pair y2 = c2 + q3 * x;
+      const Pair y3 = c3 + q4 * x;
+      const Pair y4 = c4 + q5 * x;
+      const Pair y5 = c5 + q6 * x;
+      const Pair av = Splat(a);
+      z[0] = av * y0 + x;
+      z[1] = av * y1 + y0;
+      z[2] = av * y2 + y1;
+      z[3] = av * y3 + y2;
+      z[4] = av * y4 + y3;
+      z[5] = av * y5 + y4;
+      last = y5;
+      const double wet = SmoothStep(smoothedDepth, depthCoeff, depthInput, depth) * bypassRamp;
+      const Pair out = in + Splat(wet) * last;
+      left[k] = out[0];
+      right[k] = out[1];
+      AdvanceBypassRamp();
+    }
+    for (int s = 0; s < kStages; ++s)
+    {
+      stages[0][s] = {a, z[s][0]};
+      stages[1][s] = {a, z[s][1]};
+    }
+    lastLeft = last[0];
+    lastRight = last[1];
+  });
 }
 } // namespace Halvaren

@@ -106,11 +106,20 @@ public:
     if (count > io.size)
       return;
     UpdateCoefficients();
-    for (int i = 0; i < count; ++i)
-    {
-      io.left[i] = Step(state[0], io.left[i]);
-      io.right[i] = Step(state[1], io.right[i]);
-    }
+    // Local copies of the state, which the samples cannot alias, stay in registers.
+    WithWideEncoding([&] {
+      double l[2] = {state[0][0], state[0][1]};
+      double r[2] = {state[1][0], state[1][1]};
+      for (int i = 0; i < count; ++i)
+      {
+        io.left[i] = Step(l, io.left[i]);
+        io.right[i] = Step(r, io.right[i]);
+      }
+      state[0][0] = l[0];
+      state[0][1] = l[1];
+      state[1][0] = r[0];
+      state[1][1] = r[1];
+    });
   }
 
   // Recomputes the coefficients when a control changed since the last time.

@@ -6,6 +6,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
 
 
 using namespace Dsp;
@@ -149,6 +152,55 @@ TEST(BiquadCascade, RedesignGivesTheCoefficientsOfAFreshCascade)
         EXPECT_EQ(std::bit_cast<uint64_t>(a.*member), std::bit_cast<uint64_t>(b.*member));
     }
     ++k;
+  }
+}
+
+// The inline division gives every bit the language's complex division gives, on its plain
+// path and at each edge where the library routine scales, recovers or meets a zero, an
+// infinity, a NaN or a denormal part; with and without flush-to-zero, as the audio
+// thread and the editor run it.
+TEST(ComplexDivision, EveryBitAsTheLanguagesDivision)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double edges[] = {0.0,    -0.0,  1.0,     -3.5,    inf,     -inf,    nan,     0x1p-1022, 0x1.8p-1023,
+                          0x1p-1074, 0x1p-52, 0x1.fffffffffffffp-53, 0x1p1000, 0x1.0000000000001p1000, 0x1p1023,
+                          0x1.fffffffffffffp1022, 0x1p971, 1e-300, 1e300, 7.0e-17};
+  std::mt19937_64 random(20261213);
+  // A part of any sign and of an exponent anywhere from the denormals to the largest.
+  auto part = [&]() {
+    std::uniform_int_distribution<int> exponent(-1080, 1023);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    const double m = (random() & 1 ? -1.0 : 1.0) * std::ldexp(mantissa(random), exponent(random));
+    const int pick = int(random() % 8);
+    return pick == 0 ? edges[random() % std::size(edges)] : pick == 1 ? std::ldexp(mantissa(random), -int(random() % 60)) : m;
+  };
+  int wrong = 0;
+  auto check = [&](Complex num, Complex den) {
+    const Complex inline_ = divide(num, den), library = num / den;
+    if (std::bit_cast<uint64_t>(inline_.real()) == std::bit_cast<uint64_t>(library.real()) &&
+        std::bit_cast<uint64_t>(inline_.imag()) == std::bit_cast<uint64_t>(library.imag()))
+      return;
+    if (++wrong <= 5)
+      ADD_FAILURE() << std::hexfloat << num << " / " << den << ": " << inline_ << ", not " << library;
+  };
+  for (bool flushing : {false, true})
+  {
+    std::optional<DenormalScope> scope;
+    if (flushing)
+      scope.emplace();
+    wrong = 0;
+    for (const double a : edges)
+      for (const double b : edges)
+        for (const double c : edges)
+          for (const double d : {0.0, 1.0, -0x1p-52, 0x1p1000, inf, nan, 1e-300})
+          {
+            check(Complex(a, b), Complex(c, d));
+            check(Complex(c, d), Complex(a, b));
+          }
+    for (int k = 0; k < 1000000; ++k)
+      check(Complex(part(), part()), Complex(part(), part()));
+    EXPECT_EQ(wrong, 0) << (flushing ? "with flush-to-zero" : "without flush-to-zero");
   }
 }
 

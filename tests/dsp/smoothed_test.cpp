@@ -143,28 +143,39 @@ std::vector<double> oneDesignRamp(const std::vector<double>& x, const FilterPara
 template <class Design>
 void ExpectRampAsOneDesign(const FilterParams& from, const FilterParams& to, int blockSize)
 {
-  SmoothedFilterDesign<Design, 2, DirectFormII> f(512);
-  f.setParams(from);
-  f.setParams(to);
   const std::vector<double> x = DspTest::noise(600, 7);
+  // The reference as the baseline encoding computes it; the ramp at both encodings (the
+  // AVX one where the processor has AVX2).
+  Halvaren::ForceTwoLanes(true);
   const std::vector<double> want = oneDesignRamp<Design>(x, from, to, 512);
-  const std::vector<double> got = DspTest::run(f, x, blockSize);
-  // Before the end of the ramp, where the settled design takes over.
-  EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 512), std::vector<double>(want.begin(), want.begin() + 512))
-    << Design::name << " in blocks of " << blockSize;
+  for (bool baseline : {true, false})
+  {
+    Halvaren::ForceTwoLanes(baseline);
+    SmoothedFilterDesign<Design, 2, DirectFormII> f(512);
+    f.setParams(from);
+    f.setParams(to);
+    const std::vector<double> got = DspTest::run(f, x, blockSize);
+    // Before the end of the ramp, where the settled design takes over.
+    EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + 512),
+              std::vector<double>(want.begin(), want.begin() + 512))
+      << Design::name << " in blocks of " << blockSize << (baseline ? ", baseline encoding" : ", widest encoding");
+  }
+  Halvaren::ForceTwoLanes(false);
 }
 } // namespace
 
 // The samples of a ramp are redesigned several at a time, each in a design of its own,
 // and still sound as one design redesigned on every sample: also where the ramp passes
 // through values a design refuses (a sample rate below 0 refuses the block, a Q below 0
-// keeps the one before), in blocks of any length.
+// keeps the one before), in blocks of any length, with or without the AVX encoding.
 TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
 {
   for (int blockSize : {512, 100, 7, 1})
   {
     ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({44100, 4, 3000, 0.5}), blockSize);
     ExpectRampAsOneDesign<ChebyLP>(block({44100, 4, 1000, 0.5}), block({-30000, 4, 3000, 2}), blockSize);
+    ExpectRampAsOneDesign<ChebyshevI::Design::HighPass<4>>(block({44100, 2, 200, 1}), block({44100, 2, 9000, 1}),
+                                                           blockSize);
     ExpectRampAsOneDesign<Butterworth::Design::BandStop<2>>(block({48000, 2, 800, 300}),
                                                             block({48000, 2, 5000, -900}), blockSize);
     ExpectRampAsOneDesign<RBJ::Design::BandPass1>(block({48000, 1000, 2}), block({48000, 3000, -2}), blockSize);
