@@ -1,6 +1,7 @@
 #include "units/DistortionStage.h"
 
 #include "core/Lanes.h"
+#include "units/HeldLanes.h"
 
 #include <cmath>
 #include <numbers>
@@ -24,33 +25,70 @@ void BitReducer::SetQuantization(double v)
   levels = std::pow(2.0, bits);
 }
 
+namespace
+{
+// BitReducer::Reduce at levels l, for a double or lanes: trunc(v) in lanes as |v| rounded
+// to a whole number by adding and taking away 2^52 (from there on every double is
+// whole), one less where that rounded up, and v's sign back on. Exact.
+template <class V>
+QX_SAMPLE_INLINE V ReduceLike(V x, double l)
+{
+  if constexpr (std::is_same_v<V, double>)
+  {
+    return (std::trunc(x * l) + 0.0) / l;
+  }
+  else
+  {
+    const auto two52 = Constant(x, 4503599627370496.0);
+    const auto v = x * Constant(x, l);
+    const auto m = Magnitude(v);
+    auto r = (m + two52) - two52;
+    r = r - And(Greater(r, m), Constant(x, 1.0));
+    r = Select(GreaterOrEqual(m, two52), m, r);
+    const auto t = Or(r, And(v, Constant(x, -0.0)));
+    return (t + Constant(x, 0.0)) / Constant(x, l);
+  }
+}
+
+// NoiseGate::Gate against threshold t, window w and upper edge u, for a double or lanes.
+// The edge's quotient is worked out only where a lane lies on the edge.
+template <class V>
+QX_SAMPLE_INLINE V GateLike(V v, double t, double w, double u)
+{
+  if constexpr (std::is_same_v<V, double>)
+  {
+    const double m = std::fabs(v);
+    if (m < t)
+      return 0.0;
+    if (m < u)
+      return SignOf(v) * ((m - t) / w * u + m);
+    return v;
+  }
+  else
+  {
+    const V m = Magnitude(v);
+    const V below = Less(m, Constant(v, t));
+    const V onEdge = AndNot(below, Less(m, Constant(v, u)));
+    V y = v;
+    if (LaneBits(onEdge) != 0)
+      y = Select(onEdge, SignOf(v) * ((m - Constant(v, t)) / Constant(v, w) * Constant(v, u) + m), v);
+    return AndNot(below, y);
+  }
+}
+} // namespace
+
+double BitReducer::Reduce(double x) const { return ReduceLike(x, levels); }
+
 void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
 {
   if (bypass || amount == 1.0 || !Fits(io, count))
     return;
   const double l = levels;
-  ForEachLane(0, count, [&](auto lane, int i) {
-    for (double* x : {io.left, io.right})
-    {
-      if constexpr (std::is_same_v<decltype(lane), double>)
-      {
-        x[i] = Reduce(x[i]);
-      }
-      else
-      {
-        // Reduce in lanes: trunc(v) as |v| rounded to a whole number by adding and taking
-        // away 2^52 (from there on every double is whole), one less where that rounded up,
-        // and v's sign back on. Exact.
-        const auto two52 = Constant(lane, 4503599627370496.0);
-        const auto v = LoadLike(lane, x + i) * Constant(lane, l);
-        const auto m = Magnitude(v);
-        auto r = (m + two52) - two52;
-        r = r - And(Greater(r, m), Constant(lane, 1.0));
-        r = Select(GreaterOrEqual(m, two52), m, r);
-        const auto t = Or(r, And(v, Constant(lane, -0.0)));
-        StoreLike(x + i, (t + Constant(lane, 0.0)) / Constant(lane, l));
-      }
-    }
+  double* const left = io.left;
+  double* const right = io.right;
+  ForEachLaneHeld(0, count, [=](auto lane, int i) {
+    StoreLike(left + i, ReduceLike(LoadLike(lane, left + i), l));
+    StoreLike(right + i, ReduceLike(LoadLike(lane, right + i), l));
   });
 }
 
@@ -62,18 +100,7 @@ void NoiseGate::SetLevel(double v)
   threshold = v * v * v * v;
 }
 
-QX_SAMPLE_INLINE double NoiseGate::GateWith(double x, double threshold, double window, double upperEdge)
-{
-  const double m = std::fabs(x);
-  const double s = x < 0.0 ? -1.0 : 1.0;
-  if (m < threshold)
-    return 0.0;
-  if (m < upperEdge)
-    return s * ((m - threshold) / window * upperEdge + m);
-  return x;
-}
-
-double NoiseGate::Gate(double x) const { return GateWith(x, threshold, window, upperEdge); }
+double NoiseGate::Gate(double x) const { return GateLike(x, threshold, window, upperEdge); }
 
 void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
 {
@@ -82,33 +109,22 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
   const double t = threshold;
   double w = window;
   double u = upperEdge;
+  double* const left = io.left;
+  double* const right = io.right;
   {
     auto frame = [&](int i, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      io.left[i] = GateWith(io.left[i], t, w, u);
-      io.right[i] = GateWith(io.right[i], t, w, u);
+      left[i] = GateLike(left[i], t, w, u);
+      right[i] = GateLike(right[i], t, w, u);
     };
     // A settled threshold: several samples of a channel at a time, without branches.
     auto stretch = [&](int from, int to, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      ForEachLane(from, to, [&](auto lane, int i) {
-        for (double* x : {io.left, io.right})
-        {
-          if constexpr (std::is_same_v<decltype(lane), double>)
-          {
-            x[i] = GateWith(x[i], t, w, u);
-          }
-          else
-          {
-            const auto v = LoadLike(lane, x + i);
-            const auto m = Magnitude(v);
-            const auto edge = SignOf(v) * ((m - Constant(lane, t)) / Constant(lane, w) * Constant(lane, u) + m);
-            StoreLike(x + i, Select(Less(m, Constant(lane, t)), Constant(lane, 0.0),
-                                    Select(Less(m, Constant(lane, u)), edge, v)));
-          }
-        }
+      ForEachLaneHeld(from, to, [=](auto lane, int i) {
+        StoreLike(left + i, GateLike(LoadLike(lane, left + i), t, w, u));
+        StoreLike(right + i, GateLike(LoadLike(lane, right + i), t, w, u));
       });
     };
     BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);

@@ -28,7 +28,7 @@ struct BitReducer
   // trunc(x * levels) / levels, computed in doubles so that it stays defined for
   // any x: identical to an integer truncation wherever that one fits (+ 0.0 turns the
   // -0 of a truncated small negative product into the integer's 0).
-  double Reduce(double x) const { return (std::trunc(x * levels) + 0.0) / levels; }
+  double Reduce(double x) const;
 };
 
 // Cuts samples below a smoothed threshold. Its transition band is deliberately not
@@ -48,9 +48,6 @@ struct NoiseGate
   void ProcessBlock(StereoBuffer& io, int count);
   // One sample against the current smoothed threshold.
   double Gate(double x) const;
-
-private:
-  static double GateWith(double x, double threshold, double window, double upperEdge);
 };
 
 // Sample-and-hold decimation whose grid restarts at every block. Its bypass switches it
