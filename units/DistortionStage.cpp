@@ -27,27 +27,30 @@ void BitReducer::SetQuantization(double v)
 
 namespace
 {
-// BitReducer::Reduce at levels l, for a double or lanes: trunc(v) in lanes as |v| rounded
-// to a whole number by adding and taking away 2^52 (from there on every double is
-// whole), one less where that rounded up, and v's sign back on. Exact.
+// trunc(v) per lane, exact. Two lanes (SSE2 has no rounding instruction): |v| rounded to
+// a whole number by adding and taking away 2^52 (from there on every double is whole),
+// one less where that rounded up, and v's sign back on, which leaves infinities and NaNs
+// as they are, as the rounding instruction of the four lanes does.
+QX_SAMPLE_INLINE Pair Truncated(Pair v)
+{
+  const Pair two52 = Splat(4503599627370496.0);
+  const Pair m = Magnitude(v);
+  Pair r = (m + two52) - two52;
+  r = r - And(Greater(r, m), Splat(1.0));
+  r = Select(GreaterOrEqual(m, two52), m, r);
+  return Or(r, And(v, Splat(-0.0)));
+}
+
+QX_AVX2_INLINE Quad Truncated(Quad v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+// BitReducer::Reduce at levels l, for a double or lanes.
 template <class V>
 QX_SAMPLE_INLINE V ReduceLike(V x, double l)
 {
   if constexpr (std::is_same_v<V, double>)
-  {
     return (std::trunc(x * l) + 0.0) / l;
-  }
   else
-  {
-    const auto two52 = Constant(x, 4503599627370496.0);
-    const auto v = x * Constant(x, l);
-    const auto m = Magnitude(v);
-    auto r = (m + two52) - two52;
-    r = r - And(Greater(r, m), Constant(x, 1.0));
-    r = Select(GreaterOrEqual(m, two52), m, r);
-    const auto t = Or(r, And(v, Constant(x, -0.0)));
-    return (t + Constant(x, 0.0)) / Constant(x, l);
-  }
+    return (Truncated(x * Constant(x, l)) + Constant(x, 0.0)) / Constant(x, l);
 }
 
 // NoiseGate::Gate against threshold t, window w and upper edge u, for a double or lanes.
