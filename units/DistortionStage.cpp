@@ -137,6 +137,66 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
   upperEdge = u;
 }
 
+namespace
+{
+// floor(i / length * other) for i = from .. to-1 into index[i - from]. The quotient is never
+// negative, so the conversion's truncation is its floor; two are worked out at once.
+void FindSourceFrames(int32_t* index, int from, int to, int length, int other)
+{
+  const Pair divisor = Splat(static_cast<double>(length));
+  const Pair scale = Splat(static_cast<double>(other));
+  int i = from;
+  for (; i + 2 <= to; i += 2)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(index + (i - from)),
+                     _mm_cvttpd_epi32(_mm_set_pd(i + 1.0, i) / divisor * scale));
+  for (; i < to; ++i)
+    index[i - from] = static_cast<int32_t>(static_cast<double>(i) / length * other);
+}
+
+void Gather(const StereoBuffer& from, StereoBuffer& to, const int32_t* index, int start, int end)
+{
+  for (int i = start; i < end; ++i)
+  {
+    const int32_t k = index[i - start];
+    to.left[i] = from.left[k];
+    to.right[i] = from.right[k];
+  }
+}
+} // namespace
+
+void SmpRateConverter::Reserve(int n)
+{
+  held.Reserve(n);
+  for (SourceFrames* s : {&toHeld, &fromHeld})
+    if (static_cast<int>(s->frames.size()) < n)
+      s->frames.resize(static_cast<size_t>(n));
+}
+
+void SmpRateConverter::Pick(const StereoBuffer& from, StereoBuffer& to, int length, int other, SourceFrames& source)
+{
+  int32_t* const index = source.frames.data();
+  const int room = static_cast<int>(source.frames.size());
+  if (length <= room)
+  {
+    if (source.length != length || source.other != other)
+    {
+      FindSourceFrames(index, 0, length, length, other);
+      source.length = length;
+      source.other = other;
+    }
+    Gather(from, to, index, 0, length);
+    return;
+  }
+  // Longer than the indices reach: worked out a stretch at a time, none kept.
+  source.length = 0;
+  for (int start = 0; start < length; start += room)
+  {
+    const int end = length - start < room ? length : start + room;
+    FindSourceFrames(index, start, end, length, other);
+    Gather(from, to, index, start, end);
+  }
+}
+
 void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
 {
   if (bypass || ratio == 1.0 || !Fits(io, count))
@@ -145,32 +205,8 @@ void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
   if (std::isnan(points) || points > held.size)
     return;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
-  // to[i] := from[floor(i / length * other)] for i < length, in both channels. The quotient
-  // is never negative, so the conversion's truncation is its floor; two indices are worked
-  // out at once.
-  auto pick = [](const StereoBuffer& from, StereoBuffer& to, int length, int other) {
-    const Pair divisor = Splat(static_cast<double>(length));
-    const Pair scale = Splat(static_cast<double>(other));
-    int i = 0;
-    for (; i + 2 <= length; i += 2)
-    {
-      const __m128i k = _mm_cvttpd_epi32(_mm_set_pd(i + 1.0, i) / divisor * scale);
-      const int k0 = _mm_cvtsi128_si32(k);
-      const int k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
-      to.left[i] = from.left[k0];
-      to.right[i] = from.right[k0];
-      to.left[i + 1] = from.left[k1];
-      to.right[i + 1] = from.right[k1];
-    }
-    for (; i < length; ++i)
-    {
-      const int k = static_cast<int>(static_cast<double>(i) / length * other);
-      to.left[i] = from.left[k];
-      to.right[i] = from.right[k];
-    }
-  };
-  pick(io, held, n, count);
-  pick(held, io, count, n);
+  Pick(io, held, n, count, toHeld);
+  Pick(held, io, count, n, fromHeld);
 }
 
 DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
@@ -195,6 +231,7 @@ void DistortionStage::SetSampleRate(double rate)
 
 void DistortionStage::ResizeBuffers(int blockSize)
 {
+  sampleRateReducer.Reserve(blockSize);
   for (StereoBuffer* b : {&distortion.shaped, &sampleRateReducer.held})
   {
     b->Reserve(blockSize);

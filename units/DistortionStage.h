@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Halvaren
 {
@@ -55,13 +56,31 @@ struct NoiseGate
 class SmpRateConverter : public AudioProcessingUnit
 {
 public:
-  SmpRateConverter() { held.Reserve(1024); }
+  SmpRateConverter() { Reserve(1024); }
+  // Grows (never shrinks) the held buffer and the frame indices to blocks of n frames.
+  void Reserve(int n);
   // Blocks longer than io, or that would hold more points than the held buffer, are
   // left unchanged.
   void ProcessBlock(StereoBuffer& io, int count);
 
   double ratio = 1.0; // the cube of the parameter; 1 means off
   StereoBuffer held;
+
+private:
+  // The source frame of every frame of one of the block's two copies, kept while the
+  // block's and the held sizes stay the same, as they do from block to block: working
+  // them out takes a division each.
+  struct SourceFrames
+  {
+    std::vector<int32_t> frames;
+    int length = 0; // 0: none kept
+    int other = 0;
+  };
+  // to[i] := from[floor(i / length * other)] for i < length, in both channels.
+  static void Pick(const StereoBuffer& from, StereoBuffer& to, int length, int other, SourceFrames& source);
+
+  SourceFrames toHeld;
+  SourceFrames fromHeld;
 };
 
 struct DistortionStage

@@ -138,6 +138,44 @@ TEST(DistortionStage, SampleRateReducer)
   EXPECT_NE(io.left[5], 7.0);
 }
 
+// The reducer keeps the source frames of its copies from block to block; a block whose
+// sizes differ from the last one's, or that is longer than the kept indices reach (the
+// reducer alone reserves 1024, so a block of 3000 frames at ratio 0.3 holds 900 points),
+// must still hold every point as the formula places it.
+TEST(SampleRateReducer, EveryBlockHoldsThePointsOfItsOwnSizes)
+{
+  struct Case
+  {
+    double ratio;
+    int frames;
+  };
+  const Case blocks[] = {{0.6, 512}, {0.6, 512}, {0.6, 300}, {0.45, 300}, {0.6, 512}, {0.3, 3000}, {0.3, 3000},
+                         {0.6, 512}, {0.001, 7}, {0.99, 1023}};
+  SmpRateConverter reducer;
+  StereoBuffer io;
+  io.Reserve(3000);
+  for (const Case& c : blocks)
+  {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << ", " << c.frames << " frames");
+    for (int i = 0; i < c.frames; ++i)
+    {
+      io.left[i] = i;
+      io.right[i] = -i;
+    }
+    reducer.ratio = c.ratio;
+    reducer.ProcessBlock(io, c.frames);
+    const double p = std::floor(c.frames * c.ratio);
+    const int points = p < 2.0 ? 2 : static_cast<int>(p);
+    for (int i = 0; i < c.frames; ++i)
+    {
+      const int point = static_cast<int>(static_cast<double>(i) / c.frames * points);
+      const double expected = static_cast<int>(static_cast<double>(point) / points * c.frames);
+      ASSERT_EQ(io.left[i], expected) << i;
+      ASSERT_EQ(io.right[i], -expected) << i;
+    }
+  }
+}
+
 TEST(DistortionStage, BitReducer)
 {
   BitReducer b;
