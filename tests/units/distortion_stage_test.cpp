@@ -4,6 +4,7 @@
 
 #include "LaneWidths.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -454,6 +455,33 @@ TEST(BitReducer, BlockEqualsReduceAtEveryDepth)
       ExpectSameSamples(io.right, expected, "right");
     }
   });
+}
+
+// Two and four lanes truncate by different instructions; their results, NaNs of either
+// sign included, are the same bits.
+TEST(BitReducer, LaneWidthsGiveTheSameBits)
+{
+  std::vector<double> x = EdgeSamples();
+  // At the front, where four lanes take them when the processor has them.
+  x.insert(x.begin(), {-std::numeric_limits<double>::quiet_NaN(), std::bit_cast<double>(uint64_t{0xfff4000000000123})});
+  const int n = static_cast<int>(x.size());
+  BitReducer b;
+  b.SetQuantization(0.6);
+  std::vector<uint64_t> widths[2];
+  for (bool two : {true, false})
+  {
+    ForceTwoLanes(two);
+    StereoBuffer io;
+    io.Reserve(n);
+    for (int i = 0; i < n; ++i)
+      io.left[i] = io.right[i] = x[i];
+    b.ProcessBlock(io, n);
+    for (int i = 0; i < n; ++i)
+      widths[two].push_back(std::bit_cast<uint64_t>(io.left[i]));
+  }
+  ForceTwoLanes(false);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(widths[0][i], widths[1][i]) << "sample " << i << " " << x[i];
 }
 
 TEST(NoiseGate, SettledBlockEqualsGate)
