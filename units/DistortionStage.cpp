@@ -41,7 +41,11 @@ QX_SAMPLE_INLINE Pair Truncated(Pair v)
   return Or(r, And(v, Splat(-0.0)));
 }
 
-QX_AVX2_INLINE Quad Truncated(Quad v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+// Unused where the build has no four-lane loops.
+[[maybe_unused]] QX_AVX2_INLINE Quad Truncated(Quad v)
+{
+  return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
 
 // BitReducer::Reduce at levels l, for a double or lanes.
 template <class V>
