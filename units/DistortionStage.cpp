@@ -201,16 +201,19 @@ void SmpRateConverter::Pick(const StereoBuffer& from, StereoBuffer& to, int leng
   }
 }
 
-void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
+bool SmpRateConverter::ProcessBlock(StereoBuffer& io, int count, const BitReducer* reducer)
 {
   if (bypass || ratio == 1.0 || !Fits(io, count))
-    return;
+    return false;
   const double points = std::floor(count * ratio);
   if (std::isnan(points) || points > held.size)
-    return;
+    return false;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
   Pick(io, held, n, count, toHeld);
+  if (reducer != nullptr)
+    reducer->ProcessBlock(held, n);
   Pick(held, io, count, n, fromHeld);
+  return true;
 }
 
 DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
@@ -220,8 +223,8 @@ DistortionStage::DistortionStage(const DistortionDataProvider* provider) : disto
 
 void DistortionStage::ProcessBlock(StereoBuffer& io, int count)
 {
-  sampleRateReducer.ProcessBlock(io, count);
-  bitReducer.ProcessBlock(io, count);
+  if (!sampleRateReducer.ProcessBlock(io, count, &bitReducer))
+    bitReducer.ProcessBlock(io, count);
   noiseGate.ProcessBlock(io, count);
   distortion.ProcessBlock(io, count);
   dynShaper.ProcessBlock(io, count);

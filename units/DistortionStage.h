@@ -60,8 +60,10 @@ public:
   // Grows (never shrinks) the held buffer and the frame indices to blocks of n frames.
   void Reserve(int n);
   // Blocks longer than io, or that would hold more points than the held buffer, are
-  // left unchanged.
-  void ProcessBlock(StereoBuffer& io, int count);
+  // left unchanged; returns whether the block was held. A given bit reducer quantises the
+  // held points between the two copies: it acts on each sample alone, so that quantises
+  // every copy of a point at once.
+  bool ProcessBlock(StereoBuffer& io, int count, const BitReducer* reducer = nullptr);
 
   double ratio = 1.0; // the cube of the parameter; 1 means off
   StereoBuffer held;

@@ -245,6 +245,42 @@ TEST(DistortionStage, NoiseGate)
 
 // Every element active; the unit switch turns the reducers and the waveshaper off at
 // once, fades the shaper over 500 frames and leaves the gate working.
+// The stage quantises the reducer's held points rather than their copies: the same
+// samples as holding first and quantising every sample after, whether the reducer holds
+// the block or refuses it (a block longer than its held buffer).
+TEST(DistortionStage, BitReducerAfterTheSampleRateReducer)
+{
+  struct Case
+  {
+    double ratio;
+    int frames;
+  };
+  for (const Case c : {Case{0.4, 256}, Case{0.05, 333}, Case{1.0, 64}, Case{0.9, 2000}})
+  {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << ", " << c.frames << " frames");
+    DistortionStage stage(&Provider());
+    stage.sampleRateReducer.ratio = c.ratio;
+    stage.bitReducer.SetQuantization(0.3);
+    SmpRateConverter alone;
+    alone.ratio = c.ratio;
+    StereoBuffer io, expected;
+    io.Reserve(c.frames);
+    expected.Reserve(c.frames);
+    for (int i = 0; i < c.frames; ++i)
+    {
+      io.left[i] = expected.left[i] = std::sin(0.05 * i);
+      io.right[i] = expected.right[i] = 0.3 * std::cos(0.021 * i);
+    }
+    alone.ProcessBlock(expected, c.frames);
+    stage.ProcessBlock(io, c.frames);
+    for (int i = 0; i < c.frames; ++i)
+    {
+      ASSERT_EQ(io.left[i], stage.bitReducer.Reduce(expected.left[i])) << i;
+      ASSERT_EQ(io.right[i], stage.bitReducer.Reduce(expected.right[i])) << i;
+    }
+  }
+}
+
 TEST(DistortionStage, UnitOffStopsAllButTheGate)
 {
   DistortionStage stage(&Provider());
