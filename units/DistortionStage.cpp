@@ -201,19 +201,25 @@ void SmpRateConverter::Pick(const StereoBuffer& from, StereoBuffer& to, int leng
   }
 }
 
-bool SmpRateConverter::ProcessBlock(StereoBuffer& io, int count, const BitReducer* reducer)
+int SmpRateConverter::Hold(const StereoBuffer& io, int count)
 {
   if (bypass || ratio == 1.0 || !Fits(io, count))
-    return false;
+    return 0;
   const double points = std::floor(count * ratio);
   if (std::isnan(points) || points > held.size)
-    return false;
+    return 0;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
   Pick(io, held, n, count, toHeld);
-  if (reducer != nullptr)
-    reducer->ProcessBlock(held, n);
-  Pick(held, io, count, n, fromHeld);
-  return true;
+  return n;
+}
+
+void SmpRateConverter::Release(StereoBuffer& io, int count, int points) { Pick(held, io, count, points, fromHeld); }
+
+void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
+{
+  const int points = Hold(io, count);
+  if (points > 0)
+    Release(io, count, points);
 }
 
 DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
@@ -223,11 +229,55 @@ DistortionStage::DistortionStage(const DistortionDataProvider* provider) : disto
 
 void DistortionStage::ProcessBlock(StereoBuffer& io, int count)
 {
-  if (!sampleRateReducer.ProcessBlock(io, count, &bitReducer))
+  auto samplewise = [&](StereoBuffer& x, int n) {
+    noiseGate.ProcessBlock(x, n);
+    distortion.ProcessBlock(x, n);
+    dynShaper.ProcessBlock(x, n);
+  };
+  const int points = sampleRateReducer.Hold(io, count);
+  if (points == 0)
+  {
     bitReducer.ProcessBlock(io, count);
-  noiseGate.ProcessBlock(io, count);
-  distortion.ProcessBlock(io, count);
-  dynShaper.ProcessBlock(io, count);
+    samplewise(io, count);
+    return;
+  }
+  // Each copy of a held point comes out of a unit that acts on every sample alone as the
+  // point itself does, so such units run on the points, before they are copied. The bit
+  // reducer always does; the others when nothing of theirs glides in this block.
+  StereoBuffer& held = sampleRateReducer.held;
+  bitReducer.ProcessBlock(held, points);
+  const bool onPoints = SamplewiseOnly(count);
+  if (onPoints)
+    samplewise(held, points);
+  sampleRateReducer.Release(io, count, points);
+  if (!onPoints)
+    samplewise(io, count);
+}
+
+namespace
+{
+// Whether a smoother's glide through a block would read as settled from its first frame.
+bool Still(double state, double keep, double input, double target)
+{
+  return !BlockGlide(state, keep, input, target).Moving();
+}
+} // namespace
+
+bool DistortionStage::SamplewiseOnly(int count) const
+{
+  const NoiseGate& g = noiseGate;
+  if (g.threshold != 0.0 && !Still(g.smoothed, g.smoothCoeff, g.smoothInput, g.threshold))
+    return false;
+  const Distortion& d = distortion;
+  // A block longer than the waveshaper's buffer is one it leaves alone, its points not.
+  if (!d.bypass && d.amount != 0.0 && d.currentCurve != nullptr &&
+      (count > d.shaped.size || !Still(d.smoothedAmount, d.smoothCoeff, d.smoothInput, d.amount)))
+    return false;
+  const DynShaper& s = dynShaper;
+  if (!s.IsFullyBypassed() && s.amount != 0.0 &&
+      (s.GetBypassRamp() != 1.0 || !Still(s.smoothedAmount, s.smoothCoeff, s.smoothInput, s.amount)))
+    return false;
+  return true;
 }
 
 void DistortionStage::SetSampleRate(double rate)

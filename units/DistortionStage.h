@@ -60,10 +60,13 @@ public:
   // Grows (never shrinks) the held buffer and the frame indices to blocks of n frames.
   void Reserve(int n);
   // Blocks longer than io, or that would hold more points than the held buffer, are
-  // left unchanged; returns whether the block was held. A given bit reducer quantises the
-  // held points between the two copies: it acts on each sample alone, so that quantises
-  // every copy of a point at once.
-  bool ProcessBlock(StereoBuffer& io, int count, const BitReducer* reducer = nullptr);
+  // left unchanged.
+  void ProcessBlock(StereoBuffer& io, int count);
+  // The block's two halves: Hold copies the points of io's block into held and returns
+  // how many (0, with nothing done, for a block ProcessBlock leaves unchanged); Release
+  // copies them back over io's count frames.
+  int Hold(const StereoBuffer& io, int count);
+  void Release(StereoBuffer& io, int count, int points);
 
   double ratio = 1.0; // the cube of the parameter; 1 means off
   StereoBuffer held;
@@ -102,6 +105,10 @@ struct DistortionStage
   void SetSampleRate(double rate);
   // Grows (never shrinks) and clears the waveshaper's and the reducer's buffers.
   void ResizeBuffers(int blockSize);
+  // Whether the gate, the waveshaper and the shaper each act on every sample of a block of
+  // count frames alone, with the same settings for all its frames: nothing glides or
+  // fades. Then they can run on the reducer's held points instead of all their copies.
+  bool SamplewiseOnly(int count) const;
   // "Distortion Unit On/Off": the reducers and the waveshaper stop at once, the shaper
   // fades out over its ramp, the noise gate has no off switch.
   void SetUnitOn(bool on);

@@ -245,38 +245,75 @@ TEST(DistortionStage, NoiseGate)
 
 // Every element active; the unit switch turns the reducers and the waveshaper off at
 // once, fades the shaper over 500 frames and leaves the gate working.
-// The stage quantises the reducer's held points rather than their copies: the same
-// samples as holding first and quantising every sample after, whether the reducer holds
-// the block or refuses it (a block longer than its held buffer).
-TEST(DistortionStage, BitReducerAfterTheSampleRateReducer)
+// The stage runs the units that act on each sample alone on the sample-rate reducer's
+// held points rather than on their copies where it can: the bit reducer always, the gate,
+// the waveshaper and the shaper when nothing of theirs glides or fades. Every block must be
+// what holding first and running the units over all the copies after gives: settled,
+// gliding, with the shaper fading out, with a block the waveshaper refuses (longer than
+// its buffer, though not its points) and with one the reducer refuses.
+TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
 {
   struct Case
   {
+    const char* what;
+    int warmBlocks;
+    bool shaperOff;
     double ratio;
     int frames;
   };
-  for (const Case c : {Case{0.4, 256}, Case{0.05, 333}, Case{1.0, 64}, Case{0.9, 2000}})
-  {
-    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << ", " << c.frames << " frames");
-    DistortionStage stage(&Provider());
-    stage.sampleRateReducer.ratio = c.ratio;
+  const Case cases[] = {
+    {"settled", 12, false, 0.4, 256},      {"settled, few points", 12, false, 0.05, 333},
+    {"gliding", 0, false, 0.4, 256},       {"shaper fading", 12, true, 0.4, 256},
+    {"too long for the waveshaper", 12, false, 0.4, 2000}, {"too many points", 12, false, 0.9, 2000},
+  };
+  auto configure = [](DistortionStage& stage) {
+    stage.distortion.Init();
+    stage.distortion.amount = 0.8;
+    stage.distortion.SetCurveType(20 / 42.0);
+    stage.distortion.SetMode(2);
     stage.bitReducer.SetQuantization(0.3);
+    stage.noiseGate.SetLevel(0.3);
+    stage.dynShaper.SetAmount(0.7);
+    stage.dynShaper.SetMode(1.0);
+  };
+  auto fill = [](StereoBuffer& b, int frames, int block) {
+    b.Reserve(frames);
+    for (int i = 0; i < frames; ++i)
+    {
+      b.left[i] = std::sin(0.05 * (i + block * frames));
+      b.right[i] = 0.3 * std::cos(0.021 * i);
+    }
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    DistortionStage stage(&Provider()), copies(&Provider());
+    configure(stage);
+    configure(copies);
+    StereoBuffer io, expected;
+    for (int block = 0; block < c.warmBlocks; ++block)
+      for (DistortionStage* s : {&stage, &copies})
+      {
+        fill(io, 1000, block);
+        s->ProcessBlock(io, 1000);
+      }
+    if (c.shaperOff)
+    {
+      stage.dynShaper.SetBypass(true);
+      copies.dynShaper.SetBypass(true);
+    }
+    stage.sampleRateReducer.ratio = c.ratio;
     SmpRateConverter alone;
     alone.ratio = c.ratio;
-    StereoBuffer io, expected;
-    io.Reserve(c.frames);
-    expected.Reserve(c.frames);
-    for (int i = 0; i < c.frames; ++i)
-    {
-      io.left[i] = expected.left[i] = std::sin(0.05 * i);
-      io.right[i] = expected.right[i] = 0.3 * std::cos(0.021 * i);
-    }
+    fill(io, c.frames, 0);
+    fill(expected, c.frames, 0);
     alone.ProcessBlock(expected, c.frames);
+    copies.ProcessBlock(expected, c.frames);
     stage.ProcessBlock(io, c.frames);
     for (int i = 0; i < c.frames; ++i)
     {
-      ASSERT_EQ(io.left[i], stage.bitReducer.Reduce(expected.left[i])) << i;
-      ASSERT_EQ(io.right[i], stage.bitReducer.Reduce(expected.right[i])) << i;
+      ASSERT_EQ(io.left[i], expected.left[i]) << i;
+      ASSERT_EQ(io.right[i], expected.right[i]) << i;
     }
   }
 }
