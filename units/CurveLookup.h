@@ -61,10 +61,20 @@ QX_SAMPLE_INLINE Pair Neighbours(Pair b, const double* table, Pair& lo, Pair& hi
 QX_AVX2_INLINE Quad Neighbours(Quad b, const double* table, Quad& lo, Quad& hi)
 {
   const __m128i index = _mm256_cvttpd_epi32(b);
+#if defined(__x86_64__)
+  // Two indices per move to a general register, split there.
+  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+  const uint64_t high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+  const Pair p0 = Load(table + static_cast<uint32_t>(low));
+  const Pair p1 = Load(table + (low >> 32));
+  const Pair p2 = Load(table + static_cast<uint32_t>(high));
+  const Pair p3 = Load(table + (high >> 32));
+#else
   const Pair p0 = Load(table + _mm_cvtsi128_si32(index));
   const Pair p1 = Load(table + _mm_extract_epi32(index, 1));
   const Pair p2 = Load(table + _mm_extract_epi32(index, 2));
   const Pair p3 = Load(table + _mm_extract_epi32(index, 3));
+#endif
   const Quad a = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1); // t[i0], t[i0+1], t[i2], t[i2+1]
   const Quad c = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
   lo = _mm256_unpacklo_pd(a, c);

@@ -3,6 +3,7 @@
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
 #include "units/CurveLookup.h"
+#include "units/HeldLanes.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -16,6 +17,24 @@ namespace
 constexpr int kFactoryTableOfType[kCurveTypeCount] = {
   0,  1,  2,  3,  4,  5,  6,  7,  19, 20, 21, 14, 13, 15, 16, 18, 17, 34, 8,  9,  45, 46,
   47, 48, 49, 41, 42, 43, 44, 23, 24, 25, 38, 27, 28, 29, 30, 31, 32, 58, 63, 80, 13,
+};
+
+// The drive, clip, optional sine fold and dry/wet mix of a shaped sample (or lanes of
+// samples) at one smoothed amount: gain g before the clip, wet weight c.
+template <bool Fold>
+struct ShapedMix
+{
+  double g;
+  double c;
+
+  template <class V>
+  QX_SAMPLE_INLINE V operator()(V shaped, V dry) const
+  {
+    auto y = ClampUnit(Constant(dry, g) * shaped);
+    if constexpr (Fold)
+      y = Constant(dry, 2.0) * SinPi(y / Constant(dry, 2.0)); // 2 sin(y pi/2)
+    return Constant(dry, c) * y + Constant(dry, 1.0 - c) * dry;
+  }
 };
 
 // Names that older program files use for a curve type.
@@ -144,8 +163,9 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
   }
   curve.LookupBlock(io.left, shaped.left, count, table);
   curve.LookupBlock(io.right, shaped.right, count, table);
-  const double* const in[2] = {shaped.left, shaped.right};
-  auto buffered = [&](auto dry, int ch, int j) { return LoadLike(dry, in[ch] + j); };
+  const double* const l = shaped.left;
+  const double* const r = shaped.right;
+  auto buffered = [=](auto dry, int ch, int j) { return LoadLike(dry, (ch == 0 ? l : r) + j); };
   if (mode == 2)
     MixShaped<true>(io, count, buffered);
   else
@@ -158,9 +178,9 @@ void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve
   const int n = curve.pointCount;
   const double span = curve.pointSpan;
   if (curve.interpolation == kInterpolationCosine)
-    MixShaped<Fold>(io, count, [&](auto dry, int, int) { return LookupLike<kInterpolationCosine>(dry, table, n, span); });
+    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationCosine>(dry, table, n, span); });
   else
-    MixShaped<Fold>(io, count, [&](auto dry, int, int) { return LookupLike<kInterpolationLinear>(dry, table, n, span); });
+    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationLinear>(dry, table, n, span); });
 }
 
 template <bool Fold, class Shape>
@@ -169,23 +189,16 @@ void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
   const bool drive = mode == 1 || mode == 2;
   const double factor = DriveFactor(curveType);
   const double scale = driveScale;
-  double* const out[2] = {io.left, io.right};
+  double* const left = io.left;
+  double* const right = io.right;
   // The frames of both channels from i on at the smoothed amount s (SIMD or double).
   auto frames = [&](int i, int end, double s) {
-    const double g = drive ? (s * scale + 1.0) * factor : 2.0 * s;
-    const double c = s / 2.0;
-    auto mix = [&](auto x, auto o) {
-      auto y = ClampUnit(Constant(x, g) * x);
-      if constexpr (Fold)
-        y = Constant(x, 2.0) * SinPi(y / Constant(x, 2.0)); // 2 sin(y pi/2)
-      return Constant(x, c) * y + Constant(x, 1.0 - c) * o;
-    };
-    ForEachLane(i, end, [&](auto lane, int j) {
-      for (int ch = 0; ch < 2; ++ch)
-      {
-        const auto dry = LoadLike(lane, out[ch] + j);
-        StoreLike(out[ch] + j, mix(shape(dry, ch, j), dry));
-      }
+    const ShapedMix<Fold> mix{drive ? (s * scale + 1.0) * factor : 2.0 * s, s / 2.0};
+    ForEachLaneHeld(i, end, [=](auto lane, int j) {
+      const auto l = LoadLike(lane, left + j);
+      StoreLike(left + j, mix(shape(l, 0, j), l));
+      const auto r = LoadLike(lane, right + j);
+      StoreLike(right + j, mix(shape(r, 1, j), r));
     });
   };
   BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);

@@ -1,6 +1,7 @@
 #include "units/DistortionStage.h"
 
 #include "core/Lanes.h"
+#include "units/HeldLanes.h"
 
 #include <cmath>
 #include <numbers>
@@ -24,33 +25,77 @@ void BitReducer::SetQuantization(double v)
   levels = std::pow(2.0, bits);
 }
 
+namespace
+{
+// trunc(v) per lane, exact. Two lanes (SSE2 has no rounding instruction): |v| rounded to
+// a whole number by adding and taking away 2^52 (from there on every double is whole),
+// one less where that rounded up, and v's sign back on, which leaves infinities and NaNs
+// as they are, as the rounding instruction of the four lanes does.
+QX_SAMPLE_INLINE Pair Truncated(Pair v)
+{
+  const Pair two52 = Splat(4503599627370496.0);
+  const Pair m = Magnitude(v);
+  Pair r = (m + two52) - two52;
+  r = r - And(Greater(r, m), Splat(1.0));
+  r = Select(GreaterOrEqual(m, two52), m, r);
+  return Or(r, And(v, Splat(-0.0)));
+}
+
+// Unused where the build has no four-lane loops.
+[[maybe_unused]] QX_AVX2_INLINE Quad Truncated(Quad v)
+{
+  return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+// BitReducer::Reduce at levels l, for a double or lanes.
+template <class V>
+QX_SAMPLE_INLINE V ReduceLike(V x, double l)
+{
+  if constexpr (std::is_same_v<V, double>)
+    return (std::trunc(x * l) + 0.0) / l;
+  else
+    return (Truncated(x * Constant(x, l)) + Constant(x, 0.0)) / Constant(x, l);
+}
+
+// NoiseGate::Gate against threshold t, window w and upper edge u, for a double or lanes.
+// The edge's quotient is worked out only where a lane lies on the edge.
+template <class V>
+QX_SAMPLE_INLINE V GateLike(V v, double t, double w, double u)
+{
+  if constexpr (std::is_same_v<V, double>)
+  {
+    const double m = std::fabs(v);
+    if (m < t)
+      return 0.0;
+    if (m < u)
+      return SignOf(v) * ((m - t) / w * u + m);
+    return v;
+  }
+  else
+  {
+    const V m = Magnitude(v);
+    const V below = Less(m, Constant(v, t));
+    const V onEdge = AndNot(below, Less(m, Constant(v, u)));
+    V y = v;
+    if (LaneBits(onEdge) != 0)
+      y = Select(onEdge, SignOf(v) * ((m - Constant(v, t)) / Constant(v, w) * Constant(v, u) + m), v);
+    return AndNot(below, y);
+  }
+}
+} // namespace
+
+double BitReducer::Reduce(double x) const { return ReduceLike(x, levels); }
+
 void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
 {
   if (bypass || amount == 1.0 || !Fits(io, count))
     return;
   const double l = levels;
-  ForEachLane(0, count, [&](auto lane, int i) {
-    for (double* x : {io.left, io.right})
-    {
-      if constexpr (std::is_same_v<decltype(lane), double>)
-      {
-        x[i] = Reduce(x[i]);
-      }
-      else
-      {
-        // Reduce in lanes: trunc(v) as |v| rounded to a whole number by adding and taking
-        // away 2^52 (from there on every double is whole), one less where that rounded up,
-        // and v's sign back on. Exact.
-        const auto two52 = Constant(lane, 4503599627370496.0);
-        const auto v = LoadLike(lane, x + i) * Constant(lane, l);
-        const auto m = Magnitude(v);
-        auto r = (m + two52) - two52;
-        r = r - And(Greater(r, m), Constant(lane, 1.0));
-        r = Select(GreaterOrEqual(m, two52), m, r);
-        const auto t = Or(r, And(v, Constant(lane, -0.0)));
-        StoreLike(x + i, (t + Constant(lane, 0.0)) / Constant(lane, l));
-      }
-    }
+  double* const left = io.left;
+  double* const right = io.right;
+  ForEachLaneHeld(0, count, [=](auto lane, int i) {
+    StoreLike(left + i, ReduceLike(LoadLike(lane, left + i), l));
+    StoreLike(right + i, ReduceLike(LoadLike(lane, right + i), l));
   });
 }
 
@@ -62,18 +107,7 @@ void NoiseGate::SetLevel(double v)
   threshold = v * v * v * v;
 }
 
-QX_SAMPLE_INLINE double NoiseGate::GateWith(double x, double threshold, double window, double upperEdge)
-{
-  const double m = std::fabs(x);
-  const double s = x < 0.0 ? -1.0 : 1.0;
-  if (m < threshold)
-    return 0.0;
-  if (m < upperEdge)
-    return s * ((m - threshold) / window * upperEdge + m);
-  return x;
-}
-
-double NoiseGate::Gate(double x) const { return GateWith(x, threshold, window, upperEdge); }
+double NoiseGate::Gate(double x) const { return GateLike(x, threshold, window, upperEdge); }
 
 void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
 {
@@ -82,33 +116,22 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
   const double t = threshold;
   double w = window;
   double u = upperEdge;
+  double* const left = io.left;
+  double* const right = io.right;
   {
     auto frame = [&](int i, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      io.left[i] = GateWith(io.left[i], t, w, u);
-      io.right[i] = GateWith(io.right[i], t, w, u);
+      left[i] = GateLike(left[i], t, w, u);
+      right[i] = GateLike(right[i], t, w, u);
     };
     // A settled threshold: several samples of a channel at a time, without branches.
     auto stretch = [&](int from, int to, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      ForEachLane(from, to, [&](auto lane, int i) {
-        for (double* x : {io.left, io.right})
-        {
-          if constexpr (std::is_same_v<decltype(lane), double>)
-          {
-            x[i] = GateWith(x[i], t, w, u);
-          }
-          else
-          {
-            const auto v = LoadLike(lane, x + i);
-            const auto m = Magnitude(v);
-            const auto edge = SignOf(v) * ((m - Constant(lane, t)) / Constant(lane, w) * Constant(lane, u) + m);
-            StoreLike(x + i, Select(Less(m, Constant(lane, t)), Constant(lane, 0.0),
-                                    Select(Less(m, Constant(lane, u)), edge, v)));
-          }
-        }
+      ForEachLaneHeld(from, to, [=](auto lane, int i) {
+        StoreLike(left + i, GateLike(LoadLike(lane, left + i), t, w, u));
+        StoreLike(right + i, GateLike(LoadLike(lane, right + i), t, w, u));
       });
     };
     BlockGlide glide(smoothed, smoothCoeff, smoothInput, t);
@@ -118,40 +141,85 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
   upperEdge = u;
 }
 
-void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
+namespace
+{
+// floor(i / length * other) for i = from .. to-1 into index[i - from]. The quotient is never
+// negative, so the conversion's truncation is its floor; two are worked out at once.
+void FindSourceFrames(int32_t* index, int from, int to, int length, int other)
+{
+  const Pair divisor = Splat(static_cast<double>(length));
+  const Pair scale = Splat(static_cast<double>(other));
+  int i = from;
+  for (; i + 2 <= to; i += 2)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(index + (i - from)),
+                     _mm_cvttpd_epi32(_mm_set_pd(i + 1.0, i) / divisor * scale));
+  for (; i < to; ++i)
+    index[i - from] = static_cast<int32_t>(static_cast<double>(i) / length * other);
+}
+
+void Gather(const StereoBuffer& from, StereoBuffer& to, const int32_t* index, int start, int end)
+{
+  for (int i = start; i < end; ++i)
+  {
+    const int32_t k = index[i - start];
+    to.left[i] = from.left[k];
+    to.right[i] = from.right[k];
+  }
+}
+} // namespace
+
+void SmpRateConverter::Reserve(int n)
+{
+  held.Reserve(n);
+  for (SourceFrames* s : {&toHeld, &fromHeld})
+    if (static_cast<int>(s->frames.size()) < n)
+      s->frames.resize(static_cast<size_t>(n));
+}
+
+void SmpRateConverter::Pick(const StereoBuffer& from, StereoBuffer& to, int length, int other, SourceFrames& source)
+{
+  int32_t* const index = source.frames.data();
+  const int room = static_cast<int>(source.frames.size());
+  if (length <= room)
+  {
+    if (source.length != length || source.other != other)
+    {
+      FindSourceFrames(index, 0, length, length, other);
+      source.length = length;
+      source.other = other;
+    }
+    Gather(from, to, index, 0, length);
+    return;
+  }
+  // Longer than the indices reach: worked out a stretch at a time, none kept.
+  source.length = 0;
+  for (int start = 0; start < length; start += room)
+  {
+    const int end = length - start < room ? length : start + room;
+    FindSourceFrames(index, start, end, length, other);
+    Gather(from, to, index, start, end);
+  }
+}
+
+int SmpRateConverter::Hold(const StereoBuffer& io, int count)
 {
   if (bypass || ratio == 1.0 || !Fits(io, count))
-    return;
+    return 0;
   const double points = std::floor(count * ratio);
   if (std::isnan(points) || points > held.size)
-    return;
+    return 0;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
-  // to[i] := from[floor(i / length * other)] for i < length, in both channels. The quotient
-  // is never negative, so the conversion's truncation is its floor; two indices are worked
-  // out at once.
-  auto pick = [](const StereoBuffer& from, StereoBuffer& to, int length, int other) {
-    const Pair divisor = Splat(static_cast<double>(length));
-    const Pair scale = Splat(static_cast<double>(other));
-    int i = 0;
-    for (; i + 2 <= length; i += 2)
-    {
-      const __m128i k = _mm_cvttpd_epi32(_mm_set_pd(i + 1.0, i) / divisor * scale);
-      const int k0 = _mm_cvtsi128_si32(k);
-      const int k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
-      to.left[i] = from.left[k0];
-      to.right[i] = from.right[k0];
-      to.left[i + 1] = from.left[k1];
-      to.right[i + 1] = from.right[k1];
-    }
-    for (; i < length; ++i)
-    {
-      const int k = static_cast<int>(static_cast<double>(i) / length * other);
-      to.left[i] = from.left[k];
-      to.right[i] = from.right[k];
-    }
-  };
-  pick(io, held, n, count);
-  pick(held, io, count, n);
+  Pick(io, held, n, count, toHeld);
+  return n;
+}
+
+void SmpRateConverter::Release(StereoBuffer& io, int count, int points) { Pick(held, io, count, points, fromHeld); }
+
+void SmpRateConverter::ProcessBlock(StereoBuffer& io, int count)
+{
+  const int points = Hold(io, count);
+  if (points > 0)
+    Release(io, count, points);
 }
 
 DistortionStage::DistortionStage(const DistortionDataProvider* provider) : distortion(provider)
@@ -161,11 +229,55 @@ DistortionStage::DistortionStage(const DistortionDataProvider* provider) : disto
 
 void DistortionStage::ProcessBlock(StereoBuffer& io, int count)
 {
-  sampleRateReducer.ProcessBlock(io, count);
-  bitReducer.ProcessBlock(io, count);
-  noiseGate.ProcessBlock(io, count);
-  distortion.ProcessBlock(io, count);
-  dynShaper.ProcessBlock(io, count);
+  auto samplewise = [&](StereoBuffer& x, int n) {
+    noiseGate.ProcessBlock(x, n);
+    distortion.ProcessBlock(x, n);
+    dynShaper.ProcessBlock(x, n);
+  };
+  const int points = sampleRateReducer.Hold(io, count);
+  if (points == 0)
+  {
+    bitReducer.ProcessBlock(io, count);
+    samplewise(io, count);
+    return;
+  }
+  // Each copy of a held point comes out of a unit that acts on every sample alone as the
+  // point itself does, so such units run on the points, before they are copied. The bit
+  // reducer always does; the others when nothing of theirs glides in this block.
+  StereoBuffer& held = sampleRateReducer.held;
+  bitReducer.ProcessBlock(held, points);
+  const bool onPoints = SamplewiseOnly(count);
+  if (onPoints)
+    samplewise(held, points);
+  sampleRateReducer.Release(io, count, points);
+  if (!onPoints)
+    samplewise(io, count);
+}
+
+namespace
+{
+// Whether a smoother's glide through a block would read as settled from its first frame.
+bool Still(double state, double keep, double input, double target)
+{
+  return !BlockGlide(state, keep, input, target).Moving();
+}
+} // namespace
+
+bool DistortionStage::SamplewiseOnly(int count) const
+{
+  const NoiseGate& g = noiseGate;
+  if (g.threshold != 0.0 && !Still(g.smoothed, g.smoothCoeff, g.smoothInput, g.threshold))
+    return false;
+  const Distortion& d = distortion;
+  // A block longer than the waveshaper's buffer is one it leaves alone, its points not.
+  if (!d.bypass && d.amount != 0.0 && d.currentCurve != nullptr &&
+      (count > d.shaped.size || !Still(d.smoothedAmount, d.smoothCoeff, d.smoothInput, d.amount)))
+    return false;
+  const DynShaper& s = dynShaper;
+  if (!s.IsFullyBypassed() && s.amount != 0.0 &&
+      (s.GetBypassRamp() != 1.0 || !Still(s.smoothedAmount, s.smoothCoeff, s.smoothInput, s.amount)))
+    return false;
+  return true;
 }
 
 void DistortionStage::SetSampleRate(double rate)
@@ -176,6 +288,7 @@ void DistortionStage::SetSampleRate(double rate)
 
 void DistortionStage::ResizeBuffers(int blockSize)
 {
+  sampleRateReducer.Reserve(blockSize);
   for (StereoBuffer* b : {&distortion.shaped, &sampleRateReducer.held})
   {
     b->Reserve(blockSize);

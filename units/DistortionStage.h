@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Halvaren
 {
@@ -28,7 +29,7 @@ struct BitReducer
   // trunc(x * levels) / levels, computed in doubles so that it stays defined for
   // any x: identical to an integer truncation wherever that one fits (+ 0.0 turns the
   // -0 of a truncated small negative product into the integer's 0).
-  double Reduce(double x) const { return (std::trunc(x * levels) + 0.0) / levels; }
+  double Reduce(double x) const;
 };
 
 // Cuts samples below a smoothed threshold. Its transition band is deliberately not
@@ -48,9 +49,6 @@ struct NoiseGate
   void ProcessBlock(StereoBuffer& io, int count);
   // One sample against the current smoothed threshold.
   double Gate(double x) const;
-
-private:
-  static double GateWith(double x, double threshold, double window, double upperEdge);
 };
 
 // Sample-and-hold decimation whose grid restarts at every block. Its bypass switches it
@@ -58,13 +56,36 @@ private:
 class SmpRateConverter : public AudioProcessingUnit
 {
 public:
-  SmpRateConverter() { held.Reserve(1024); }
+  SmpRateConverter() { Reserve(1024); }
+  // Grows (never shrinks) the held buffer and the frame indices to blocks of n frames.
+  void Reserve(int n);
   // Blocks longer than io, or that would hold more points than the held buffer, are
   // left unchanged.
   void ProcessBlock(StereoBuffer& io, int count);
+  // The block's two halves: Hold copies the points of io's block into held and returns
+  // how many (0, with nothing done, for a block ProcessBlock leaves unchanged); Release
+  // copies them back over io's count frames.
+  int Hold(const StereoBuffer& io, int count);
+  void Release(StereoBuffer& io, int count, int points);
 
   double ratio = 1.0; // the cube of the parameter; 1 means off
   StereoBuffer held;
+
+private:
+  // The source frame of every frame of one of the block's two copies, kept while the
+  // block's and the held sizes stay the same, as they do from block to block: working
+  // them out takes a division each.
+  struct SourceFrames
+  {
+    std::vector<int32_t> frames;
+    int length = 0; // 0: none kept
+    int other = 0;
+  };
+  // to[i] := from[floor(i / length * other)] for i < length, in both channels.
+  static void Pick(const StereoBuffer& from, StereoBuffer& to, int length, int other, SourceFrames& source);
+
+  SourceFrames toHeld;
+  SourceFrames fromHeld;
 };
 
 struct DistortionStage
@@ -84,6 +105,10 @@ struct DistortionStage
   void SetSampleRate(double rate);
   // Grows (never shrinks) and clears the waveshaper's and the reducer's buffers.
   void ResizeBuffers(int blockSize);
+  // Whether the gate, the waveshaper and the shaper each act on every sample of a block of
+  // count frames alone, with the same settings for all its frames: nothing glides or
+  // fades. Then they can run on the reducer's held points instead of all their copies.
+  bool SamplewiseOnly(int count) const;
   // "Distortion Unit On/Off": the reducers and the waveshaper stop at once, the shaper
   // fades out over its ramp, the noise gate has no off switch.
   void SetUnitOn(bool on);

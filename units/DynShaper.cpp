@@ -1,11 +1,14 @@
 #include "units/DynShaper.h"
 
 #include "units/DistortionCurve.h"
+#include "units/HeldLanes.h"
 
 #include "core/Lanes.h"
 #include "units/Sine.h"
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace Halvaren
 {
@@ -147,19 +150,50 @@ QX_SAMPLE_INLINE V ShapeLanes(V x, const LaneShape& k)
   return Polarised(x, y, k.polarity);
 }
 
-// One channel's samples from i on, four at a time, with the pre-gain g when asked for;
-// returns the first sample not done.
+// The settled shaping at amount c of a double or of lanes, the pre-gain included: the
+// lanes need a shaper that LanesApply, with Waveform and Boost its waveform and boost.
 template <int32_t Waveform, bool Boost>
-QX_AVX2 int ShapeQuads(double* x, int i, int to, const LaneShape& k, bool preGain, double g)
+struct Settled
 {
-  for (; i + 4 <= to; i += 4)
+  Settled(const DynShaper& d, double c)
+    : shape(d), lanes(shape, c), amount(c), gain(5.0 * c), preGain(d.mode == 2 || d.mode == 3)
   {
-    Quad v = LoadLike(Quad{}, x + i);
-    if (preGain)
-      v = ClampUnit(Constant(v, g) * v);
-    StoreLike(x + i, ShapeLanes<Waveform, Boost>(v, k));
   }
-  return i;
+
+  template <class V>
+  QX_SAMPLE_INLINE V operator()(V x) const
+  {
+    if constexpr (std::is_same_v<V, double>)
+      return shape(preGain ? ClampUnit(gain * x) : x, amount);
+    else
+      return ShapeLanes<Waveform, Boost>(preGain ? ClampUnit(Constant(x, gain) * x) : x, lanes);
+  }
+
+  Shape shape;
+  LaneShape lanes;
+  double amount;
+  double gain;
+  bool preGain;
+};
+
+// Whether a settled stretch at amount c can run in lanes (a bump to add, and a waveform
+// the lanes know).
+bool LanesApply(const DynShaper& d, double c)
+{
+  return d.width != 0.0 && c != 0.0 && d.waveform >= 0 && d.waveform <= 2;
+}
+
+// run.template operator()<Waveform, Boost>() for d's waveform (0-2) and boost.
+template <class Run>
+void WithLaneShape(const DynShaper& d, Run run)
+{
+  const bool boost = d.mode == 1 || d.mode == 3;
+  if (d.waveform == 0)
+    boost ? run.template operator()<0, true>() : run.template operator()<0, false>();
+  else if (d.waveform == 1)
+    boost ? run.template operator()<1, true>() : run.template operator()<1, false>();
+  else
+    boost ? run.template operator()<2, true>() : run.template operator()<2, false>();
 }
 } // namespace
 
@@ -188,40 +222,23 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     io.left[i] = shape(l, c);
     io.right[i] = shape(r, c);
   };
-  // A settled stretch: two frames of a channel at a time.
-  auto pairs = [&]<int32_t Waveform, bool Boost>(int from, int to, double c) {
-    const LaneShape laneShape(shape, c);
-    const double g = 5.0 * c;
-    for (double* x : {io.left, io.right})
-    {
-      int i = from;
-      if constexpr (kFourLaneLoops)
-        if (WideLanes())
-          i = ShapeQuads<Waveform, Boost>(x, i, to, laneShape, preGain, g);
-      for (; i + 2 <= to; i += 2)
-      {
-        Pair v = Load(x + i);
-        if (preGain)
-          v = ClampUnit(Splat(g) * v);
-        Store(x + i, ShapeLanes<Waveform, Boost>(v, laneShape));
-      }
-      for (; i < to; ++i)
-        x[i] = shape(preGain ? ClampUnit(g * x[i]) : x[i], c);
-    }
-  };
+  // A settled stretch: several frames at a time, without branches on the samples.
   auto stretch = [&](int from, int to, double c) {
-    const bool boost = mode == 1 || mode == 3;
-    if (shape.width == 0.0 || c == 0.0 || shape.waveform < 0 || shape.waveform > 2)
+    if (!LanesApply(*this, c))
     {
       for (int i = from; i < to; ++i)
         frame(i, c);
+      return;
     }
-    else if (shape.waveform == 0)
-      boost ? pairs.operator()<0, true>(from, to, c) : pairs.operator()<0, false>(from, to, c);
-    else if (shape.waveform == 1)
-      boost ? pairs.operator()<1, true>(from, to, c) : pairs.operator()<1, false>(from, to, c);
-    else
-      boost ? pairs.operator()<2, true>(from, to, c) : pairs.operator()<2, false>(from, to, c);
+    double* const left = io.left;
+    double* const right = io.right;
+    WithLaneShape(*this, [&]<int32_t Waveform, bool Boost>() {
+      const Settled<Waveform, Boost> settled(*this, c);
+      ForEachLaneHeld(from, to, [=](auto lane, int i) {
+        StoreLike(left + i, settled(LoadLike(lane, left + i)));
+        StoreLike(right + i, settled(LoadLike(lane, right + i)));
+      });
+    });
   };
   RunRampedAmount(smoothedAmount, smoothCoeff, smoothInput, amount, count, 1, frame, stretch);
 }

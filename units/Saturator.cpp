@@ -5,6 +5,7 @@
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
 #include "units/CurveLookup.h"
+#include "units/HeldLanes.h"
 
 namespace Halvaren
 {
@@ -38,25 +39,45 @@ bool SaturatorCore::Accepts(const StereoBuffer& io, int count) const
 namespace
 {
 // The settled mix of one lane of a channel: shaped scaled by the gain and clipped, faded
-// in from dry with weight k where blend holds.
-template <class V>
-QX_SAMPLE_INLINE V MixLanes(V dry, V shaped, double gain, bool blend, double k)
+// in from dry with weight k where Blend (the amount lies below the threshold).
+template <bool Blend, class V>
+QX_SAMPLE_INLINE V MixLanes(V dry, V shaped, double gain, double k)
 {
   const V y = HoldUnit(Constant(dry, gain) * shaped);
-  return blend ? Constant(dry, 1.0 - k) * dry + Constant(dry, k) * y : y;
+  if constexpr (Blend)
+    return Constant(dry, 1.0 - k) * dry + Constant(dry, k) * y;
+  else
+    return y;
+}
+
+// The settled frames from..to-1 of both channels, the shaped lanes given by
+// shape(dry, channel, frame) (which holds what it reads by value, as this body does).
+template <bool Blend, class Shape>
+void MixSettled(double* left, double* right, int from, int to, double gain, double k, Shape shape)
+{
+  ForEachLaneHeld(from, to, [=](auto lane, int j) {
+    const auto l = LoadLike(lane, left + j);
+    StoreLike(left + j, MixLanes<Blend>(l, shape(l, 0, j), gain, k));
+    const auto r = LoadLike(lane, right + j);
+    StoreLike(right + j, MixLanes<Blend>(r, shape(r, 1, j), gain, k));
+  });
+}
+
+template <class Shape>
+void MixSettled(double* left, double* right, int from, int to, double gain, bool blend, double k, Shape shape)
+{
+  if (blend)
+    MixSettled<true>(left, right, from, to, gain, k, shape);
+  else
+    MixSettled<false>(left, right, from, to, gain, k, shape);
 }
 
 template <int32_t Mode>
-void LookupAndMixLanes(double* const out[2], int count, const double* table, int n, double span, double gain,
-                       bool blend, double k)
+void LookupAndMixLanes(double* left, double* right, int count, const double* table, int n, double span,
+                       double gain, bool blend, double k)
 {
-  ForEachLane(0, count, [&](auto lane, int j) {
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      const auto dry = LoadLike(lane, out[ch] + j);
-      StoreLike(out[ch] + j, MixLanes(dry, LookupLike<Mode>(dry, table, n, span), gain, blend, k));
-    }
-  });
+  MixSettled(left, right, 0, count, gain, blend, k,
+             [=](auto dry, int, int) { return LookupLike<Mode>(dry, table, n, span); });
 }
 } // namespace
 
@@ -69,15 +90,16 @@ bool SaturatorCore::LookupAndMixSettled(StereoBuffer& io, int count, const Disto
   BlockGlide d(smoothedDrive, driveCoeff, driveInput, drive);
   if (a.Moving() || d.Moving())
     return false;
-  double* const out[2] = {io.left, io.right};
   const double av = a.Value();
   const bool blend = av < threshold;
   const double k = av * factor;
   const double gain = av * d.Value();
+  const int n = curve.pointCount;
+  const double span = curve.pointSpan;
   if (curve.interpolation == kInterpolationCosine)
-    LookupAndMixLanes<kInterpolationCosine>(out, count, table, curve.pointCount, curve.pointSpan, gain, blend, k);
+    LookupAndMixLanes<kInterpolationCosine>(io.left, io.right, count, table, n, span, gain, blend, k);
   else
-    LookupAndMixLanes<kInterpolationLinear>(out, count, table, curve.pointCount, curve.pointSpan, gain, blend, k);
+    LookupAndMixLanes<kInterpolationLinear>(io.left, io.right, count, table, n, span, gain, blend, k);
   return true;
 }
 
@@ -100,14 +122,10 @@ void SaturatorCore::Mix(StereoBuffer& io, int count)
   // Both settled: one gain for the rest of the block, the blend decided once, and
   // several frames at a time.
   RunGlided(a, d, count, frame, [&](int from, int to, double av, double dv) {
-    const double gain = av * dv;
-    const bool blend = av < threshold;
-    const double k = av * factor;
-    ForEachLane(from, to, [&](auto lane, int j) {
-      for (int ch = 0; ch < 2; ++ch)
-        StoreLike(out[ch] + j,
-                  MixLanes(LoadLike(lane, out[ch] + j), LoadLike(lane, shaped[ch] + j), gain, blend, k));
-    });
+    const double* const l = shaped[0];
+    const double* const r = shaped[1];
+    MixSettled(out[0], out[1], from, to, av * dv, av < threshold, av * factor,
+               [=](auto dry, int ch, int j) { return LoadLike(dry, (ch == 0 ? l : r) + j); });
   });
 }
 } // namespace Halvaren

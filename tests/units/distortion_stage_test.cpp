@@ -4,6 +4,7 @@
 
 #include "LaneWidths.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -138,6 +139,44 @@ TEST(DistortionStage, SampleRateReducer)
   EXPECT_NE(io.left[5], 7.0);
 }
 
+// The reducer keeps the source frames of its copies from block to block; a block whose
+// sizes differ from the last one's, or that is longer than the kept indices reach (the
+// reducer alone reserves 1024, so a block of 3000 frames at ratio 0.3 holds 900 points),
+// must still hold every point as the formula places it.
+TEST(SampleRateReducer, EveryBlockHoldsThePointsOfItsOwnSizes)
+{
+  struct Case
+  {
+    double ratio;
+    int frames;
+  };
+  const Case blocks[] = {{0.6, 512}, {0.6, 512}, {0.6, 300}, {0.45, 300}, {0.6, 512}, {0.3, 3000}, {0.3, 3000},
+                         {0.6, 512}, {0.001, 7}, {0.99, 1023}};
+  SmpRateConverter reducer;
+  StereoBuffer io;
+  io.Reserve(3000);
+  for (const Case& c : blocks)
+  {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << ", " << c.frames << " frames");
+    for (int i = 0; i < c.frames; ++i)
+    {
+      io.left[i] = i;
+      io.right[i] = -i;
+    }
+    reducer.ratio = c.ratio;
+    reducer.ProcessBlock(io, c.frames);
+    const double p = std::floor(c.frames * c.ratio);
+    const int points = p < 2.0 ? 2 : static_cast<int>(p);
+    for (int i = 0; i < c.frames; ++i)
+    {
+      const int point = static_cast<int>(static_cast<double>(i) / c.frames * points);
+      const double expected = static_cast<int>(static_cast<double>(point) / points * c.frames);
+      ASSERT_EQ(io.left[i], expected) << i;
+      ASSERT_EQ(io.right[i], -expected) << i;
+    }
+  }
+}
+
 TEST(DistortionStage, BitReducer)
 {
   BitReducer b;
@@ -206,6 +245,79 @@ TEST(DistortionStage, NoiseGate)
 
 // Every element active; the unit switch turns the reducers and the waveshaper off at
 // once, fades the shaper over 500 frames and leaves the gate working.
+// The stage runs the units that act on each sample alone on the sample-rate reducer's
+// held points rather than on their copies where it can: the bit reducer always, the gate,
+// the waveshaper and the shaper when nothing of theirs glides or fades. Every block must be
+// what holding first and running the units over all the copies after gives: settled,
+// gliding, with the shaper fading out, with a block the waveshaper refuses (longer than
+// its buffer, though not its points) and with one the reducer refuses.
+TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
+{
+  struct Case
+  {
+    const char* what;
+    int warmBlocks;
+    bool shaperOff;
+    double ratio;
+    int frames;
+  };
+  const Case cases[] = {
+    {"settled", 12, false, 0.4, 256},      {"settled, few points", 12, false, 0.05, 333},
+    {"gliding", 0, false, 0.4, 256},       {"shaper fading", 12, true, 0.4, 256},
+    {"too long for the waveshaper", 12, false, 0.4, 2000}, {"too many points", 12, false, 0.9, 2000},
+  };
+  auto configure = [](DistortionStage& stage) {
+    stage.distortion.Init();
+    stage.distortion.amount = 0.8;
+    stage.distortion.SetCurveType(20 / 42.0);
+    stage.distortion.SetMode(2);
+    stage.bitReducer.SetQuantization(0.3);
+    stage.noiseGate.SetLevel(0.3);
+    stage.dynShaper.SetAmount(0.7);
+    stage.dynShaper.SetMode(1.0);
+  };
+  auto fill = [](StereoBuffer& b, int frames, int block) {
+    b.Reserve(frames);
+    for (int i = 0; i < frames; ++i)
+    {
+      b.left[i] = std::sin(0.05 * (i + block * frames));
+      b.right[i] = 0.3 * std::cos(0.021 * i);
+    }
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    DistortionStage stage(&Provider()), copies(&Provider());
+    configure(stage);
+    configure(copies);
+    StereoBuffer io, expected;
+    for (int block = 0; block < c.warmBlocks; ++block)
+      for (DistortionStage* s : {&stage, &copies})
+      {
+        fill(io, 1000, block);
+        s->ProcessBlock(io, 1000);
+      }
+    if (c.shaperOff)
+    {
+      stage.dynShaper.SetBypass(true);
+      copies.dynShaper.SetBypass(true);
+    }
+    stage.sampleRateReducer.ratio = c.ratio;
+    SmpRateConverter alone;
+    alone.ratio = c.ratio;
+    fill(io, c.frames, 0);
+    fill(expected, c.frames, 0);
+    alone.ProcessBlock(expected, c.frames);
+    copies.ProcessBlock(expected, c.frames);
+    stage.ProcessBlock(io, c.frames);
+    for (int i = 0; i < c.frames; ++i)
+    {
+      ASSERT_EQ(io.left[i], expected.left[i]) << i;
+      ASSERT_EQ(io.right[i], expected.right[i]) << i;
+    }
+  }
+}
+
 TEST(DistortionStage, UnitOffStopsAllButTheGate)
 {
   DistortionStage stage(&Provider());
@@ -416,6 +528,33 @@ TEST(BitReducer, BlockEqualsReduceAtEveryDepth)
       ExpectSameSamples(io.right, expected, "right");
     }
   });
+}
+
+// Two and four lanes truncate by different instructions; their results, NaNs of either
+// sign included, are the same bits.
+TEST(BitReducer, LaneWidthsGiveTheSameBits)
+{
+  std::vector<double> x = EdgeSamples();
+  // At the front, where four lanes take them when the processor has them.
+  x.insert(x.begin(), {-std::numeric_limits<double>::quiet_NaN(), std::bit_cast<double>(uint64_t{0xfff4000000000123})});
+  const int n = static_cast<int>(x.size());
+  BitReducer b;
+  b.SetQuantization(0.6);
+  std::vector<uint64_t> widths[2];
+  for (bool two : {true, false})
+  {
+    ForceTwoLanes(two);
+    StereoBuffer io;
+    io.Reserve(n);
+    for (int i = 0; i < n; ++i)
+      io.left[i] = io.right[i] = x[i];
+    b.ProcessBlock(io, n);
+    for (int i = 0; i < n; ++i)
+      widths[two].push_back(std::bit_cast<uint64_t>(io.left[i]));
+  }
+  ForceTwoLanes(false);
+  for (int i = 0; i < n; ++i)
+    ASSERT_EQ(widths[0][i], widths[1][i]) << "sample " << i << " " << x[i];
 }
 
 TEST(NoiseGate, SettledBlockEqualsGate)
