@@ -211,8 +211,12 @@ QX_SAMPLE_INLINE V HoldUnit(V v)
   return Min(Constant(v, 1.0), Max(v, Constant(v, -1.0)));
 }
 
+// The body is this function's own copy: a setting the body holds by value is then a local
+// of the loop that stays in a register, where one reached through a reference to the body
+// would be read again after every store to the samples, which as far as the compiler
+// knows could have overwritten it.
 template <class Body>
-QX_AVX2 int InQuads(int i, int to, Body& body)
+QX_AVX2 int InQuads(int i, int to, Body body)
 {
   for (; i + 4 <= to; i += 4)
     body(Quad{}, i);

@@ -3,7 +3,6 @@
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
 #include "units/CurveLookup.h"
-#include "units/HeldLanes.h"
 #include "units/Sine.h"
 
 #include <cmath>
@@ -194,7 +193,7 @@ void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
   // The frames of both channels from i on at the smoothed amount s (SIMD or double).
   auto frames = [&](int i, int end, double s) {
     const ShapedMix<Fold> mix{drive ? (s * scale + 1.0) * factor : 2.0 * s, s / 2.0};
-    ForEachLaneHeld(i, end, [=](auto lane, int j) {
+    ForEachLane(i, end, [=](auto lane, int j) {
       const auto l = LoadLike(lane, left + j);
       StoreLike(left + j, mix(shape(l, 0, j), l));
       const auto r = LoadLike(lane, right + j);

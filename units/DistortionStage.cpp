@@ -1,7 +1,6 @@
 #include "units/DistortionStage.h"
 
 #include "core/Lanes.h"
-#include "units/HeldLanes.h"
 
 #include <cmath>
 #include <numbers>
@@ -93,7 +92,7 @@ void BitReducer::ProcessBlock(StereoBuffer& io, int count) const
   const double l = levels;
   double* const left = io.left;
   double* const right = io.right;
-  ForEachLaneHeld(0, count, [=](auto lane, int i) {
+  ForEachLane(0, count, [=](auto lane, int i) {
     StoreLike(left + i, ReduceLike(LoadLike(lane, left + i), l));
     StoreLike(right + i, ReduceLike(LoadLike(lane, right + i), l));
   });
@@ -129,7 +128,7 @@ void NoiseGate::ProcessBlock(StereoBuffer& io, int count)
     auto stretch = [&](int from, int to, double s) {
       w = s < 0.01 ? s : 0.01;
       u = s + w;
-      ForEachLaneHeld(from, to, [=](auto lane, int i) {
+      ForEachLane(from, to, [=](auto lane, int i) {
         StoreLike(left + i, GateLike(LoadLike(lane, left + i), t, w, u));
         StoreLike(right + i, GateLike(LoadLike(lane, right + i), t, w, u));
       });

@@ -1,9 +1,8 @@
 #include "units/DynShaper.h"
 
 #include "units/DistortionCurve.h"
-#include "units/HeldLanes.h"
-
 #include "core/Lanes.h"
+
 #include "units/Sine.h"
 
 #include <cmath>
@@ -234,7 +233,7 @@ void DynShaper::ProcessBlock(StereoBuffer& io, int count)
     double* const right = io.right;
     WithLaneShape(*this, [&]<int32_t Waveform, bool Boost>() {
       const Settled<Waveform, Boost> settled(*this, c);
-      ForEachLaneHeld(from, to, [=](auto lane, int i) {
+      ForEachLane(from, to, [=](auto lane, int i) {
         StoreLike(left + i, settled(LoadLike(lane, left + i)));
         StoreLike(right + i, settled(LoadLike(lane, right + i)));
       });

@@ -5,7 +5,6 @@
 #include "core/Lanes.h"
 #include "units/ChainMath.h"
 #include "units/CurveLookup.h"
-#include "units/HeldLanes.h"
 
 namespace Halvaren
 {
@@ -55,7 +54,7 @@ QX_SAMPLE_INLINE V MixLanes(V dry, V shaped, double gain, double k)
 template <bool Blend, class Shape>
 void MixSettled(double* left, double* right, int from, int to, double gain, double k, Shape shape)
 {
-  ForEachLaneHeld(from, to, [=](auto lane, int j) {
+  ForEachLane(from, to, [=](auto lane, int j) {
     const auto l = LoadLike(lane, left + j);
     StoreLike(left + j, MixLanes<Blend>(l, shape(l, 0, j), gain, k));
     const auto r = LoadLike(lane, right + j);
