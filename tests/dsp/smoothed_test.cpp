@@ -167,7 +167,9 @@ void ExpectRampAsOneDesign(const FilterParams& from, const FilterParams& to, int
 // The samples of a ramp are redesigned several at a time, each in a design of its own,
 // and still sound as one design redesigned on every sample: also where the ramp passes
 // through values a design refuses (a sample rate below 0 refuses the block, a Q below 0
-// keeps the one before), in blocks of any length, with or without the AVX encoding.
+// keeps the one before), in blocks of any length, with or without the AVX encoding. Every
+// value's step over 512 samples is exact, so the step each block takes again from the
+// value reached is the reference's.
 TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
 {
   for (int blockSize : {512, 100, 7, 1})
@@ -179,6 +181,9 @@ TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
     ExpectRampAsOneDesign<Butterworth::Design::BandStop<2>>(block({48000, 2, 800, 300}),
                                                             block({48000, 2, 5000, -900}), blockSize);
     ExpectRampAsOneDesign<RBJ::Design::BandPass1>(block({48000, 1000, 2}), block({48000, 3000, -2}), blockSize);
+    ExpectRampAsOneDesign<RBJ::Design::LowPass>(block({44100, 300, 0.5}), block({44100, 12300, 4.5}), blockSize);
+    ExpectRampAsOneDesign<RBJ::Design::HighPass>(block({44100, 9000, 3}), block({44100, 40, 0.5}), blockSize);
+    ExpectRampAsOneDesign<RBJ::Design::BandStop>(block({96000, 200, 1}), block({-96000, 20000, 8}), blockSize);
   }
 }
 
