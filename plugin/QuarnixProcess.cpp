@@ -115,7 +115,9 @@ template <class V, class Body>
 QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], const Body& body)
 {
   constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
-  const Body run = body; // see ForEachLaneOnOwnCopy
+  // A copy of the body: what it captured by value stays in registers, where the lanes'
+  // stores, which may alias anything, would otherwise have it read again on every step.
+  const Body run = body;
   V peak[2] = {Constant(V{}, peaks[0]), Constant(V{}, peaks[1])};
   for (; i + width <= to; i += width)
     run(V{}, i, peak);
@@ -144,16 +146,6 @@ void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], const Body& body
   RunPeakLanes<double>(i, to, peaks, body);
 }
 
-// ForEachLane on a copy of the body: what it captured by value stays in registers, where
-// the lanes' stores, which may alias anything, would otherwise have it read again on every
-// step.
-template <class Body>
-void ForEachLaneOnOwnCopy(int from, int to, const Body& body)
-{
-  double none[2] = {0.0, 0.0};
-  ForEachLaneWithPeaks(from, to, none, [body](auto lane, int i, auto&) { body(lane, i); });
-}
-
 // count frames of both host channels through ChainInput into dry, and on through the
 // input stage's settled layout, gain and offset into work, in one pass.
 void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
@@ -165,7 +157,8 @@ void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work,
   double* const dryRight = dry.right;
   double* const workLeft = work.left;
   double* const workRight = work.right;
-  ForEachLaneOnOwnCopy(0, count, [=](auto lane, int i) {
+  // The body holds its pointers by value, and every lane loop runs on its own copy of it.
+  ForEachLane(0, count, [=](auto lane, int i) {
     auto left = ChainInput(LoadLike(lane, inLeft + i));
     auto right = ChainInput(LoadLike(lane, inRight + i));
     StoreLike(dryLeft + i, left);
