@@ -378,6 +378,13 @@ void IGraphics::EndDrag()
   EndPress(lastMouseX_, lastMouseY_, nullptr);
 }
 
+void IGraphics::PointerLeft()
+{
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+    controls_.Get(i)->OnMouseOut();
+  mouseOver_ = -1;
+}
+
 bool IGraphics::OnMouseOver(int32_t x, int32_t y, const IMouseModifiers* modifiers)
 {
   if (!handleMouseOver_)

@@ -205,6 +205,8 @@ protected:
   void EndDrag();
   // Ends the host edit that a press began and no release has ended yet.
   void EndOpenEdit();
+  // The pointer left the window: every control hears it go, and none is under it.
+  void PointerLeft();
 
   Mutex guiLock_;
   TypedPtrList<IControl> controls_;

@@ -152,9 +152,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
     // opening under the pointer: after it, the control keeps its turn.
     if (modalDepth_ == 0)
       FollowTooltipTo(-1);
-    for (int32_t i = 0; i < controls_.GetCount(); ++i)
-      controls_.Get(i)->OnMouseOut();
-    mouseOver_ = -1;
+    PointerLeft();
     return 0;
   default:
     return DefWindowProcA(window, message, wParam, lParam);

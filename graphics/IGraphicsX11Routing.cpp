@@ -378,9 +378,7 @@ void IGraphicsX11::OnLeave()
   // opening under the pointer: after it, the control keeps its turn.
   if (modalDepth_ == 0)
     FollowTooltipTo(-1);
-  for (int32_t i = 0; i < controls_.GetCount(); ++i)
-    controls_.Get(i)->OnMouseOut();
-  mouseOver_ = -1;
+  PointerLeft();
 }
 
 void IGraphicsX11::GrabPointer()
