@@ -112,19 +112,26 @@ PoleZeroPair BiquadStage::poleZeroPair() const
   return pair;
 }
 
+void BiquadCascade::referenceDelays(double w, Complex& czn1, Complex& czn2)
+{
+  const uint64_t point = std::bit_cast<uint64_t>(w);
+  if (!m_delaysKept || point != m_delaysPoint)
+  {
+    unitDelays(w / (2 * kPi), m_delay1, m_delay2);
+    m_delaysPoint = point;
+    m_delaysKept = true;
+  }
+  czn1 = m_delay1;
+  czn2 = m_delay2;
+}
+
 inline bool BiquadCascade::applyLayout(const PoleZeroLayout& layout)
 {
   const int count = layout.pairCount();
   // First the response at the reference point from scratch stages, so that a refused
   // layout leaves the running coefficients untouched.
-  const uint64_t point = std::bit_cast<uint64_t>(layout.normalW);
-  if (!m_delaysKept || point != m_delaysPoint)
-  {
-    unitDelays(layout.normalW / (2 * kPi), m_delay1, m_delay2);
-    m_delaysPoint = point;
-    m_delaysKept = true;
-  }
-  const Complex czn1 = m_delay1, czn2 = m_delay2;
+  Complex czn1, czn2;
+  referenceDelays(layout.normalW, czn1, czn2);
   Fraction f;
   BiquadStage stage;
   for (int i = 0; i < count; ++i)

@@ -171,6 +171,9 @@ struct BiquadCascade
   // coefficients stay and the result is false.
   bool setLayout(const PoleZeroLayout& layout);
   Complex response(double normalizedFrequency) const;
+  // The unit delays z^-1 and z^-2 at the reference point w (radians per sample), as
+  // setLayout measures there.
+  void referenceDelays(double w, Complex& czn1, Complex& czn2);
 
 private:
   bool applyLayout(const PoleZeroLayout& layout);

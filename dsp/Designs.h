@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/CascadeLanes.h"
 #include "dsp/Params.h"
 #include "dsp/Prototypes.h"
 #include "dsp/Transforms.h"
@@ -164,6 +165,35 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   // The last part: the cascade; false when it refused the layout and kept its
   // coefficients.
   bool finish() { return cascade.setLayout(digital); }
+
+  // map and finish of four prepared designs at once, each in a lane, for a low- or
+  // high-pass whose four designs share their prototype (a glide of the cutoff): their
+  // cascades as finish sets them (their layouts are left as they were). Only where
+  // WideLanes(); false, having set nothing, where the samples must run one by one.
+  static bool mapAndFinishFour(Derived* designs)
+  {
+#if QX_CASCADE_LANES
+    if constexpr (T == Transform::LowPass || T == Transform::HighPass)
+    {
+      constexpr bool highPass = T == Transform::HighPass;
+      const PoleZeroLayout* prototypes[4];
+      BiquadCascade* cascades[4];
+      double f[4];
+      for (int j = 0; j < 4; ++j)
+      {
+        CascadeDesign& d = designs[j];
+        prototypes[j] = &d.prototype.layout;
+        cascades[j] = &d.cascade;
+        // What the map would take from the trigonometry prepare computed.
+        f[j] = d.trig.kept()[0];
+      }
+      return CascadeLanes::SamePrototypes(prototypes) &&
+             CascadeLanes::MapAndSet<highPass, maxStages>(*prototypes[0], f, cascades);
+    }
+#endif
+    (void)designs;
+    return false;
+  }
 
   // The cutoff or centre of the accepted block over its sample rate, which prepare
   // computed for map.

@@ -219,8 +219,9 @@ public:
   int remainingSamples() const { return m_remainingSamples; }
   // The design the last sample of a glide ran with.
   const Design& transitionDesign() const { return m_glide[m_usedGlide]; }
-  // The designs of a stretch of a glide's samples.
-  static constexpr int kGlideChunk = 4;
+  // The designs of a stretch of a glide's samples: two groups of four lanes, whose
+  // computations overlap.
+  static constexpr int kGlideChunk = 8;
   Design& glideDesign(int j) { return m_glide[j]; }
 
 private:
@@ -279,14 +280,22 @@ private:
         prepared[j] = m_glide[j].prepare(reached);
         m_lastGlide = j;
       }
-      for (int j = 0; j < stretch; ++j)
-        if (prepared[j])
-          m_glide[j].map();
       int uses[kGlideChunk];
-      for (int j = 0; j < stretch; ++j)
+      if (finishInLanes(prepared, stretch))
       {
-        const int before = j == 0 ? m_usedGlide : uses[j - 1];
-        uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
+        for (int j = 0; j < stretch; ++j)
+          uses[j] = j;
+      }
+      else
+      {
+        for (int j = 0; j < stretch; ++j)
+          if (prepared[j])
+            m_glide[j].map();
+        for (int j = 0; j < stretch; ++j)
+        {
+          const int before = j == 0 ? m_usedGlide : uses[j - 1];
+          uses[j] = prepared[j] && m_glide[j].finish() ? j : before;
+        }
       }
       filterStretch(local, channels, s, stretch, uses);
       m_usedGlide = uses[stretch - 1];
@@ -297,6 +306,27 @@ private:
     // Lands exactly on the target, without the rounding the steps left.
     if (m_remainingSamples == 0)
       m_transitionParams = this->m_params;
+  }
+
+  // map and finish of a whole stretch of prepared designs in the lanes, four at a time,
+  // where the design has them and the processor runs them. False where the stretch must
+  // run one by one (which sets a group the lanes already set the same again).
+  bool finishInLanes(const bool (&prepared)[kGlideChunk], int stretch)
+  {
+    if constexpr (Halvaren::kFourLaneLoops && requires { Design::mapAndFinishFour(m_glide); })
+    {
+      static_assert(kGlideChunk % 4 == 0);
+      if (stretch != kGlideChunk || !Halvaren::WideLanes())
+        return false;
+      for (bool p : prepared)
+        if (!p)
+          return false;
+      for (int j = 0; j < kGlideChunk; j += 4)
+        if (!Design::mapAndFinishFour(m_glide + j))
+          return false;
+      return true;
+    }
+    return false;
   }
 
   // Samples s .. s+count-1 of the channels, each through the glide design uses names.

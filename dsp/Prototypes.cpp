@@ -94,10 +94,8 @@ void sortRootsByImaginary(Complex* roots, int degree)
 namespace Butterworth
 {
 // Poles evenly spaced on the left half unit circle (S. Butterworth, "On the Theory of Filter Amplifiers", 1930).
-void LowPassPrototype::design(int order)
+void LowPassPrototype::build(int order)
 {
-  if (order == cachedOrder)
-    return;
   cachedOrder = order;
   layout.reset();
   const double n2 = 2.0 * order;
@@ -110,10 +108,8 @@ void LowPassPrototype::design(int order)
     layout.addSingle(-1.0, infinity());
 }
 
-void LowShelfPrototype::design(int order, double gainDb)
+void LowShelfPrototype::build(int order, double gainDb)
 {
-  if (order == cachedOrder && gainDb == cachedGainDb)
-    return;
   const double n2 = 2.0 * order;
   auto angle = [n2](int k) { return kPi * (0.5 - (2 * k - 1) / n2); };
   if (order != cachedOrder)
@@ -145,10 +141,8 @@ void LowShelfPrototype::design(int order, double gainDb)
 namespace ChebyshevI
 {
 // Chebyshev type I poles on an ellipse (standard texts, e.g. Oppenheim & Schafer, Discrete-Time Signal Processing).
-void LowPassPrototype::design(int order, double rippleDb)
+void LowPassPrototype::build(int order, double rippleDb)
 {
-  if (order == cachedOrder && rippleDb == cachedRippleDb)
-    return;
   cachedOrder = order;
   cachedRippleDb = rippleDb;
   layout.reset();

@@ -50,7 +50,13 @@ struct LowPassPrototype
   int32_t cachedOrder = -1;
 
   LowPassPrototype(PoleZeroPair* storage, int maxPoles) : layout(storage, maxPoles) { layout.setNormal(0, 1); }
-  void design(int order);
+  // Inline, so that a glide asking again for the order it has pays only the comparison.
+  void design(int order)
+  {
+    if (order != cachedOrder)
+      build(order);
+  }
+  void build(int order);
 };
 
 // Unity gain at the top of the band, gainDb reached at the other end.
@@ -71,7 +77,12 @@ struct LowShelfPrototype
   {
     layout.setNormal(kPi, 1);
   }
-  void design(int order, double gainDb);
+  void design(int order, double gainDb)
+  {
+    if (order != cachedOrder || gainDb != cachedGainDb)
+      build(order, gainDb);
+  }
+  void build(int order, double gainDb);
 };
 } // namespace Butterworth
 
@@ -86,7 +97,12 @@ struct LowPassPrototype
   double cachedRippleDb = 0;
 
   LowPassPrototype(PoleZeroPair* storage, int maxPoles) : layout(storage, maxPoles) {}
-  void design(int order, double rippleDb);
+  void design(int order, double rippleDb)
+  {
+    if (order != cachedOrder || rippleDb != cachedRippleDb)
+      build(order, rippleDb);
+  }
+  void build(int order, double rippleDb);
 };
 } // namespace ChebyshevI
 

@@ -39,6 +39,9 @@ public:
     return m_outputs;
   }
 
+  // The outputs of the last computation.
+  const double* kept() const { return m_outputs; }
+
 private:
   bool m_kept = false;
   double m_inputs[kMax] = {};

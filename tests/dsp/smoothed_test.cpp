@@ -187,6 +187,32 @@ TEST(SmoothedFilter, RampSoundsAsOneDesignRedesignedOnEverySample)
   }
 }
 
+// A cutoff gliding alone is redesigned four samples at a time where the processor has
+// AVX2; it still sounds as one design redesigned on every sample, for every cascade design
+// that glides that way: odd orders, whose real pole needs the careful division, cutoffs
+// held at the top of the band, the reference point at 0 or at half the sample rate, shelves,
+// and prototypes that glide as well or are refused on the way.
+TEST(SmoothedFilter, GlidingCutoffsSoundAsOneDesignRedesignedOnEverySample)
+{
+  namespace Bw = Butterworth::Design;
+  for (int blockSize : {512, 100, 7})
+  {
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 3, 500, 1}), block({44100, 3, 20980, 1}), blockSize);
+    ExpectRampAsOneDesign<ChebyLP>(block({44100, 1, 20980, 2}), block({44100, 1, 500, 2}), blockSize);
+    ExpectRampAsOneDesign<ChebyshevI::Design::HighPass<4>>(block({48000, 4, 20, 0.5}), block({48000, 4, 23060, 0.5}),
+                                                           blockSize);
+    ExpectRampAsOneDesign<ChebyshevI::Design::HighPass<4>>(block({48000, 3, 23060, 0.5}), block({48000, 3, 20, 3}),
+                                                           blockSize);
+    ExpectRampAsOneDesign<Bw::HighPass<4>>(block({44100, 2, 100, 0}), block({-44100, 2, 10340, 0}), blockSize);
+    ExpectRampAsOneDesign<Bw::LowShelf<4>>(block({48000, 2, 200, 6}), block({48000, 2, 5320, 6}), blockSize);
+    ExpectRampAsOneDesign<Bw::HighShelf<4>>(block({48000, 3, 5320, -12}), block({48000, 3, 200, 12}), blockSize);
+    ExpectRampAsOneDesign<Bessel::Design::LowPass<4>>(block({44100, 4, 300, 0}), block({44100, 4, 15148, 0}),
+                                                      blockSize);
+    ExpectRampAsOneDesign<Bessel::Design::HighPass<4>>(block({44100, 3, 15148, 0}), block({44100, 3, 300, 0}),
+                                                       blockSize);
+  }
+}
+
 TEST(SmoothedFilter, SampleRateAndOrderRampLikeEveryOtherValue)
 {
   Smoothed f;
