@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/CascadeLanes.h"
+#include "dsp/DesignLanes.h"
 #include "dsp/Params.h"
 #include "dsp/Prototypes.h"
 #include "dsp/Transforms.h"
@@ -172,7 +172,7 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
   // WideLanes(); false, having set nothing, where the samples must run one by one.
   static bool mapAndFinishFour(Derived* designs)
   {
-#if QX_CASCADE_LANES
+#if QX_DESIGN_LANES
     if constexpr (T == Transform::LowPass || T == Transform::HighPass)
     {
       constexpr bool highPass = T == Transform::HighPass;
@@ -187,8 +187,8 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
         // What the map would take from the trigonometry prepare computed.
         f[j] = d.trig.kept()[0];
       }
-      return CascadeLanes::SamePrototypes(prototypes) &&
-             CascadeLanes::MapAndSet<highPass, maxStages>(*prototypes[0], f, cascades);
+      return DesignLanes::SamePrototypes(prototypes) &&
+             DesignLanes::MapAndSet<highPass, maxStages>(*prototypes[0], f, cascades);
     }
 #endif
     (void)designs;
@@ -225,6 +225,14 @@ struct CascadeDesign : DesignParams<Derived, MaxOrder>
 
   std::vector<PoleZeroPair> poleZeros() const { return digital.pairList(); }
   Complex response(double normalizedFrequency) const { return cascade.response(normalizedFrequency); }
+};
+
+// The numerator an RBJ design divides by a0, for one design (V = double) or several side
+// by side in lanes.
+template <class V>
+struct RbjNumerator
+{
+  V b0, b1, b2;
 };
 
 // One section from the formulas of Robert Bristow-Johnson's Audio EQ Cookbook, its raw a0 kept in the stage.
@@ -276,8 +284,26 @@ struct RbjDesign : DesignParams<Derived, 0>
   void map() {}
   bool finish()
   {
-    static_cast<Derived*>(this)->design();
+    const Coefficients<double> c = coefficients(cs, alpha, this->accepted[2]);
+    stage.a0 = c.a0;
+    stage.a1 = c.a1;
+    stage.a2 = c.a2;
+    stage.b0 = c.b0;
+    stage.b1 = c.b1;
+    stage.b2 = c.b2;
     return true;
+  }
+
+  // finish of four prepared designs at once, each in a lane. Only where WideLanes();
+  // false where the samples must run one by one.
+  static bool mapAndFinishFour(Derived* designs)
+  {
+#if QX_DESIGN_LANES
+    return DesignLanes::FinishRbj(designs);
+#else
+    (void)designs;
+    return false;
+#endif
   }
 
   // cos w and alpha of the accepted block, which prepare computed. Element 2 is used as Q
@@ -285,19 +311,20 @@ struct RbjDesign : DesignParams<Derived, 0>
   double cs = 0;
   double alpha = 0;
 
-  // Sets the feedback coefficients and a0 from cos w and alpha.
-  void setFeedback()
+  // The section's coefficients, a1 to b2 divided by a0, for one design (V = double) or
+  // several side by side in lanes: a0 from alpha, a1 and a2 from cos w and alpha, the
+  // numerator from the design's own formula.
+  template <class V>
+  struct Coefficients
   {
-    const double a0 = 1 + alpha;
-    stage.a0 = a0;
-    stage.a1 = -2 * cs / a0;
-    stage.a2 = (1 - alpha) / a0;
-  }
-  void setNumerator(double b0, double b1, double b2)
+    V a0, a1, a2, b0, b1, b2;
+  };
+  template <class V>
+  [[gnu::always_inline]] static Coefficients<V> coefficients(V cs, V alpha, V q)
   {
-    stage.b0 = b0 / stage.a0;
-    stage.b1 = b1 / stage.a0;
-    stage.b2 = b2 / stage.a0;
+    const V a0 = 1.0 + alpha;
+    const RbjNumerator<V> n = Derived::numerator(cs, alpha, q);
+    return {a0, -2.0 * cs / a0, (1.0 - alpha) / a0, n.b0 / a0, n.b1 / a0, n.b2 / a0};
   }
 };
 
@@ -401,11 +428,10 @@ struct LowPass : RbjDesign<LowPass>
   static constexpr FilterKind kind = FilterKind::LowPass;
   static constexpr const char* name = "RBJ Low Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  // The section from cos w and alpha.
-  void design()
+  template <class V>
+  [[gnu::always_inline]] static RbjNumerator<V> numerator(V cs, V, V)
   {
-    setFeedback();
-    setNumerator((1 - cs) / 2, 1 - cs, (1 - cs) / 2);
+    return {(1.0 - cs) / 2.0, 1.0 - cs, (1.0 - cs) / 2.0};
   }
 };
 
@@ -414,11 +440,10 @@ struct HighPass : RbjDesign<HighPass>
   static constexpr FilterKind kind = FilterKind::HighPass;
   static constexpr const char* name = "RBJ High Pass";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CutoffFrequency, ParamSlot::Q};
-  // The section from cos w and alpha.
-  void design()
+  template <class V>
+  [[gnu::always_inline]] static RbjNumerator<V> numerator(V cs, V, V)
   {
-    setFeedback();
-    setNumerator((1 + cs) / 2, -(1 + cs), (1 + cs) / 2);
+    return {(1.0 + cs) / 2.0, -(1.0 + cs), (1.0 + cs) / 2.0};
   }
 };
 
@@ -430,12 +455,10 @@ struct BandPass1 : RbjDesign<BandPass1>
   static constexpr const char* name = "RBJ Band Pass 1";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  // The section from cos w and alpha.
-  void design()
+  template <class V>
+  [[gnu::always_inline]] static RbjNumerator<V> numerator(V, V alpha, V q)
   {
-    setFeedback();
-    const double q = accepted[2];
-    setNumerator(q * alpha, 0, -q * alpha);
+    return {q * alpha, V{}, -q * alpha};
   }
 };
 
@@ -445,11 +468,10 @@ struct BandStop : RbjDesign<BandStop>
   static constexpr const char* name = "RBJ Band Stop";
   static constexpr ParamSlot slots[] = {ParamSlot::SampleRate, ParamSlot::CenterFrequency,
                                         ParamSlot::BandwidthOctaves};
-  // The section from cos w and alpha.
-  void design()
+  template <class V>
+  [[gnu::always_inline]] static RbjNumerator<V> numerator(V cs, V, V)
   {
-    setFeedback();
-    setNumerator(1, -2 * cs, 1);
+    return {V{} + 1.0, -2.0 * cs, V{} + 1.0};
   }
 };
 } // namespace RBJ::Design

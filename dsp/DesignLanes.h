@@ -1,11 +1,11 @@
-// The parts of a low- or high-pass cascade design that a glide repeats on every sample
-// (the bilinear map of the prototype's points, the response at the reference point and
-// the stages), computed for four samples at once, one sample in each AVX2 lane. Every lane
-// computes the operations the scalar parts compute, in the same order, so each sample's
-// coefficients are the ones its own design would set. A quotient outside Smith's common
-// case is divided lane by lane as the scalar parts divide it; a sample that would take any
-// other path (a value that is not finite, a refused layout) makes the four fall back on
-// the scalar parts.
+// The parts of a design that a glide repeats on every sample, computed for four samples at
+// once, one sample in each AVX2 lane: for a low- or high-pass cascade the bilinear map of
+// the prototype's points, the response at the reference point and the stages; for an RBJ
+// section its coefficients. Every lane computes the operations the scalar parts compute,
+// in the same order, so each sample's coefficients are the ones its own design would set.
+// A quotient outside Smith's common case is divided lane by lane as the scalar parts
+// divide it; a sample that would take any other path (a value that is not finite, a
+// refused layout) makes the four fall back on the scalar parts.
 //
 // Only in the x86-64 build: its scalar complex division is the inline one these lanes
 // repeat, where the 32-bit build's runs in the x87 unit's wider precision.
@@ -18,13 +18,13 @@
 #include <limits>
 
 #if defined(__x86_64__) && !defined(__clang__)
-#define QX_CASCADE_LANES 1
+#define QX_DESIGN_LANES 1
 #else
-#define QX_CASCADE_LANES 0
+#define QX_DESIGN_LANES 0
 #endif
 
-#if QX_CASCADE_LANES
-namespace Dsp::CascadeLanes
+#if QX_DESIGN_LANES
+namespace Dsp::DesignLanes
 {
 using Halvaren::Quad;
 
@@ -254,5 +254,33 @@ QX_AVX2 bool MapAndSet(const PoleZeroLayout& prototype, const double (&f)[4], Bi
     cascades[j]->numStages = count;
   return true;
 }
-} // namespace Dsp::CascadeLanes
+// finish of four prepared RBJ designs, whose prepare computed cos w and alpha.
+template <class Design>
+QX_AVX2 bool FinishRbj(Design* designs)
+{
+  const Quad cs = _mm256_setr_pd(designs[0].cs, designs[1].cs, designs[2].cs, designs[3].cs);
+  const Quad alpha = _mm256_setr_pd(designs[0].alpha, designs[1].alpha, designs[2].alpha, designs[3].alpha);
+  const Quad q =
+    _mm256_setr_pd(designs[0].accepted[2], designs[1].accepted[2], designs[2].accepted[2], designs[3].accepted[2]);
+  const auto c = Design::coefficients(cs, alpha, q);
+  alignas(32) double rows[6][4];
+  _mm256_store_pd(rows[0], c.a0);
+  _mm256_store_pd(rows[1], c.a1);
+  _mm256_store_pd(rows[2], c.a2);
+  _mm256_store_pd(rows[3], c.b0);
+  _mm256_store_pd(rows[4], c.b1);
+  _mm256_store_pd(rows[5], c.b2);
+  for (int j = 0; j < 4; ++j)
+  {
+    BiquadStage& s = designs[j].stage;
+    s.a0 = rows[0][j];
+    s.a1 = rows[1][j];
+    s.a2 = rows[2][j];
+    s.b0 = rows[3][j];
+    s.b1 = rows[4][j];
+    s.b2 = rows[5][j];
+  }
+  return true;
+}
+} // namespace Dsp::DesignLanes
 #endif
