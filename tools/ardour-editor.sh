@@ -65,22 +65,36 @@ start_virtual_display -noreset
 [ -n "$xvfb_pid" ] || { echo "no virtual display could be started"; exit 1; }
 xprop -root -f _XEMBED_INFO 32c -set _XEMBED_INFO 0
 export JACK_DEFAULT_SERVER=quarnix-editor-$$
-jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-jack_pid=$!
+jack_pid=""
 ardour_pid=""
 cleanup() {
   [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
-  kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
-wait_for 20 jack_lsp > /dev/null 2>&1 || fail "JACK's dummy driver did not start: $(tail -n 5 "$work/jackd.log")"
 
+# Now and then, with other tests running beside it, ardour7-lua loses its JACK client while
+# it makes the session (the server finds the client's notification socket closed, and the
+# tool crashes with the session saved without the plug-in). The session is then made again
+# on a fresh server, up to three times; the check itself, the editor in Ardour's GUI, runs
+# once.
 session=$work/session
-QX_PLUGIN_DIR=$work/plugins QX_SESSION_DIR=$session timeout 300 ardour7-lua "$here/ardour/editor_session.lua" \
-  > "$work/session.log" 2>&1
-[ -f "$session/editor.ardour" ] || fail "no session was made: $(tail -n 20 "$work/session.log")"
-python3 "$here/ardour/editor_state.py" show-window "$session/editor.ardour" || exit 1
+for attempt in 1 2 3; do
+  jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+  jack_pid=$!
+  wait_for 20 jack_lsp > /dev/null 2>&1 || fail "JACK's dummy driver did not start: $(tail -n 5 "$work/jackd.log")"
+  rm -rf "$session"
+  QX_PLUGIN_DIR=$work/plugins QX_SESSION_DIR=$session timeout 300 ardour7-lua "$here/ardour/editor_session.lua" \
+    > "$work/session.log" 2>&1
+  [ -f "$session/editor.ardour" ] &&
+    python3 "$here/ardour/editor_state.py" show-window "$session/editor.ardour" > "$work/show-window.log" 2>&1 && break
+  [ "$attempt" = 3 ] && fail "no session was made with the plug-in: $(cat "$work/show-window.log" 2>/dev/null)
+$(tail -n 20 "$work/session.log")"
+  echo "the session was not made with the plug-in (attempt $attempt): $(tail -n 3 "$work/session.log")"
+  kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+  jack_pid=""
+done
 before=$(python3 "$here/ardour/editor_state.py" value "$session/editor.ardour" 0) || exit 1
 
 ardour -n -a "$session/editor.ardour" > "$work/ardour.log" 2>&1 &
