@@ -33,12 +33,18 @@ inline Complex infinity()
 // and computes Smith's quotient in this order. Anything else goes to the routine itself,
 // and so does everything in the 32-bit build, whose routine computes in the x87 unit's
 // wider precision.
+namespace DivideBounds
+{
+// The plain path's bounds, which the four-lane quotient of a glide's redesigns shares.
+inline constexpr double kSmallest = std::numeric_limits<double>::min();
+inline constexpr double kLargest = 0x1p1000;
+inline constexpr double kSmallestDivisor = 0x1p-52;
+} // namespace DivideBounds
+
 [[gnu::always_inline]] inline Complex divide(Complex num, Complex den)
 {
 #if defined(__x86_64__)
-  constexpr double kSmallest = std::numeric_limits<double>::min();
-  constexpr double kLargest = 0x1p1000;
-  constexpr double kSmallestDivisor = 0x1p-52;
+  using namespace DivideBounds;
   const double a = num.real(), b = num.imag(), c = den.real(), d = den.imag();
   const double ma = std::fabs(a), mb = std::fabs(b), mc = std::fabs(c), md = std::fabs(d);
   if (ma >= kSmallest && ma <= kLargest && mb >= kSmallest && mb <= kLargest)

@@ -46,6 +46,9 @@ QX_AVX2_INLINE bool AllFinite(Quad x)
   return Every(LessOrEqual(Magnitude(x), Splat4(std::numeric_limits<double>::max())));
 }
 
+// Where no lane's x is a NaN.
+QX_AVX2_INLINE bool NoNaN(Quad x) { return _mm256_movemask_pd(Halvaren::Unordered(x, x)) == 0; }
+
 // divide(num, den) lane by lane. Out of line: the lanes' own quotient is the common one.
 [[gnu::noinline, gnu::target("avx2")]] inline Points DivideEach(const Points& num, const Points& den)
 {
@@ -68,9 +71,9 @@ QX_AVX2_INLINE bool AllFinite(Quad x)
 QX_AVX2_INLINE Points Divide(const Points& num, const Points& den)
 {
   using namespace Halvaren;
-  const Quad smallest = Splat4(std::numeric_limits<double>::min());
-  const Quad largest = Splat4(0x1p1000);
-  const Quad smallestDivisor = Splat4(0x1p-52);
+  const Quad smallest = Splat4(DivideBounds::kSmallest);
+  const Quad largest = Splat4(DivideBounds::kLargest);
+  const Quad smallestDivisor = Splat4(DivideBounds::kSmallestDivisor);
   const Quad ma = Magnitude(num.re), mb = Magnitude(num.im);
   const Quad mc = Magnitude(den.re), md = Magnitude(den.im);
   Quad ok = And(And(GreaterOrEqual(ma, smallest), LessOrEqual(ma, largest)),
@@ -204,10 +207,7 @@ QX_AVX2 bool MapAndSet(const PoleZeroLayout& prototype, const double (&f)[4], Bi
     // The complex products, where neither part is a NaN.
     const Points productNum{num.re * n.re - num.im * n.im, num.re * n.im + num.im * n.re};
     const Points productDen{den.re * d.re - den.im * d.im, den.re * d.im + den.im * d.re};
-    if (!Every(LessOrEqual(Magnitude(productNum.re), Splat4(std::numeric_limits<double>::infinity()))) ||
-        !Every(LessOrEqual(Magnitude(productNum.im), Splat4(std::numeric_limits<double>::infinity()))) ||
-        !Every(LessOrEqual(Magnitude(productDen.re), Splat4(std::numeric_limits<double>::infinity()))) ||
-        !Every(LessOrEqual(Magnitude(productDen.im), Splat4(std::numeric_limits<double>::infinity()))))
+    if (!NoNaN(productNum.re) || !NoNaN(productNum.im) || !NoNaN(productDen.re) || !NoNaN(productDen.im))
       return false;
     num = productNum;
     den = productDen;
@@ -254,6 +254,7 @@ QX_AVX2 bool MapAndSet(const PoleZeroLayout& prototype, const double (&f)[4], Bi
     cascades[j]->numStages = count;
   return true;
 }
+
 // finish of four prepared RBJ designs, whose prepare computed cos w and alpha.
 template <class Design>
 QX_AVX2 bool FinishRbj(Design* designs)

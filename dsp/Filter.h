@@ -267,10 +267,9 @@ private:
       // Each sample of the stretch has a design of its own, each part of the redesign
       // (prepare, map, finish) runs for all of them before the next part, and the
       // samples are filtered last: the redesigns, which do not depend on one another,
-      // overlap. A design builds on the
-      // block the sample before accepted, and a sample whose block or layout is refused
-      // keeps the coefficients the sample before used, as one design redesigned on every
-      // sample would.
+      // overlap. A design builds on the block the sample before accepted, and a sample
+      // whose block or layout is refused keeps the coefficients the sample before used,
+      // as one design redesigned on every sample would.
       bool prepared[kGlideChunk];
       for (int j = 0; j < stretch; ++j)
       {
@@ -309,11 +308,12 @@ private:
   }
 
   // map and finish of a whole stretch of prepared designs in the lanes, four at a time,
-  // where the design has them and the processor runs them. False where the stretch must
-  // run one by one (which sets a group the lanes already set the same again).
+  // where the design has them (Design::mapAndFinishFour) and the processor runs them.
+  // False where the stretch must run one by one (which sets a group the lanes already set
+  // the same again).
   bool finishInLanes(const bool (&prepared)[kGlideChunk], int stretch)
   {
-    if constexpr (Halvaren::kFourLaneLoops && requires { Design::mapAndFinishFour(m_glide); })
+    if constexpr (Halvaren::kFourLaneLoops)
     {
       static_assert(kGlideChunk % 4 == 0);
       if (stretch != kGlideChunk || !Halvaren::WideLanes())
