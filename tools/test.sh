@@ -53,6 +53,13 @@ run_ctest() {
   if [ "$fails" != 0 ]; then
     sed -n '/The following tests FAILED/,$p' "$log"
     grep -B2 -A25 -E '\[  FAILED  \]|ERROR: AddressSanitizer|runtime error' "$log" | head -n 150
+    # A failing script's own words: the output ctest kept for each failed test, its last
+    # lines (a gtest binary's failures are above already, but a script says nothing there).
+    local name
+    for name in $(sed -n '/The following tests FAILED/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$log"); do
+      echo "--- output of $name (last 40 lines)"
+      awk -v t="$name" '$0 ~ ("Test +#[0-9]+: " t " ") { on = 1; next } on && /^ *[0-9]+\/[0-9]+ Test +#/ { on = 0 } on' "$log" | tail -n 40
+    done
   fi
 }
 
