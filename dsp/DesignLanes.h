@@ -35,9 +35,9 @@ struct Points
   Quad im;
 };
 
-QX_AVX2_INLINE Quad Splat4(double x) { return _mm256_set1_pd(x); }
+QX_AVX2_INLINE Quad Splat4(double x) { return Halvaren::Constant(Quad{}, x); }
 
-QX_AVX2_INLINE bool Every(Quad mask) { return _mm256_movemask_pd(mask) == 15; }
+QX_AVX2_INLINE bool Every(Quad mask) { return Halvaren::LaneBits(mask) == Halvaren::AllLanes(mask); }
 
 // Where every lane's x is finite.
 QX_AVX2_INLINE bool AllFinite(Quad x)
@@ -47,7 +47,7 @@ QX_AVX2_INLINE bool AllFinite(Quad x)
 }
 
 // Where no lane's x is a NaN.
-QX_AVX2_INLINE bool NoNaN(Quad x) { return _mm256_movemask_pd(Halvaren::Unordered(x, x)) == 0; }
+QX_AVX2_INLINE bool NoNaN(Quad x) { return Halvaren::LaneBits(Halvaren::Unordered(x, x)) == 0; }
 
 // divide(num, den) lane by lane. Out of line: the lanes' own quotient is the common one.
 [[gnu::noinline, gnu::target("avx2")]] inline Points DivideEach(const Points& num, const Points& den)
