@@ -1,15 +1,17 @@
-// The plug mutex: a re-entrant lock that serves the threads waiting for it in the order
-// they came, and its scope guard. Threads that take it in a loop (an audio thread running
-// blocks back to back, a host loading states) can never keep another thread out: each
-// waiter gets its turn after at most one hold of every thread ahead of it.
+// The plug mutex: an ordinary re-entrant lock that orders the threads which are not the
+// audio thread (the editor, host threads loading states or programs, file actions)
+// among themselves. The audio thread never takes it: what it needs is handed over
+// through atomics and wait-free queues (plugin/AudioHandOver.h), so a holder that is
+// preempted or busy delays only other non-audio threads.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // Told of every outermost hold of the mutex it watches, on the holding thread: Held ()
 // just after the mutex was taken, Released () just before it is given back. Re-entries
-// are not holds of their own. For tests, which judge how long a thread keeps others out.
+// are not holds of their own. For tests, which judge who takes the mutex and for how long.
 class MutexProbe
 {
 public:
@@ -23,37 +25,26 @@ protected:
 class Mutex
 {
 public:
-  constexpr Mutex() = default;
+  Mutex() = default;
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
   void Enter();
+  // Takes the mutex when it is free (or already the caller's); never waits.
+  bool TryEnter();
   void Leave();
-  // For a thread in no hurry that takes the mutex now and then, briefly (the editor's
-  // timer): it waits a moment for the mutex to be free with no thread waiting, and only
-  // then draws a ticket as Enter does. A thread that draws a ticket and is then preempted
-  // makes every thread behind it wait for the scheduler; one that takes a free mutex
-  // seldom does.
-  void EnterWhenFree();
 
   // The probe told of the holds that begin from now on (nullptr: none). A hold under way
   // reports its end to the probe that saw its start; a probe outlives the holds it sees.
   void SetProbe(MutexProbe* probe) { probe_.store(probe, std::memory_order_release); }
   // How many threads hold the mutex or wait for it, at this moment.
-  uint32_t Contenders() const
-  {
-    return next_.load(std::memory_order_acquire) - serving_.load(std::memory_order_acquire);
-  }
+  uint32_t Contenders() const { return contenders_.load(std::memory_order_acquire); }
 
 private:
-  bool TryEnter(const void* self);
-  void Entered(const void* self);
+  void Entered();
 
-  // A ticket lock: each thread that comes draws the next ticket and waits until the
-  // ticket served is its own; leaving serves the next one. A re-entry draws no ticket.
-  std::atomic<uint32_t> next_{0};
-  std::atomic<uint32_t> serving_{0};
-  std::atomic<const void*> owner_{nullptr};
+  std::recursive_mutex mutex_;
+  std::atomic<uint32_t> contenders_{0};
   // Written only by the thread that holds the mutex.
   uint32_t depth_ = 0;
   MutexProbe* heldProbe_ = nullptr;

@@ -169,9 +169,14 @@ bool IHvDistortionCurveEditor::WriteAtPointer(int32_t x, int32_t y, const IMouse
 
 void IHvDistortionCurveEditor::Edited(bool wroteColumn)
 {
-  // The release store publishes the columns to whoever takes the flag.
+  // The release store publishes the columns to whoever takes the flag: the stroke is
+  // handed over to the audio side at once, so it sounds from the next block on.
   if (wroteColumn)
+  {
     drawn_.store(true, std::memory_order_release);
+    if (editor_ && TakeDrawn())
+      editor_->ResampleDrawnCurve();
+  }
   SetDirty(true);
   if (linked_)
     linked_->SetDirty(true);
@@ -298,8 +303,8 @@ void IHvDistortionCurveEditor::DrawArray(IGraphics* graphics, const double* valu
 bool IHvDistortionCurveEditor::Draw(IGraphics* graphics)
 {
   const bool result = IBitmapControl::Draw(graphics);
-  // While audio runs the audio block takes the stroke instead.
-  if (role_ == Role::kDrawArea && editor_ && !editor_->IsActive() && TakeDrawn())
+  // A stroke nobody took yet (the drawing hands each one over as it is made).
+  if (role_ == Role::kDrawArea && editor_ && TakeDrawn())
     editor_->ResampleDrawnCurve();
   switch (emphasis_)
   {

@@ -325,10 +325,9 @@ bool IHvHostInfoText::Draw(IGraphics* graphics)
 // ---- IHvModeSwitch
 
 IHvModeSwitch::IHvModeSwitch(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip,
-                             int32_t steppedParam, int32_t stateCount, double* valueSource, bool wrap,
-                             int32_t direction)
-    : IContactControl(plug, x, y, strip), steppedParam_(steppedParam), stateCount_(stateCount),
-      valueSource_(valueSource), wrap_(wrap), direction_(direction)
+                             int32_t steppedParam, int32_t stateCount, bool wrap, int32_t direction)
+    : IContactControl(plug, x, y, strip), steppedParam_(steppedParam), stateCount_(stateCount), wrap_(wrap),
+      direction_(direction)
 {
 }
 
@@ -350,18 +349,13 @@ double IHvModeSwitch::Step(double v, int32_t stateCount, bool wrap, bool up, boo
 void IHvModeSwitch::OnMouseDown(int32_t, int32_t, const IMouseModifiers* modifiers)
 {
   value_ = 1.0;
-  if (!valueSource_)
-  {
-    SetDirty(true);
-    return;
-  }
-  // The stored value is the plug-in's, which host and audio threads write under its lock.
-  MutexLock lock(plug_ ? &plug_->GetMutex() : nullptr);
-  const double v = Step(*valueSource_, stateCount_, wrap_, direction_ == 1, RightButton(modifiers));
-  *valueSource_ = v;
   SetDirty(true);
-  if (plug_)
-    plug_->SetParamFromEditor(steppedParam_, v);
+  const ParamRecord* param = plug_ ? plug_->GetParam(steppedParam_) : nullptr;
+  if (!param)
+    return;
+  // No lock is held while the host hears of the edit.
+  const double v = Step(param->GetNormalized(), stateCount_, wrap_, direction_ == 1, RightButton(modifiers));
+  plug_->SetParamFromEditor(steppedParam_, v);
 }
 
 // ---- IHvRestoreCurveButton

@@ -188,14 +188,14 @@ public:
 };
 
 // Steps a parameter it is not bound to through stateCount states, up (direction 1) or
-// down, ten states at a time with the right button; with wrap the ends go round. It writes
-// the plug-in's stored value first, so quick presses step from each other's result, then
-// sets the parameter (also when the value stayed).
+// down, ten states at a time with the right button; with wrap the ends go round. It steps
+// from the parameter's record, which setting the parameter writes at once, so quick
+// presses step from each other's result; it sets the parameter also when the value stayed.
 class IHvModeSwitch : public IContactControl
 {
 public:
   IHvModeSwitch(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip, int32_t steppedParam,
-                int32_t stateCount, double* valueSource, bool wrap, int32_t direction);
+                int32_t stateCount, bool wrap, int32_t direction);
 
   void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
 
@@ -209,7 +209,6 @@ public:
 private:
   int32_t steppedParam_;
   int32_t stateCount_;
-  double* valueSource_;
   bool wrap_;
   int32_t direction_;
 };

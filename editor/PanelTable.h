@@ -232,8 +232,7 @@ inline IControl* MakeRowControl(Quarnix& plug, const PanelRow& row, const IBitma
   case RowKind::kBitmap: return new IBitmapControl(&plug, row.x, row.y, -1, strip, IDrawBlend::kBlendNone);
   case RowKind::kFader: return new IFaderControl(&plug, row.x, row.y, row.w, row.param, strip);
   case RowKind::kModeSwitch:
-    return new IHvModeSwitch(&plug, row.x, row.y, strip, row.param, row.option, plug.currentProgram.Slot(row.param),
-                             row.wrap, row.direction);
+    return new IHvModeSwitch(&plug, row.x, row.y, strip, row.param, row.option, row.wrap, row.direction);
   case RowKind::kPresetSwitch: return new IHvPresetSwitch(&plug, row.x, row.y, strip, row.option);
   case RowKind::kFileSelector:
     return new IHvFileSelector(&plug, rect, strip, row.option, &plug);

@@ -14,6 +14,13 @@
 
 void Trace(const char*, int, const char*, ...) {}
 
+namespace
+{
+// The plug-in whose audio side the calling thread is on (its audio block, or another
+// thread holding its gate), or null.
+thread_local const IEffectBase* tAudioSideOf = nullptr;
+} // namespace
+
 IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOText)
     : effectName_{}, productName_{}, makerName_{}, uniqueId_(product.uniqueId),
       makerId_(product.makerId), version_(product.version), apiCode_(sizeof(void*) == 8 ? 1 : 0),
@@ -118,9 +125,11 @@ void IEffectBase::Reset()
   MutexLock lock(mutex_);
 }
 
-void IEffectBase::OnParameterChange(int)
+void IEffectBase::OnParameterChange(int index)
 {
   MutexLock lock(mutex_);
+  if (const ParamRecord* p = GetParam(index))
+    HandOver({kCommandParam, index, p->Value()});
 }
 
 void IEffectBase::OnActivate(bool)
@@ -188,13 +197,43 @@ void IEffectBase::SetParamFromEditor(int index, double normalized)
 
 void IEffectBase::SetParamFromPlugIn(int index, double normalized)
 {
-  MutexLock lock(mutex_);
+  if (OnAudioSide())
+  {
+    SetParamFromAudio(index, normalized);
+    return;
+  }
+  {
+    MutexLock lock(mutex_);
+    ParamRecord* p = GetParam(index);
+    if (!p || !std::isfinite(normalized))
+      return;
+    p->SetNormalized(normalized);
+    OnParameterChange(index);
+  }
+  // The host may take its time over the value (automation, undo): no lock is held. What
+  // the audio side set meanwhile while audio was stopped (tempo sync) goes with it.
+  SendParamToHost(index, normalized);
+  SendAudioParamsToHost();
+}
+
+void IEffectBase::SetParamFromAudio(int index, double normalized)
+{
   ParamRecord* p = GetParam(index);
   if (!p || !std::isfinite(normalized))
     return;
   p->SetNormalized(normalized);
-  SendParamToHost(index, normalized);
-  OnParameterChange(index);
+  MarkParamChangedWithoutMutex(index);
+  MarkParamDisplayStale(index);
+  ApplyParamOnAudio(index, p->Value());
+  audioParamsForHost_.fetch_or(uint64_t(1) << index, std::memory_order_acq_rel);
+}
+
+void IEffectBase::SendAudioParamsToHost()
+{
+  uint64_t bits = audioParamsForHost_.exchange(0, std::memory_order_acq_rel);
+  for (int i = 0; bits != 0; ++i, bits >>= 1)
+    if (bits & 1)
+      SendParamToHost(i, GetParam(i)->GetNormalized());
 }
 
 void IEffectBase::SetParamFromHost(int index, double value, bool normalized)
@@ -206,8 +245,185 @@ void IEffectBase::SetParamFromHost(int index, double value, bool normalized)
     p->SetNormalized(value);
   else
     p->Set(value);
+  MarkParamChangedWithoutMutex(index);
   MarkParamDisplayStale(index);
-  OnParameterChange(index);
+  const AudioCommand command{kCommandParam, index, p->Value()};
+  if (OnAudioSide())
+    ApplyCommand(command);
+  else
+    HandOverFromAnyThread(command);
+}
+
+void IEffectBase::MarkParamChangedWithoutMutex(int index)
+{
+  if (index >= 0 && index < 64)
+    paramsChangedWithoutMutex_.fetch_or(uint64_t(1) << index, std::memory_order_acq_rel);
+}
+
+// ---- The audio side
+
+IEffectBase::AudioBlock::AudioBlock(IEffectBase& plug) : plug_(plug)
+{
+  entered_ = plug_.audioGate_.TryEnterAudio();
+  if (!entered_)
+    return;
+  tAudioSideOf = &plug_;
+  plug_.audioRunning_.store(true, std::memory_order_release);
+  plug_.DrainHandOvers();
+}
+
+IEffectBase::AudioBlock::~AudioBlock()
+{
+  if (!entered_)
+    return;
+  tAudioSideOf = nullptr;
+  plug_.audioGate_.LeaveAudio();
+}
+
+IEffectBase::AudioSideScope::AudioSideScope(IEffectBase& plug) : plug_(plug)
+{
+  if (plug_.OnAudioSide())
+    return;
+  plug_.audioGate_.EnterOther();
+  entered_ = true;
+  tAudioSideOf = &plug_;
+  // Whatever was handed over before comes first.
+  plug_.DrainHandOvers();
+}
+
+IEffectBase::AudioSideScope::~AudioSideScope()
+{
+  if (!entered_)
+    return;
+  tAudioSideOf = nullptr;
+  plug_.audioGate_.LeaveOther();
+  // What other threads handed over meanwhile, while audio is stopped.
+  plug_.ApplyAtOnceWhileStopped();
+}
+
+IEffectBase::HandOverBatch::HandOverBatch(IEffectBase& plug) : plug_(plug)
+{
+  // On the audio side every command is applied at once: no batch is needed.
+  if (plug_.batchDepth_++ == 0 && !plug_.OnAudioSide())
+    plug_.batch_ = std::make_unique<CommandBatch>();
+}
+
+IEffectBase::HandOverBatch::~HandOverBatch()
+{
+  if (--plug_.batchDepth_ != 0 || !plug_.batch_)
+    return;
+  std::unique_ptr<CommandBatch> batch = std::move(plug_.batch_);
+  if (batch->commands.empty())
+    return;
+  AudioCommand command{kCommandBatch};
+  command.data = batch.get();
+  plug_.PushHandOver(command, std::move(batch));
+}
+
+bool IEffectBase::OnAudioSide() const
+{
+  return tAudioSideOf == this;
+}
+
+void IEffectBase::HandOver(AudioCommand command, std::unique_ptr<HandOverObject> object)
+{
+  if (OnAudioSide())
+  {
+    if (object && !command.data)
+      command.data = object.get();
+    ApplyCommand(command);
+    return;
+  }
+  if (batch_)
+  {
+    if (object)
+    {
+      if (!command.data)
+        command.data = object.get();
+      batch_->objects.push_back(std::move(object));
+    }
+    batch_->commands.push_back(command);
+    return;
+  }
+  PushHandOver(command, std::move(object));
+}
+
+void IEffectBase::HandOverFromAnyThread(const AudioCommand& command)
+{
+  if (OnAudioSide())
+    ApplyCommand(command);
+  else
+    PushCommand(command);
+}
+
+void IEffectBase::PushHandOver(AudioCommand command, std::unique_ptr<HandOverObject> object)
+{
+  // What the audio side took since the last hand-over is freed here, off the audio thread.
+  std::erase_if(inFlight_, [](const std::unique_ptr<HandOverObject>& o) { return o->taken.load(std::memory_order_acquire); });
+  if (object)
+  {
+    command.object = object.get();
+    if (!command.data)
+      command.data = object.get();
+    inFlight_.push_back(std::move(object));
+  }
+  PushCommand(command);
+}
+
+void IEffectBase::PushCommand(const AudioCommand& command)
+{
+  while (!handOvers_.Push(command))
+  {
+    // Full: no block has run for a thousand hand-overs. They are applied here, after any
+    // block in progress, and the queue has room again.
+    AudioSideScope audioSide(*this);
+  }
+  ApplyAtOnceWhileStopped();
+}
+
+void IEffectBase::ApplyAtOnceWhileStopped()
+{
+  // While the host runs no blocks nothing would take the hand-over: it is applied at once,
+  // unless a block is in progress after all (then that block's successor takes it).
+  if (AudioRunning() || !audioGate_.TryEnterOther())
+    return;
+  struct Inside
+  {
+    explicit Inside(IEffectBase& plug) : plug_(plug) { tAudioSideOf = &plug_; }
+    ~Inside()
+    {
+      tAudioSideOf = nullptr;
+      plug_.audioGate_.LeaveOther();
+    }
+    IEffectBase& plug_;
+  } inside(*this);
+  DrainHandOvers();
+}
+
+void IEffectBase::DrainHandOvers()
+{
+  AudioCommand command;
+  while (handOvers_.Take(command))
+    ApplyCommand(command);
+}
+
+void IEffectBase::ApplyCommand(const AudioCommand& command)
+{
+  switch (command.kind)
+  {
+  case kCommandParam:
+    ApplyParamOnAudio(command.index, command.value);
+    break;
+  case kCommandBatch:
+    for (const AudioCommand& inner : static_cast<const CommandBatch*>(command.data)->commands)
+      ApplyCommand(inner);
+    break;
+  default:
+    ApplyPlugInCommand(command);
+    break;
+  }
+  if (command.object)
+    command.object->taken.store(true, std::memory_order_release);
 }
 
 void IEffectBase::AttachGraphics(IGraphics* graphics)
@@ -304,6 +520,8 @@ void IEffectBase::SetBlockSize(int frames)
   frames = std::min(frames, kMaxBlockSize);
   if (frames == blockSize_)
     return;
+  // The scratch buffers a block writes are replaced: never while a block runs.
+  AudioSideScope audioSide(*this);
   const int32_t bytes = frames * static_cast<int32_t>(sizeof(double));
   bool ok = true;
   auto prepare = [&](HeapBuffer& scratch) {
@@ -567,7 +785,7 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
         AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
         AttachOutputBuffersToFloat(0, NOutChannels(), hostOut, offset);
       }
-      if (isBypassed_)
+      if (IsBypassed())
         PassThroughBuffers(n);
       else
         ProcessBlock(InputSlots(), OutputSlots(), n);
@@ -654,7 +872,7 @@ void IEffectBase::ModifyCurrentPreset(const char* name)
 
 void IEffectBase::SendAllParamsToHost()
 {
-  MutexLock lock(mutex_);
+  // The records are read atomically; the host is called with no lock held.
   for (int i = 0; i < NParams(); ++i)
     SendParamToHost(i, GetParam(i)->GetNormalized());
 }
@@ -707,6 +925,8 @@ int IEffectBase::CheckNumbers(const StateChunk& chunk, int position, int count)
 int IEffectBase::UnserializeParams(const StateChunk& chunk, int position)
 {
   MutexLock lock(mutex_);
+  // The audio side takes every value in one block.
+  HandOverBatch batch(*this);
   for (int i = 0; i < NParams() && position >= 0; ++i)
   {
     Trace("IEffectBase::UnserializeParams", __LINE__, "%d", i);

@@ -4,13 +4,18 @@
 // fills the processing, state and notification hooks.
 #pragma once
 
+#include "core/AudioGate.h"
+#include "core/HandOverQueue.h"
 #include "core/Mutex.h"
+#include "plugin/AudioHandOver.h"
 #include "plugin/ParamRecord.h"
 #include "core/Records.h"
 #include "plugin/Product.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class IGraphics;
 
@@ -181,11 +186,16 @@ public:
   // window thread alone calls these.
   void BeginEditorEdit(int index);
   void EndEditorEdit(int index);
-  // A value the plug-in sets itself (tempo sync does, from within a block): the record
-  // takes it, the host is sent it as a value with no edit around it (from within a block
-  // the binding sends it back with the block), and the plug-in maps it into its units.
-  // Values that are not finite change nothing.
+  // A value the plug-in sets itself (the editor's controls do): the record takes it under
+  // the plug mutex, the plug-in maps it (its own mirrors at once, its units through a
+  // hand-over), and the host is sent it as a value with no edit around it once the mutex
+  // is released. On the audio side it is SetParamFromAudio. Values that are not finite
+  // change nothing.
   void SetParamFromPlugIn(int index, double normalized);
+  // A value the audio side sets (tempo sync does): the record takes it, the units follow at
+  // once, and the host is sent it when the binding ends its block (SendAudioParamsToHost).
+  // Only on the audio side (OnAudioSide()); takes no lock.
+  void SetParamFromAudio(int index, double normalized);
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches
@@ -195,9 +205,10 @@ public:
 
   // Parameters and identity.
   // A value a host sent for one parameter (automation, its own parameter view): the record
-  // takes it, the editor's controls follow, and the plug-in maps it into its units. Both
-  // bindings use this one path; the caller holds the plug mutex. Values that are not
-  // finite change nothing.
+  // takes it, the editor's controls follow, and the plug-in maps it into its units: at
+  // once on the audio side (a VST 3 block's own changes), else through a hand-over that
+  // the next block applies. Any thread; it takes no lock and never waits for a block.
+  // Values that are not finite change nothing.
   void SetParamFromHost(int index, double value, bool normalized);
   ParamRecord* GetParam(int index) const;
   int NParams() const { return params_.GetCount(); }
@@ -220,8 +231,8 @@ public:
   bool HasStateChunks() const { return stateChunks_; }
   bool IsInstrument() const { return isInstrument_; }
   bool DoesMidi() const { return doesMidi_; }
-  bool IsBypassed() const { return isBypassed_; }
-  void SetBypassed(bool bypassed) { isBypassed_ = bypassed; }
+  bool IsBypassed() const { return isBypassed_.load(std::memory_order_relaxed); }
+  void SetBypassed(bool bypassed) { isBypassed_.store(bypassed, std::memory_order_relaxed); }
   void SetSampleRateField(double sampleRate) { sampleRate_ = sampleRate; }
   void SetHost(int32_t hostCode, int32_t hostVersion) { hostCode_ = hostCode; hostVersion_ = hostVersion; }
   void SetProductName(const char* name);
@@ -283,12 +294,101 @@ public:
   // The bindings create the latency delay line when the plug-in has inputs.
   void CreateLatencyDelay();
 
+  // ---- The audio side and the threads that hand over to it.
+  //
+  // The units belong to the audio side: the audio thread while it runs a block, or
+  // another thread that holds the audio gate while no block runs. Other threads hand
+  // over what the units must take (HandOver), and the next block applies it first, in
+  // the order it was made; while audio is stopped the hand-over is applied at once.
+
+  // Held by the audio thread for one host call (the bindings' process callbacks): it
+  // enters the gate without waiting and applies what was handed over since the last
+  // block. When another thread holds the gate (a host that processes while it resets the
+  // plug-in), the block must not run: the scope is false.
+  class AudioBlock
+  {
+  public:
+    explicit AudioBlock(IEffectBase& plug);
+    ~AudioBlock();
+    AudioBlock(const AudioBlock&) = delete;
+    AudioBlock& operator=(const AudioBlock&) = delete;
+    explicit operator bool() const { return entered_; }
+
+  private:
+    IEffectBase& plug_;
+    bool entered_ = false;
+  };
+  // Held by a thread that is not the audio thread while it changes what a block reads
+  // directly (sample rate, block size, buses, a reset): it waits for a block in progress
+  // to end, applies what was handed over, and keeps blocks out until it ends. Nests.
+  class AudioSideScope
+  {
+  public:
+    explicit AudioSideScope(IEffectBase& plug);
+    ~AudioSideScope();
+    AudioSideScope(const AudioSideScope&) = delete;
+    AudioSideScope& operator=(const AudioSideScope&) = delete;
+
+  private:
+    IEffectBase& plug_;
+    bool entered_ = false;
+  };
+  // Commands handed over inside this scope reach the audio side together, in one block.
+  // The plug mutex is held. Nests.
+  class HandOverBatch
+  {
+  public:
+    explicit HandOverBatch(IEffectBase& plug);
+    ~HandOverBatch();
+    HandOverBatch(const HandOverBatch&) = delete;
+    HandOverBatch& operator=(const HandOverBatch&) = delete;
+
+  private:
+    IEffectBase& plug_;
+  };
+
+  // Whether the calling thread is on the audio side of this plug-in now.
+  bool OnAudioSide() const;
+  // A command for the audio side, with what it carries (object, when it owns something).
+  // On the audio side it is applied at once; in a batch it joins the batch. The plug
+  // mutex is held (except on the audio side).
+  void HandOver(AudioCommand command, std::unique_ptr<HandOverObject> object = nullptr);
+  // The same for a command that carries nothing, from any thread without the plug mutex.
+  void HandOverFromAnyThread(const AudioCommand& command);
+  // The host stopped audio (deactivation): hand-overs are applied at once until the next
+  // block runs.
+  void AudioStopped() { audioRunning_.store(false, std::memory_order_release); }
+  bool AudioRunning() const { return audioRunning_.load(std::memory_order_acquire); }
+  // The parameters whose records changed without the plug mutex (the host's automation,
+  // the audio side's own values) since the last call, one bit each: the plug-in's own
+  // mirrors of them follow under the mutex.
+  uint64_t TakeParamsChangedWithoutMutex()
+  {
+    return paramsChangedWithoutMutex_.exchange(0, std::memory_order_acq_rel);
+  }
+  // The values the audio side set (SetParamFromAudio) to the host: the binding calls it in
+  // its process call, on the audio thread.
+  void SendAudioParamsToHost();
+
 protected:
   void DeleteGraphics();
+  // The audio side takes a parameter's plain value into the units.
+  virtual void ApplyParamOnAudio(int, double) {}
+  // The audio side applies a command of the plug-in's own kind.
+  virtual void ApplyPlugInCommand(const AudioCommand&) {}
 
 private:
   template <class Sample>
   void ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames);
+  // Whoever holds the gate: applies every command ready, in order.
+  void DrainHandOvers();
+  void ApplyCommand(const AudioCommand& command);
+  // Into the queue (after the objects the audio side took were freed); applied at once
+  // while audio is stopped.
+  void PushHandOver(AudioCommand command, std::unique_ptr<HandOverObject> object);
+  void PushCommand(const AudioCommand& command);
+  void ApplyAtOnceWhileStopped();
+  void MarkParamChangedWithoutMutex(int index);
   void ZeroHostOutputs(double** hostOut, int frames, int offset);
   void ZeroHostOutputs(float** hostOut, int frames, int offset);
   int NConnectedOutputs() const;
@@ -310,7 +410,7 @@ private:
   bool stateChunks_;
   bool isInstrument_;
   bool doesMidi_;
-  bool isBypassed_;
+  std::atomic<bool> isBypassed_;
   int32_t currentPreset_;
   double sampleRate_;
   int32_t blockSize_;
@@ -335,6 +435,19 @@ private:
   std::atomic<bool> allStale_{false};
   // The parameter of the editor's open edit, -1 when none is open (window thread only).
   int editorEdit_ = -1;
+
+  // The hand-overs. The queue's one consumer is whoever holds the gate.
+  AudioGate audioGate_;
+  std::atomic<bool> audioRunning_{false};
+  HandOverQueue<AudioCommand, 1024> handOvers_;
+  // What queued commands carry, freed once taken (plug mutex held).
+  std::vector<std::unique_ptr<HandOverObject>> inFlight_;
+  // The batch being gathered and how deeply batches nest (plug mutex held).
+  std::unique_ptr<CommandBatch> batch_;
+  int batchDepth_ = 0;
+  static_assert(kNumParams <= 64, "one bit per parameter");
+  std::atomic<uint64_t> paramsChangedWithoutMutex_{0};
+  std::atomic<uint64_t> audioParamsForHost_{0};
 };
 
 // The framework's trace hook: it records nothing.

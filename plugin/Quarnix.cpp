@@ -22,6 +22,9 @@ Quarnix::Quarnix()
   InitUnitsAndReservedParams();
   MakeFactoryPresets();
   InitAllParams(*this, currentProgram);
+  // What the editor shows of the units, as they start.
+  for (int index : {kParamInputMode, kParamFilterCutoff, kParamFilterTransition, kParamRingModWaveform})
+    PublishReadouts(index);
   // The editor exists from the start, closed, whenever the platform has a graphics
   // object; the host only opens and closes its window.
   BuildEditor();
@@ -42,7 +45,6 @@ void Quarnix::InitUnitsAndReservedParams()
   audioStage.distortion.Init();
   currentProgram.Reset();
   peakResetRequest.store(false, std::memory_order_relaxed);
-  pendingCurveAction.store(kCurveActionNone, std::memory_order_relaxed);
 
   filterUnit.saturator.SelectCurve(curveProvider);
   filterUnit.saturator.threshold = FilterUnit::kDriveThreshold;
@@ -88,24 +90,18 @@ void Quarnix::MakeFactoryPresets()
 
 void Quarnix::OnActivate(bool active)
 {
-  {
-    // A barrier: an audio block in progress finishes first.
-    MutexLock lock(GetMutex());
-  }
   audioActive.store(active, std::memory_order_relaxed);
   if (!active)
   {
-    // A request handed to the audio block just before it stopped would wait for the next
-    // activation: it is carried out now instead.
-    const int32_t action = pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
-    if (action != kCurveActionNone)
-      ApplyCurveAction(action);
+    // What was handed over and not yet taken is applied now, after a block in progress;
+    // from here on hand-overs are applied at once.
+    AudioStopped();
+    AudioSideScope audioSide(*this);
+    return;
   }
-  if (active)
-  {
-    UpdateTempoSync();
-    MarkEditorStale(kStaleHostInfo);
-  }
+  // The phaser's tempo sync follows the host's tempo from the first block on.
+  tempoResync.store(true, std::memory_order_relaxed);
+  MarkEditorStale(kStaleHostInfo);
 }
 
 void Quarnix::OnEditorOpen()
@@ -137,6 +133,7 @@ EditorTab Quarnix::VisibleTab() const
 void Quarnix::SetVisibleTab(EditorTab tab)
 {
   MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
+  // The audio block reads the field without the mutex, atomically.
   std::atomic_ref<double>(config.VisibleTab).store(static_cast<double>(tab), std::memory_order_relaxed);
 }
 

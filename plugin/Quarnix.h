@@ -109,8 +109,23 @@ public:
   // A stale parameter's read-outs, then its bound controls (window thread, plug mutex held).
   void RefreshParamDisplay(int index) override;
 
-  // Translates the parameter's value into the unit inputs, then refreshes its read-outs.
+  // The parameter's record changed (plug mutex held): the preview stage takes its value
+  // at once, the units through a hand-over, and its read-outs follow.
   void ApplyParameter(int index);
+  // The plug-in's own hand-overs.
+  enum CommandKind : int32_t
+  {
+    // data: a DistortionCurve the audio stage's current curve becomes a copy of.
+    kCommandCurve = kCommandPlugIn,
+    // value: the curve type the audio stage selects (a program file keeps the type shown).
+    kCommandCurveType,
+  };
+  // The preview stage's current curve to the audio stage (plug mutex held, or the audio
+  // side).
+  void HandOverCurve();
+  // The preview stage follows the parameters whose records changed without the plug mutex
+  // (host automation, tempo sync); the plug mutex is held.
+  void SyncPreview();
   // Any thread: the parameter's read-outs and controls follow at the editor's next tick.
   void UpdateParamDisplay(int index);
 
@@ -162,9 +177,6 @@ public:
   // The curve displays that a parameter's change refreshes (distortion and shaper
   // settings); any thread.
   void UpdateCurvePreviews(int index);
-  // The audio block's hand-over of a stroke: resamples the draw area's columns when the
-  // draw area holds a stroke nobody took yet.
-  void TakeDrawnCurve();
   void RestoreUiState();
   void UpdateZoomText();
 
@@ -255,9 +267,20 @@ public:
   const Halvaren::DistortionStage& AudioStage() const { return audioStage; }
   const Halvaren::DistortionStage& PreviewStage() const { return previewStage; }
 
+  // What the editor shows of the units, published by the audio side when it applies a
+  // parameter: the read-outs never read the units themselves.
+  struct UnitReadouts
+  {
+    std::atomic<int32_t> channelMode{0};
+    std::atomic<int32_t> filterTypes[2] = {};
+    std::atomic<int32_t> transitionSpeed{0};
+    std::atomic<int32_t> ringWaveform{0};
+    std::atomic<double> filterCutoffHz{0.0};
+  };
+  UnitReadouts readouts;
+
   // Hand-offs between the editor's thread and the audio thread: single values, read and
   // written without a lock.
-  std::atomic<int32_t> pendingCurveAction{Halvaren::kCurveActionNone};
   std::atomic<bool> peakResetRequest{false};
   std::atomic<bool> scopeFrozen{false};
   std::atomic<double> peakLeft{0.0};
@@ -265,7 +288,19 @@ public:
   std::atomic<bool> audioActive{false};
   std::atomic<uint32_t> staleEditorParts{0};
 
+protected:
+  void ApplyParamOnAudio(int index, double value) override;
+  void ApplyPlugInCommand(const AudioCommand& command) override;
+
 private:
+  // Which stage of the two a parameter's value goes to, for the settings both have.
+  enum class ParamTarget
+  {
+    kPreview,
+    kAudio,
+  };
+  void ApplyParameterTo(int index, double value, ParamTarget target);
+  void PublishReadouts(int index);
   void InitUnitsAndReservedParams();
   void MakeFactoryPresets();
   // The effect units from the filters to the output saturator, on the work buffer.
@@ -331,6 +366,9 @@ public:
   // Frames the last block wrote into dryBuffer and workBuffer; beyond them both hold zeros.
   int32_t workFrames = 0;
   double lastTempo = 120.0;
+  // The phaser's tempo sync follows the host's tempo again at the next block (after an
+  // activation).
+  std::atomic<bool> tempoResync{false};
   Halvaren::PlugConfig config;
 
   // ---- The editor. Everything below stays empty or null when no graphics object could

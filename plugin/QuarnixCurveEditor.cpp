@@ -68,6 +68,7 @@ void Quarnix::ApplyCurveDisplay()
     // The preview stage's curve and smoothing are shared with parameter changes and
     // curve actions of other threads.
     MutexLock lock(GetMutex());
+    SyncPreview();
     if (parts & kCurveDisplayShaperPreview)
       previewStage.RenderShaperPreview(shaperValues, shapedSine);
     if (parts & kCurveDisplayCurvePreview)
@@ -134,15 +135,12 @@ void Quarnix::ApplyCurveAction(int32_t code)
 {
   if (code < kCurveActionRestore || code > kCurveActionResetLinear)
     return;
-  if (IsActive())
   {
-    // The next audio block applies it; a later request before that block replaces it.
-    pendingCurveAction.store(code, std::memory_order_relaxed);
-    return;
-  }
-  {
+    // Worked out on the preview stage; the audio side takes the finished curve.
     MutexLock lock(GetMutex());
-    ApplyCurveActionToBoth(previewStage.distortion, audioStage.distortion, code);
+    SyncPreview();
+    previewStage.distortion.ApplyCurveAction(code);
+    HandOverCurve();
   }
   UpdateCurveDisplay();
 }
@@ -162,25 +160,17 @@ void Quarnix::ResampleDrawnCurve()
   double points[kCurvePoints];
   ResampleColumns(columns, n, points, kCurvePoints);
   {
-    // Re-entered by the audio block, which holds it already; taken by the editor's own
-    // draw while audio is not running.
     MutexLock lock(GetMutex());
-    for (DistortionStage* stage : {&previewStage, &audioStage})
-      if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
-      {
-        const int count = std::min<int>(curve->pointCount, kCurvePoints);
-        std::copy(points, points + count, curve->current.data);
-      }
+    SyncPreview();
+    if (DistortionCurve* curve = previewStage.distortion.GetCurrentCurve())
+    {
+      const int count = std::min<int>(curve->pointCount, kCurvePoints);
+      std::copy(points, points + count, curve->current.data);
+    }
+    HandOverCurve();
   }
   // The columns already show the stroke; only the previews follow.
   RequestCurveDisplay(kCurveDisplayCurvePreview, -1);
-}
-
-void Quarnix::TakeDrawnCurve()
-{
-  // The flag is cleared by whoever takes the stroke: this block or the editor's draw.
-  if (curveEditor && curveEditor->TakeDrawn())
-    ResampleDrawnCurve();
 }
 
 bool Quarnix::IsActive()

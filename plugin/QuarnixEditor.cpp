@@ -170,7 +170,8 @@ void Quarnix::ShowParamReadout(int index)
     if (IControl* control = channelModeSwitch)
     {
       static const char* const kModes[] = {"Stereo", "Inverse Stereo", "Mono Mix (L+R)", "Mono L/L", "Mono R/R"};
-      std::snprintf(text, sizeof(text), "Input Channel Mode: %s", NameOf(kModes, 5, inputStage.channelMode));
+      std::snprintf(text, sizeof(text), "Input Channel Mode: %s",
+                    NameOf(kModes, 5, readouts.channelMode.load(std::memory_order_relaxed)));
       control->SetTooltip(text);
     }
     break;
@@ -180,10 +181,7 @@ void Quarnix::ShowParamReadout(int index)
     break;
   case kParamFilterCutoff:
   {
-    double hz = 0.0;
-    if (const Dsp::Filter* filter = filterUnit.currentA)
-      if (const int i = filter->findParamIndex(Dsp::Frequency); i >= 0)
-        hz = filter->params()[size_t(i)];
+    const double hz = readouts.filterCutoffHz.load(std::memory_order_relaxed);
     std::snprintf(text, sizeof(text), "%.1lfHz", hz);
     ShowText(cutoffText, text);
     break;
@@ -195,13 +193,13 @@ void Quarnix::ShowParamReadout(int index)
   case kParamFilterTransition:
   {
     static const char* const kSpeeds[] = {"Slow", "Medium", "Fast"};
-    ShowText(transitionText, NameOf(kSpeeds, 3, filterUnit.speed));
+    ShowText(transitionText, NameOf(kSpeeds, 3, readouts.transitionSpeed.load(std::memory_order_relaxed)));
     break;
   }
   case kParamRingModWaveform:
   {
     static const char* const kForms[] = {"Sine", "Pulse", "Saw", "Sine2", "Sine3"};
-    ShowText(ringWaveformText, NameOf(kForms, 5, ringModulator.waveform));
+    ShowText(ringWaveformText, NameOf(kForms, 5, readouts.ringWaveform.load(std::memory_order_relaxed)));
     break;
   }
   case kParamPhaserTempoSync:
@@ -430,11 +428,12 @@ void Quarnix::ShowTestTab()
 void Quarnix::TakeEditorView()
 {
   EditorView view;
-  // Values copied, nothing formatted: the audio thread waits no longer than that. Taken
-  // when free, so that the audio thread never queues behind a preempted window thread.
-  GetMutex().EnterWhenFree();
-  view.filterTypes[0] = filterUnit.typeA;
-  view.filterTypes[1] = filterUnit.typeB;
+  // Values copied, nothing formatted: a host thread loading a state waits no longer
+  // than that. The audio thread never takes the mutex.
+  GetMutex().Enter();
+  SyncPreview();
+  view.filterTypes[0] = readouts.filterTypes[0].load(std::memory_order_relaxed);
+  view.filterTypes[1] = readouts.filterTypes[1].load(std::memory_order_relaxed);
   view.curveType = previewStage.distortion.curveType;
   view.presetIndex = GetCurrentPresetIdx();
   if (const PresetRecord* preset = GetPreset(view.presetIndex))

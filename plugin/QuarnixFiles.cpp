@@ -43,9 +43,12 @@ bool Quarnix::SaveProgram(const char* path)
     PlugConfig section;
     {
       MutexLock lock(GetMutex());
+      SyncPreview();
       const PresetRecord* preset = GetPreset(GetCurrentPresetIdx());
       program.name = preset != nullptr ? preset->presetName : "";
-      program.params = currentProgram;
+      // The records hold what the units were given: the program block is made of them.
+      for (int id = 0; id <= kParamOversampling; ++id)
+        program.params.Set(id, GetParam(id)->Value());
       if (const DistortionCurve* current = previewStage.distortion.GetCurrentCurve())
         curve.assign(current->current.data, current->current.data + current->pointCount);
       // The section names the program file chosen before this one.
@@ -72,21 +75,24 @@ bool Quarnix::LoadProgram(const char* path)
   if (!ReadProgramFile(source.c_str(), file))
     return false;
   MutexLock lock(GetMutex());
-  currentProgram = file.program.params;
-  for (int id = 0; id < kNumParamsTotal; ++id)
   {
-    const double v = file.program.GetValue(id);
-    if (ParamRecord* param = GetParam(id))
-      param->SetNormalized(v);
-    ApplyParameter(id);
-  }
-  // Both stages take the same points, so they stay identical.
-  if (!file.curve.empty())
-  {
-    for (DistortionStage* stage : {&previewStage, &audioStage})
-      if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
+    // The audio side takes the program whole, in one block.
+    HandOverBatch batch(*this);
+    for (int id = 0; id < kNumParamsTotal; ++id)
+    {
+      const double v = file.program.GetValue(id);
+      if (ParamRecord* param = GetParam(id))
+        param->SetNormalized(v);
+      ApplyParameter(id);
+    }
+    // The audio stage takes a copy of the preview's points, so the two stay identical.
+    if (!file.curve.empty())
+    {
+      if (DistortionCurve* curve = previewStage.distortion.GetCurrentCurve())
         curve->AssignValues(file.curve);
-    UpdateCurveDisplay();
+      HandOverCurve();
+      UpdateCurveDisplay();
+    }
   }
   // The preset takes the program's name and its state once the values and the curve
   // are in place, so that recalling it gives the loaded program.
@@ -123,12 +129,13 @@ bool ImportCurveFile(Quarnix& plug, const GrowString& path, Extensions extension
   bool imported = read(file.c_str(), points);
   {
     MutexLock lock(plug.GetMutex());
+    plug.SyncPreview();
     DistortionCurve* curve = plug.previewStage.distortion.GetCurrentCurve();
     imported = imported && curve != nullptr && points.size() == static_cast<size_t>(curve->pointCount);
     if (imported)
     {
       curve->AssignValues(points);
-      plug.audioStage.distortion.CopyCurveFrom(plug.previewStage.distortion);
+      plug.HandOverCurve();
       RememberCurveFile(plug, file);
     }
   }
@@ -148,6 +155,7 @@ bool ExportCurveFile(Quarnix& plug, const GrowString& path, Extensions extension
   bool haveCurve = false;
   {
     MutexLock lock(plug.GetMutex());
+    plug.SyncPreview();
     if (const DistortionCurve* curve = plug.previewStage.distortion.GetCurrentCurve())
     {
       copy.CopyFrom(*curve);

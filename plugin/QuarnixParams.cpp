@@ -37,13 +37,70 @@ void Quarnix::ApplyParameter(int index)
   if (!param)
     return;
   const double v = param->Value();
-  if (index >= 0 && index < kParamOversampling)
+  ApplyParameterTo(index, v, ParamTarget::kPreview);
+  HandOver({kCommandParam, index, v});
+  UpdateParamDisplay(index);
+}
+
+void Quarnix::ApplyParamOnAudio(int index, double value)
+{
+  ApplyParameterTo(index, value, ParamTarget::kAudio);
+  PublishReadouts(index);
+  UpdateParamDisplay(index);
+}
+
+void Quarnix::SyncPreview()
+{
+  uint64_t changed = TakeParamsChangedWithoutMutex();
+  for (int i = 0; changed != 0; ++i, changed >>= 1)
+    if (changed & 1)
+      if (const ParamRecord* param = GetParam(i))
+        ApplyParameterTo(i, param->Value(), ParamTarget::kPreview);
+}
+
+void Quarnix::PublishReadouts(int index)
+{
+  switch (index)
+  {
+  case kParamInputMode:
+    readouts.channelMode.store(inputStage.channelMode, std::memory_order_relaxed);
+    break;
+  case kParamFilterCutoff:
+  case kParamFilter1Type:
+  case kParamFilter2Type:
+  {
+    double hz = 0.0;
+    if (const Dsp::Filter* filter = filterUnit.currentA)
+      if (const int i = filter->findParamIndex(Dsp::Frequency); i >= 0)
+        hz = filter->params()[size_t(i)];
+    readouts.filterCutoffHz.store(hz, std::memory_order_relaxed);
+    readouts.filterTypes[0].store(filterUnit.typeA, std::memory_order_relaxed);
+    readouts.filterTypes[1].store(filterUnit.typeB, std::memory_order_relaxed);
+    break;
+  }
+  case kParamFilterTransition:
+    readouts.transitionSpeed.store(filterUnit.speed, std::memory_order_relaxed);
+    break;
+  case kParamRingModWaveform:
+    readouts.ringWaveform.store(ringModulator.waveform, std::memory_order_relaxed);
+    break;
+  default:
+    break;
+  }
+}
+
+void Quarnix::ApplyParameterTo(int index, double v, ParamTarget target)
+{
+  // The preview stage is the editor's copy of the distortion stage: it takes only the
+  // distortion stage's settings. Everything else belongs to the audio side.
+  const bool audio = target == ParamTarget::kAudio;
+  if (audio && index >= 0 && index < kParamOversampling)
     currentProgram.Set(index, v);
 
-  auto bothStages = [&](auto&& apply) {
-    apply(previewStage);
-    apply(audioStage);
-  };
+  auto distortionStage = [&](auto&& apply) { apply(audio ? audioStage : previewStage); };
+
+  if (!audio && !(index >= kParamSampleRateReduction && index <= kParamShaperPolarity))
+    return;
 
   switch (index)
   {
@@ -109,43 +166,43 @@ void Quarnix::ApplyParameter(int index)
     UpdateTempoSync();
     break;
   case kParamSampleRateReduction:
-    bothStages([&](DistortionStage& s) { s.sampleRateReducer.ratio = v * v * v; });
+    distortionStage([&](DistortionStage& s) { s.sampleRateReducer.ratio = v * v * v; });
     break;
   case kParamBitQuantization:
-    bothStages([&](DistortionStage& s) { s.bitReducer.SetQuantization(v); });
+    distortionStage([&](DistortionStage& s) { s.bitReducer.SetQuantization(v); });
     break;
   case kParamGateLevel:
-    bothStages([&](DistortionStage& s) { s.noiseGate.SetLevel(v); });
+    distortionStage([&](DistortionStage& s) { s.noiseGate.SetLevel(v); });
     break;
   case kParamDistortionAmount:
-    bothStages([&](DistortionStage& s) { s.distortion.amount = v; });
+    distortionStage([&](DistortionStage& s) { s.distortion.amount = v; });
     break;
   case kParamDistortionType:
-    bothStages([&](DistortionStage& s) { s.distortion.SetCurveType(v); });
+    distortionStage([&](DistortionStage& s) { s.distortion.SetCurveType(v); });
     break;
   case kParamDistortionMode:
-    bothStages([&](DistortionStage& s) { s.distortion.SetMode(SteppedIndex(v, 2)); });
+    distortionStage([&](DistortionStage& s) { s.distortion.SetMode(SteppedIndex(v, 2)); });
     break;
   case kParamDistortionInterpolation:
-    bothStages([&](DistortionStage& s) { s.distortion.SetInterpolation(v); });
+    distortionStage([&](DistortionStage& s) { s.distortion.SetInterpolation(v); });
     break;
   case kParamDistortionOnOff:
-    bothStages([&](DistortionStage& s) { s.SetUnitOn(v != 0.0); });
+    distortionStage([&](DistortionStage& s) { s.SetUnitOn(v != 0.0); });
     break;
   case kParamShaperAmount:
-    bothStages([&](DistortionStage& s) { s.dynShaper.SetAmount(v); });
+    distortionStage([&](DistortionStage& s) { s.dynShaper.SetAmount(v); });
     break;
   case kParamShaperInvert:
-    bothStages([&](DistortionStage& s) { s.dynShaper.SetInvert(v); });
+    distortionStage([&](DistortionStage& s) { s.dynShaper.SetInvert(v); });
     break;
   case kParamShaperWaveform:
-    bothStages([&](DistortionStage& s) { s.dynShaper.SetWaveform(v); });
+    distortionStage([&](DistortionStage& s) { s.dynShaper.SetWaveform(v); });
     break;
   case kParamShaperMode:
-    bothStages([&](DistortionStage& s) { s.dynShaper.SetMode(v); });
+    distortionStage([&](DistortionStage& s) { s.dynShaper.SetMode(v); });
     break;
   case kParamShaperPolarity:
-    bothStages([&](DistortionStage& s) { s.dynShaper.SetPolarity(v); });
+    distortionStage([&](DistortionStage& s) { s.dynShaper.SetPolarity(v); });
     break;
   case kParamEqBass:
     equalizer.SetLowControl(v);
@@ -173,5 +230,4 @@ void Quarnix::ApplyParameter(int index)
     // oversampling and reserved parameters drive nothing.
     break;
   }
-  UpdateParamDisplay(index);
 }

@@ -257,7 +257,9 @@ void RunSettledEnd(const SettledEnd& end, int count, double (&peaks)[2])
 
 void Quarnix::Reset()
 {
+  // The preview stage under the plug mutex, the units with no block running.
   MutexLock lock(GetMutex());
+  AudioSideScope audioSide(*this);
   const double fs = GetSampleRate();
   const int n = GetBlockSize();
   const int oversampled = n * 8;
@@ -305,6 +307,9 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 {
   if (frames <= 0)
     return;
+  // After an activation the tempo sync follows the host's tempo before the first block.
+  if (tempoResync.load(std::memory_order_relaxed) && tempoResync.exchange(false, std::memory_order_relaxed))
+    UpdateTempoSync();
   // The plug-in base hands over at most its block size, and the reset the bindings run
   // after every change of that size sized these buffers for it (they only grow). A caller
   // that bypasses the base, or a size changed without a reset, can still pass a longer
@@ -341,16 +346,6 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     {
       TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
       TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
-    }
-
-    // A plain read first: the exchange, a locked operation, only when there is a request.
-    const int32_t action = pendingCurveAction.load(std::memory_order_relaxed) == kCurveActionNone
-                             ? kCurveActionNone
-                             : pendingCurveAction.exchange(kCurveActionNone, std::memory_order_relaxed);
-    if (action != kCurveActionNone)
-    {
-      ApplyCurveActionToBoth(previewStage.distortion, audioStage.distortion, action);
-      UpdateCurveDisplay();
     }
 
     // The input stage runs on the work buffer; its result is what the outputs hold when
@@ -413,8 +408,6 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     default:
       break;
     }
-
-    TakeDrawnCurve();
 
     const double hostTempo = GetTempo();
     if (std::isfinite(hostTempo) && hostTempo > 0.0 && hostTempo != lastTempo)
@@ -565,5 +558,5 @@ void Quarnix::UpdateTempoSync()
     return;
   const double rate = hostTempo * factor / 60.0 / 20.0;
   currentProgram.phaserRate.value = rate;
-  SetParamFromPlugIn(kParamPhaserRate, rate);
+  SetParamFromAudio(kParamPhaserRate, rate);
 }

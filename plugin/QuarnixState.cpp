@@ -26,6 +26,7 @@ constexpr int32_t kValueCount = kCurvePoints + kNumParamsTotal;  // 575
 bool Quarnix::SerializeState(StateChunk& chunk)
 {
   MutexLock lock(GetMutex());
+  SyncPreview();
   config.AppendToState(chunk);
   chunk.PutInt(kValueCount);
   const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve();
@@ -103,12 +104,14 @@ int Quarnix::UnserializeState(const StateChunk& chunk, int position)
     chunk.GetDouble(&points[i], position + kCurveOffset + 8 * i);
 
   config.ReadFromState(chunk, position);
+  // The audio side takes the values and the curve together, in one block.
+  HandOverBatch batch(*this);
   // The parameters select the curve type; the chunk's points then go into whichever
   // curve is current, so a drawn curve survives whatever type the state names.
   const int next = UnserializeParams(chunk, position + kParamsOffset);
-  for (DistortionStage* stage : {&previewStage, &audioStage})
-    if (DistortionCurve* curve = stage->distortion.GetCurrentCurve())
-      curve->SetValues(points);
+  if (DistortionCurve* curve = previewStage.distortion.GetCurrentCurve())
+    curve->SetValues(points);
+  HandOverCurve();
   UpdateCurveDisplay();
   // Hosts read states on any thread: the editor shows the restored tab and scope
   // settings at its next tick.
@@ -122,6 +125,7 @@ int Quarnix::UnserializeState(const StateChunk& chunk, int position)
 bool Quarnix::CompareState(const double* data, int position)
 {
   MutexLock lock(GetMutex());
+  SyncPreview();
   const DistortionCurve* curve = previewStage.distortion.GetCurrentCurve();
   const double* stateCurve = data + position + kCurveOffset / 8;
   for (int i = 0; i < kCurvePoints; ++i)
@@ -131,4 +135,49 @@ bool Quarnix::CompareState(const double* data, int position)
       return false;
   }
   return IEffectBase::CompareState(data, position + kParamsOffset / 8);
+}
+
+namespace
+{
+// A copy of a curve for the audio side, made off the audio thread.
+struct CurveCopy : HandOverObject
+{
+  DistortionCurve curve;
+};
+} // namespace
+
+void Quarnix::HandOverCurve()
+{
+  const DistortionCurve* current = previewStage.distortion.GetCurrentCurve();
+  if (!current)
+    return;
+  AudioCommand command{kCommandCurve};
+  if (OnAudioSide())
+  {
+    command.data = current;
+    HandOver(command);
+    return;
+  }
+  auto copy = std::make_unique<CurveCopy>();
+  copy->curve.CopyFrom(*current);
+  command.data = &copy->curve;
+  HandOver(command, std::move(copy));
+}
+
+void Quarnix::ApplyPlugInCommand(const AudioCommand& command)
+{
+  switch (command.kind)
+  {
+  case kCommandCurve:
+    // The stages select their curves alike, and a copy of the same size allocates nothing.
+    if (DistortionCurve* curve = audioStage.distortion.GetCurrentCurve())
+      if (const auto* source = static_cast<const DistortionCurve*>(command.data); source && source != curve)
+        curve->CopyFrom(*source);
+    break;
+  case kCommandCurveType:
+    audioStage.distortion.SetCurveType(command.value);
+    break;
+  default:
+    break;
+  }
 }

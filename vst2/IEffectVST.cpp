@@ -80,12 +80,13 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return 0;
-  // Opening and closing the editor makes and destroys windows: not while the audio
-  // callbacks wait (the editor takes the lock itself where it reads the plug-in). The chunk
-  // code takes the lock itself, only to read or apply a state: copying chunk bytes to or
-  // from the host never keeps an audio block waiting.
-  const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effGetChunk ||
-                        opcode == effSetChunk;
+  // The editor's calls run without the lock: the editor takes it itself where it reads
+  // the plug-in, and a menu open inside effEditIdle keeps no other thread waiting. The
+  // chunk code takes the lock itself, only to read or apply a state, so copying chunk
+  // bytes to or from the host keeps no other thread waiting. The audio callbacks never
+  // take the lock.
+  const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle ||
+                        opcode == effEditGetRect || opcode == effGetChunk || opcode == effSetChunk;
   MutexLock lock(unlocked ? nullptr : &plug->GetMutex());
   if (opcode == effClose)
   {
@@ -130,6 +131,7 @@ std::optional<VstIntPtr> IEffectVST::DispatchSetup(VstInt32 opcode,
     // A rate that is not a positive number would reach every filter design.
     if (std::isfinite(opt) && opt > 0.0f)
     {
+      AudioSideScope audioSide(*this);
       SetSampleRateField(static_cast<double>(opt));
       Reset();
     }
@@ -158,9 +160,12 @@ std::optional<VstIntPtr> IEffectVST::DispatchSetup(VstInt32 opcode,
   case effGetOutputProperties:
     return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
   case effSetSpeakerArrangement:
+  {
+    AudioSideScope audioSide(*this);
     ConnectByArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value), true);
     ConnectByArrangement(static_cast<const VstSpeakerArrangement*>(ptr), false);
     return 1;
+  }
   case effGetSpeakerArrangement:
     if (value)
       *reinterpret_cast<VstSpeakerArrangement**>(value) = &inputArrangement_;

@@ -115,6 +115,18 @@ private:
   void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
   bool HostBuffersUsable(float** inputs, float** outputs) const;
   bool HostBuffersUsable(double** inputs, double** outputs) const;
+  // A replacing block that must not run (another thread is resetting the plug-in) is
+  // silence.
+  template <class Sample>
+  void SilenceHostOutputs(Sample** outputs, VstInt32 frames) const
+  {
+    if (!outputs || frames <= 0)
+      return;
+    for (int c = 0; c < NOutChannels(); ++c)
+      if (outputs[c])
+        for (VstInt32 i = 0; i < frames; ++i)
+          outputs[c][i] = Sample(0);
+  }
 
   // Members in construction order: the effect record is filled in from the fields above it.
   ERect editRect_{};

@@ -85,6 +85,8 @@ bool IEffectVST::SendSysExToHost(const SysExMessage& message)
 
 void IEffectVST::SetBlockSize(int frames)
 {
+  // The float copy is replaced too: never while a block runs.
+  AudioSideScope audioSide(*this);
   IEffectBase::SetBlockSize(frames);
   // The block size is held to kMaxBlockSize, so the float copy of a piece stays small.
   accumulateScratch_.Resize(GetBlockSize() * NOutChannels() * static_cast<int32_t>(sizeof(float)), true);
@@ -177,8 +179,13 @@ void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, Vs
   DenormalScope denormals;
   if (IEffectVST* plug = EffectOf(effect))
   {
-    MutexLock lock(plug->GetMutex());
+    // No lock: the block applies what other threads handed over. A block that finds
+    // another thread resetting the plug-in adds nothing.
+    AudioBlock block(*plug);
+    if (!block)
+      return;
     plug->ProcessFloat(inputs, outputs, frames, true);
+    plug->SendAudioParamsToHost();
   }
 }
 
@@ -187,8 +194,14 @@ void IEffectVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** ou
   DenormalScope denormals;
   if (IEffectVST* plug = EffectOf(effect))
   {
-    MutexLock lock(plug->GetMutex());
+    AudioBlock block(*plug);
+    if (!block)
+    {
+      plug->SilenceHostOutputs(outputs, frames);
+      return;
+    }
     plug->ProcessFloat(inputs, outputs, frames, false);
+    plug->SendAudioParamsToHost();
   }
 }
 
@@ -198,10 +211,16 @@ void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, dou
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return;
-  MutexLock lock(plug->GetMutex());
+  AudioBlock block(*plug);
+  if (!block)
+  {
+    plug->SilenceHostOutputs(outputs, frames);
+    return;
+  }
   if (frames <= 0 || !plug->HostBuffersUsable(inputs, outputs))
     return;
   if (plug->DoesMidi())
     plug->CallHost(audioMasterWantMidi);
   plug->ProcessHostBlock(inputs, outputs, frames);
+  plug->SendAudioParamsToHost();
 }

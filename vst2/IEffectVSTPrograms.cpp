@@ -132,7 +132,8 @@ float IEffectVST::VSTGetParameter(AEffect* effect, VstInt32 index)
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return 0.0f;
-  MutexLock lock(plug->GetMutex());
+  // The records are read and written atomically: no lock, so a host that automates from
+  // its audio thread never waits for another thread.
   const ParamRecord* p = index >= 0 && index < plug->NParams() ? plug->GetParam(index) : nullptr;
   return p ? static_cast<float>(p->GetNormalized()) : 0.0f;
 }
@@ -142,7 +143,6 @@ void IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value)
   IEffectVST* plug = EffectOf(effect);
   if (!plug)
     return;
-  MutexLock lock(plug->GetMutex());
   if (index < 0 || index >= plug->NParams() || !std::isfinite(value))
     return;
   try

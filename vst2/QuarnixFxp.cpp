@@ -67,14 +67,15 @@ bool LoadFxp(Quarnix& plug, const char* path)
     std::copy(bytes.begin(), bytes.end(), chunk.GetData());
     int position = static_cast<int>(Fxp::kChunkOffset);
     IEffectVST::ReadChunkHeader(chunk, &position);
-    const double distortionType = plug.currentProgram.Get(kParamDistortionType);
+    const double distortionType = plug.GetParam(kParamDistortionType)->Value();
+    // The audio side takes the whole load in one block.
+    Quarnix::HandOverBatch batch(plug);
     // A state the plug-in cannot read leaves everything as it was, and the load failed.
     if (plug.UnserializeState(chunk, position) < 0)
       return false;
-    plug.currentProgram.Set(kParamDistortionType, distortionType);
     const double held = std::clamp(distortionType, 0.0, 1.0);
-    for (DistortionStage* stage : {&plug.previewStage, &plug.audioStage})
-      stage->distortion.SetCurveType(held);
+    plug.previewStage.distortion.SetCurveType(held);
+    plug.HandOver({Quarnix::kCommandCurveType, 0, held});
     for (int i = 0; i < plug.NParams(); ++i)
       plug.OnParameterChange(i);
     plug.ModifyCurrentPreset(header.name);

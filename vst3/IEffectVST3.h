@@ -138,6 +138,9 @@ private:
   void ApplyBypass(bool bypassed);
   tresult WriteState(Steinberg::IBStream* stream);
   tresult ReadState(Steinberg::IBStream* stream);
+  // A program chosen inside a block (audio thread): applied now when the plug mutex is
+  // free, else handed to the next block. False when it had to wait.
+  bool ApplyProgramChange(int program);
 
   Steinberg::Vst::ProcessContext processContext_;
   // The last block's tempo, which the editor's host text reads on its own thread.
@@ -147,8 +150,10 @@ private:
   // last set, or what the processor last applied.
   std::atomic<double> bypassValue_{0.0};
   // The host's output parameter changes of the block in progress, set by process for
-  // its whole call under the plug mutex. A parameter sent to the host while it is set
-  // comes from the audio thread, where the controller's edits must not be called.
+  // its whole call on the audio thread. A parameter sent to the host from the audio side
+  // goes there: the controller's edits must not be called from the audio thread.
   Steinberg::Vst::IParameterChanges* blockOutputChanges_ = nullptr;
-  std::atomic<bool> inProcess_{false};
+  // A program the host chose inside a block while another thread held the plug mutex:
+  // the next block takes it (-1: none).
+  std::atomic<int> pendingProgram_{-1};
 };

@@ -63,7 +63,7 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
     return bypassValue_.load(std::memory_order_relaxed);
   if (!IsPluginParam(id, NParams()))
     return 0.0;
-  MutexLock lock(GetMutex()); // process writes the records under it
+  // The records are read and written atomically: no lock.
   return GetParam(static_cast<int>(id))->GetNormalized();
 }
 
@@ -79,7 +79,6 @@ tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normal
   }
   if (!IsPluginParam(id, NParams()))
     return kResultFalse;
-  MutexLock lock(GetMutex()); // process reads and writes the records under it
   GetParam(static_cast<int>(id))->SetNormalized(normalized);
   return kResultOk;
 }
@@ -106,10 +105,10 @@ void IEffectVST3::BeginParamEdit(int index)
 void IEffectVST3::SendParamToHost(int index, double normalized)
 {
   const ParamID id = static_cast<ParamID>(index);
-  // From inside process (the caller holds the plug mutex, as process does for its whole
-  // call): the change goes back with the block, the audio thread's only channel to the
-  // host; without one the host learns it from getParamNormalized.
-  if (inProcess_.load(std::memory_order_relaxed))
+  // From inside process (the audio side of this thread): the change goes back with the
+  // block, the audio thread's only channel to the host; without one the host learns it
+  // from getParamNormalized.
+  if (OnAudioSide())
   {
     int32 queueIndex = 0;
     int32 pointIndex = 0;
@@ -130,12 +129,12 @@ void IEffectVST3::SendAllParamsToHost()
 {
   double values[kNumParams];
   {
-    MutexLock lock(GetMutex());
-    if (inProcess_.load(std::memory_order_relaxed))
+    if (OnAudioSide())
     {
       IEffectBase::SendAllParamsToHost();
       return;
     }
+    MutexLock lock(GetMutex());
     for (int i = 0; i < kNumParams; ++i)
       values[i] = GetParam(i)->GetNormalized();
   }

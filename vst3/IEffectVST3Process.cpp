@@ -57,6 +57,7 @@ tresult PLUGIN_API IEffectVST3::setBusArrangements(SpeakerArrangement* inputs, i
 {
   return Guarded([&]() -> tresult {
     MutexLock lock(GetMutex());
+    AudioSideScope audioSide(*this);
     ConnectInputChannels(0, NInChannels(), false);
     ConnectOutputChannels(0, NOutChannels(), false);
     const bool inGiven = NInChannels() > 0 && numIns >= 1 && inputs;
@@ -110,6 +111,7 @@ tresult PLUGIN_API IEffectVST3::setupProcessing(ProcessSetup& setup)
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock < 0)
       return kResultFalse;
     MutexLock lock(GetMutex());
+    AudioSideScope audioSide(*this);
     // The bypass flag stays: a host may have restored it with setState before set-up.
     SetSampleRateField(setup.sampleRate);
     // A host that declares no maximum (0) keeps the block size it declared before; before
@@ -154,13 +156,31 @@ void IEffectVST3::ApplyParameterChanges(IParameterChanges* changes)
     {
       // Hosts send program k as k / count; the small margin keeps rounding in the
       // host's division from landing on program k - 1. 1.0 names no program.
-      RestorePreset(static_cast<int>(value * NPresets() + 1e-9));
+      ApplyProgramChange(static_cast<int>(value * NPresets() + 1e-9));
     }
     else if (IsPluginParam(id, NParams()))
     {
       SetParamFromHost(static_cast<int>(id), value, true);
     }
   }
+}
+
+bool IEffectVST3::ApplyProgramChange(int program)
+{
+  if (program < 0 || program >= NPresets())
+    return true;
+  // The presets belong to the plug mutex's side; the audio thread only tries it, and
+  // never waits: a program it cannot take now is taken by the next block.
+  Mutex& mutex = GetMutex();
+  if (!mutex.TryEnter())
+  {
+    pendingProgram_.store(program, std::memory_order_relaxed);
+    return false;
+  }
+  pendingProgram_.store(-1, std::memory_order_relaxed);
+  RestorePreset(program);
+  mutex.Leave();
+  return true;
 }
 
 void IEffectVST3::ApplyBypass(bool bypassed)
@@ -286,6 +306,28 @@ void IEffectVST3::ProcessAudio(ProcessData& data)
     data.outputs[b].silenceFlags = SilenceFlags(data.outputs[b], is32, frames);
 }
 
+namespace
+{
+void SilenceOutputs(ProcessData& data)
+{
+  if (!data.outputs || data.numSamples <= 0)
+    return;
+  const bool is32 = data.symbolicSampleSize == kSample32;
+  for (int32 b = 0; b < data.numOutputs; ++b)
+  {
+    AudioBusBuffers& bus = data.outputs[b];
+    for (int32 k = 0; k < bus.numChannels; ++k)
+    {
+      if (is32 && bus.channelBuffers32 && bus.channelBuffers32[k])
+        std::fill_n(bus.channelBuffers32[k], data.numSamples, 0.0f);
+      else if (!is32 && bus.channelBuffers64 && bus.channelBuffers64[k])
+        std::fill_n(bus.channelBuffers64[k], data.numSamples, 0.0);
+    }
+    bus.silenceFlags = bus.numChannels <= 0 ? 0 : bus.numChannels >= 64 ? ~uint64(0) : (uint64(1) << bus.numChannels) - 1;
+  }
+}
+} // namespace
+
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
   // A block of a sample size the plug-in does not know cannot be read safely: refused
@@ -293,9 +335,15 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
   if (canProcessSampleSize(data.symbolicSampleSize) != kResultTrue)
     return kInvalidArgument;
   DenormalScope denormals;
-  MutexLock lock(GetMutex());
+  // No lock: the block applies what other threads handed over, then its own changes.
+  AudioBlock block(*this);
+  if (!block)
+  {
+    // Another thread is resetting the plug-in: this block is silence.
+    SilenceOutputs(data);
+    return kResultOk;
+  }
   blockOutputChanges_ = data.outputParameterChanges;
-  inProcess_.store(true, std::memory_order_relaxed);
   try
   {
     if (data.processContext)
@@ -303,13 +351,16 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
       processContext_ = *data.processContext;
       tempo_.store(processContext_.tempo, std::memory_order_relaxed);
     }
+    const int pending = pendingProgram_.load(std::memory_order_relaxed);
+    if (pending >= 0)
+      ApplyProgramChange(pending);
     ApplyParameterChanges(data.inputParameterChanges);
     ProcessAudio(data);
+    SendAudioParamsToHost();
   }
   catch (...)
   {
   }
-  inProcess_.store(false, std::memory_order_relaxed);
   blockOutputChanges_ = nullptr;
   return kResultOk;
 }

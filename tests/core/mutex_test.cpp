@@ -1,6 +1,5 @@
-// The plug mutex: re-entrant, exclusive, and fair. Waiters are served in the order they
-// came, a holder may re-enter while others wait, and threads taking it in a loop cannot
-// keep a waiting thread out.
+// The plug mutex: re-entrant and exclusive; a holder may re-enter while others wait, and
+// trying it never waits.
 #include "core/Mutex.h"
 
 #include <gtest/gtest.h>
@@ -51,29 +50,8 @@ TEST(Mutex, ReentrantAndExclusive)
   MutexLock none(nullptr);
 }
 
-TEST(Mutex, ServesWaitersInTheOrderTheyCame)
-{
-  Mutex m;
-  std::vector<int> order;
-  std::vector<std::thread> threads;
-  m.Enter();
-  for (int t = 0; t < 5; ++t)
-  {
-    threads.emplace_back([&m, &order, t] {
-      MutexLock lock(m);
-      order.push_back(t);
-    });
-    // The next one comes only once this one waits.
-    AwaitContenders(m, uint32_t(t + 2));
-  }
-  m.Leave();
-  for (std::thread& t : threads)
-    t.join();
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-}
-
-// A holder that enters again while another thread waits gets in at once (it draws no
-// ticket behind the waiter), and the waiter gets in only after the outermost leave.
+// A holder that enters again while another thread waits gets in at once, and the waiter
+// gets in only after the outermost leave.
 TEST(Mutex, AHolderReentersWhileOthersWait)
 {
   Mutex m;
@@ -95,80 +73,29 @@ TEST(Mutex, AHolderReentersWhileOthersWait)
   EXPECT_TRUE(entered.load());
 }
 
-// A thread in no hurry takes a free mutex at once, re-enters it as a holder does, and
-// when another thread holds it, gets it after that thread left, ahead of none that
-// waited before it.
-TEST(Mutex, EnteringWhenFree)
+// TryEnter never waits: it takes a free mutex, re-enters the holder's own, and fails at
+// once while another thread holds it.
+TEST(Mutex, TryingNeverWaits)
 {
   Mutex m;
-  m.EnterWhenFree();
-  m.EnterWhenFree();
+  ASSERT_TRUE(m.TryEnter());
+  EXPECT_TRUE(m.TryEnter());
+  EXPECT_EQ(m.Contenders(), 1u);
+  std::atomic<int> tried{-1};
+  std::thread other([&] { tried.store(m.TryEnter() ? 1 : 0); });
+  other.join();
+  EXPECT_EQ(tried.load(), 0);
   EXPECT_EQ(m.Contenders(), 1u);
   m.Leave();
   m.Leave();
   EXPECT_EQ(m.Contenders(), 0u);
-
-  std::vector<int> order;
-  m.Enter();
-  std::thread first([&] {
-    MutexLock lock(m);
-    order.push_back(1);
+  std::thread again([&] {
+    tried.store(m.TryEnter() ? 1 : 0);
+    if (tried.load() == 1)
+      m.Leave();
   });
-  AwaitContenders(m, 2);
-  std::thread patient([&] {
-    m.EnterWhenFree();
-    order.push_back(2);
-    m.Leave();
-  });
-  // It finds no free moment and draws its ticket behind the first waiter.
-  AwaitContenders(m, 3);
-  m.Leave();
-  first.join();
-  patient.join();
-  EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_EQ(m.Contenders(), 0u);
-}
-
-// Two threads take and give back the mutex in a tight loop while a third comes for it
-// again and again. Each time the third waits, the loopers get in only as often as their
-// tickets were ahead of its own: a few times, never thousands. The loopers stop after a
-// fixed number of turns at most, so the test ends whatever the lock does.
-TEST(Mutex, ThreadsTakingItInALoopCannotStarveAnother)
-{
-  Mutex m;
-  constexpr int kTurns = 300;
-  constexpr long kLooperCap = 3'000'000;
-  constexpr long kFewOvertakes = 16;
-  std::atomic<bool> waiting{false};
-  std::atomic<bool> done{false};
-  std::atomic<long> overtakes{0};
-  auto looper = [&] {
-    for (long i = 0; i < kLooperCap && !done.load(std::memory_order_relaxed); ++i)
-    {
-      MutexLock lock(m);
-      if (waiting.load(std::memory_order_relaxed))
-        overtakes.fetch_add(1, std::memory_order_relaxed);
-    }
-  };
-  std::thread a(looper), b(looper);
-  std::vector<long> perTurn;
-  for (int turn = 0; turn < kTurns; ++turn)
-  {
-    overtakes.store(0);
-    waiting.store(true);
-    m.Enter();
-    waiting.store(false);
-    perTurn.push_back(overtakes.load());
-    m.Leave();
-  }
-  done.store(true);
-  a.join();
-  b.join();
-  // Between setting the flag and drawing its ticket the third thread may be preempted (a
-  // few instructions): a turn or two may count the loopers' free run then.
-  const long many = std::count_if(perTurn.begin(), perTurn.end(), [](long n) { return n > kFewOvertakes; });
-  EXPECT_LE(many, kTurns / 20) << "the longest wait let " << *std::max_element(perTurn.begin(), perTurn.end())
-                               << " holds in";
+  again.join();
+  EXPECT_EQ(tried.load(), 1);
 }
 
 // The probe hears of each outermost hold on the holding thread, from its start to its

@@ -119,7 +119,9 @@ TEST(CurveEditor, PressesAndDragsWriteTheColumnsUnderAndBeyondThePointer)
         expected = 0.7 * v + 0.3 * Identity(i);
       EXPECT_DOUBLE_EQ(f.drawArea->Column(i), expected) << "column " << i;
     }
-    EXPECT_EQ(f.drawArea->IsDrawn(), c.drawn);
+    // A stroke that wrote a column is handed over as it is made.
+    EXPECT_FALSE(f.drawArea->IsDrawn());
+    EXPECT_EQ(f.editor.resamples, c.drawn ? 1 : 0);
     // Every left-button event redraws the area and the preview linked to it.
     EXPECT_TRUE(f.drawArea->IsDirty());
     EXPECT_TRUE(f.preview->IsDirty());
@@ -165,7 +167,7 @@ TEST(CurveEditor, ThePreviewOnlyDisplays)
   EXPECT_TRUE(f.calls.empty());
 }
 
-TEST(CurveEditor, AStrokeIsHandedOverOnceByTheDrawWhileAudioIsStopped)
+TEST(CurveEditor, AStrokeIsHandedOverOnceAsItIsMade)
 {
   Fixture f;
   const IRectangle all(0, 0, 580, 750);
@@ -173,7 +175,6 @@ TEST(CurveEditor, AStrokeIsHandedOverOnceByTheDrawWhileAudioIsStopped)
   EXPECT_EQ(f.editor.resamples, 0); // nothing drawn yet
 
   f.drawArea->OnMouseDown(240, 300, &kLeft);
-  f.graphics->Draw(all);
   EXPECT_EQ(f.editor.resamples, 1);
   EXPECT_FALSE(f.drawArea->IsDrawn());
   f.graphics->Draw(all);
@@ -184,12 +185,12 @@ TEST(CurveEditor, AStrokeIsHandedOverOnceByTheDrawWhileAudioIsStopped)
   f.graphics->Draw(all);
   EXPECT_EQ(f.editor.resamples, 1);
 
-  // While audio runs the stroke waits for the audio block, which takes it once.
+  // Running audio or not, each stroke is handed over once, as it is made.
   f.editor.active = true;
   f.drawArea->OnMouseDrag(250, 300, 2, 0, &kLeft);
+  EXPECT_EQ(f.editor.resamples, 2);
   f.graphics->Draw(all);
-  EXPECT_EQ(f.editor.resamples, 1);
-  EXPECT_TRUE(f.drawArea->TakeDrawn());
+  EXPECT_EQ(f.editor.resamples, 2);
   EXPECT_FALSE(f.drawArea->TakeDrawn());
 }
 

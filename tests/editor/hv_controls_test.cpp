@@ -181,8 +181,7 @@ TEST(HvControls, EveryControlReactsToAPressAsItsRoleSays)
 TEST(HvControls, MomentaryButtonsSpringBackThroughTheGraphicsObjectAndEditTheSteppedParameter)
 {
   Rig r;
-  double stored = 0.0;
-  auto* step = new IHvModeSwitch(&r.plug, 0, 0, r.strip, 9, 12, &stored, true, 1);
+  auto* step = new IHvModeSwitch(&r.plug, 0, 0, r.strip, 9, 12, true, 1);
   r.graphics->AttachControl(step);
   r.graphics->OnMouseDown(5, 5, &kLeft);
   EXPECT_EQ(step->GetValue(), 1.0);
@@ -230,35 +229,37 @@ TEST(HvControls, ModeSwitchSteps)
   }
 }
 
-TEST(HvControls, ModeSwitchWritesTheStoredValueFirstAndAlwaysSendsIt)
+TEST(HvControls, ModeSwitchStepsFromTheRecordAndAlwaysSendsIt)
 {
   Rig r;
-  double stored = 1.0;
-  IHvModeSwitch next(&r.plug, 0, 0, r.strip, 24, 43, &stored, false, 1);
+  r.plug.GetParam(24)->SetNormalized(1.0);
+  IHvModeSwitch next(&r.plug, 0, 0, r.strip, 24, 43, false, 1);
   // Unbound: the editor's loops over bound controls (tooltips, grey-out) pass it by.
   EXPECT_EQ(next.ParamIdx(), -1);
   EXPECT_EQ(next.SteppedParam(), 24);
   next.OnMouseDown(0, 0, &kLeft);
-  EXPECT_EQ(stored, 1.0);
+  EXPECT_EQ(r.plug.GetParam(24)->GetNormalized(), 1.0);
   EXPECT_EQ(r.plug.sent, (std::vector<std::pair<int, double>>{{24, 1.0}}));
 
-  // Two quick presses step twice, each from the other's stored result.
-  double filter = 0.0;
-  IHvModeSwitch type(&r.plug, 0, 0, r.strip, 9, 12, &filter, true, 1);
+  // Two quick presses step twice, each from the other's result.
+  r.plug.GetParam(9)->SetNormalized(0.0);
+  IHvModeSwitch type(&r.plug, 0, 0, r.strip, 9, 12, true, 1);
   r.plug.sent.clear();
   type.OnMouseDown(0, 0, &kLeft);
   type.OnMouseDown(0, 0, &kLeft);
-  EXPECT_DOUBLE_EQ(filter, 2.0 / 11.0);
+  EXPECT_DOUBLE_EQ(r.plug.GetParam(9)->GetNormalized(), 2.0 / 11.0);
   ASSERT_EQ(r.plug.sent.size(), 2u);
   EXPECT_DOUBLE_EQ(r.plug.sent[1].second, 2.0 / 11.0);
 
   // A single-state switch sends its value unchanged.
-  double single = 0.4;
-  IHvModeSwitch one(&r.plug, 0, 0, r.strip, 26, 1, &single, true, 1);
+  r.plug.GetParam(26)->SetNormalized(0.4);
+  IHvModeSwitch one(&r.plug, 0, 0, r.strip, 26, 1, true, 1);
   r.plug.sent.clear();
   one.OnMouseDown(0, 0, &kLeft);
-  EXPECT_EQ(single, 0.4);
-  EXPECT_EQ(r.plug.sent, (std::vector<std::pair<int, double>>{{26, 0.4}}));
+  EXPECT_DOUBLE_EQ(r.plug.GetParam(26)->GetNormalized(), 0.4);
+  ASSERT_EQ(r.plug.sent.size(), 1u);
+  EXPECT_EQ(r.plug.sent[0].first, 26);
+  EXPECT_DOUBLE_EQ(r.plug.sent[0].second, 0.4);
 }
 
 TEST(HvControls, CaptionFormats)

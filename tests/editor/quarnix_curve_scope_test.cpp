@@ -106,7 +106,7 @@ TEST(QuarnixCurveEditor, ResamplingTurnsTheColumnsIntoBothStagesCurves)
   }
 }
 
-TEST(QuarnixCurveEditor, AStrokeReachesTheCurveAtTheNextDrawOrTheNextBlock)
+TEST(QuarnixCurveEditor, AStrokeReachesTheCurveAsItIsMadeAndTheAudioAtTheNextBlock)
 {
   Editor e;
   Prepare(e.q, 44100, 256);
@@ -114,27 +114,28 @@ TEST(QuarnixCurveEditor, AStrokeReachesTheCurveAtTheNextDrawOrTheNextBlock)
   // A press at the top of the plot in column 10 (points 40..43 lie under it).
   e.graphics->OnMouseDown(233 + 10, 272, &kLeft);
   e.graphics->OnMouseUp(233 + 10, 272, &kLeft);
-  ASSERT_TRUE(e.q.curveEditor->IsDrawn());
-
-  // Stopped audio: the draw hands the stroke over.
-  e.Paint();
+  // Stopped audio: both stages take the stroke at once.
   EXPECT_FALSE(e.q.curveEditor->IsDrawn());
   EXPECT_EQ(e.Curve(e.q.PreviewStage()).current.data[40], 1.0);
   EXPECT_NE(before, 1.0);
   e.ExpectStagesEqual();
 
-  // Running audio: the draw leaves it to the block.
+  // Running audio: the preview takes it at once, the audio stage at the next block.
   e.q.OnActivate(true);
+  Block b(256);
+  auto audioBlock = [&] {
+    IEffectBase::AudioBlock block(e.q); // as the bindings run every block
+    b.Run(e.q);
+  };
+  audioBlock();
   // In the full editor the shaper-mode text lies over the bottom of the draw area.
   if (e.q.shaperModeText)
     e.q.shaperModeText->Hide(true);
   e.graphics->OnMouseDown(233 + 20, 400, &kLeft);
-  e.Paint();
-  EXPECT_TRUE(e.q.curveEditor->IsDrawn());
-  EXPECT_NE(e.Curve(e.q.AudioStage()).current.data[80], -1.0);
-  Block b(256);
-  b.Run(e.q);
   EXPECT_FALSE(e.q.curveEditor->IsDrawn());
+  EXPECT_EQ(e.Curve(e.q.PreviewStage()).current.data[80], -1.0);
+  EXPECT_NE(e.Curve(e.q.AudioStage()).current.data[80], -1.0);
+  audioBlock();
   EXPECT_EQ(e.Curve(e.q.AudioStage()).current.data[80], -1.0);
   e.ExpectStagesEqual();
 }
@@ -173,22 +174,28 @@ TEST(QuarnixCurveEditor, ActionsApplyAtOnceWhenStoppedAndAtTheNextBlockWhenRunni
   e.q.curveEditor->SetColumns(columns.data(), 128);
   e.q.ResampleDrawnCurve();
   e.q.OnActivate(true);
-  e.q.ApplyCurveAction(kCurveActionQuantize);
-  e.q.ApplyCurveAction(kCurveActionResetLinear); // replaces the first request
-  EXPECT_EQ(e.q.pendingCurveAction.load(), kCurveActionResetLinear);
-  EXPECT_DOUBLE_EQ(e.Curve(e.q.AudioStage()).current.data[511], -0.25);
   Block b(256);
-  b.Run(e.q);
+  auto audioBlock = [&] {
+    IEffectBase::AudioBlock block(e.q); // as the bindings run every block
+    b.Run(e.q);
+  };
+  audioBlock(); // audio runs: from here on the next block takes what is handed over
+  e.q.ApplyCurveAction(kCurveActionQuantize);
+  e.q.ApplyCurveAction(kCurveActionResetLinear);
+  // The editor's copy follows at once; the audio stage at the next block, both actions
+  // in the order they were made.
+  EXPECT_DOUBLE_EQ(e.Curve(e.q.PreviewStage()).current.data[511], 1.0);
+  EXPECT_DOUBLE_EQ(e.Curve(e.q.AudioStage()).current.data[511], -0.25);
+  audioBlock();
   EXPECT_DOUBLE_EQ(e.Curve(e.q.AudioStage()).current.data[511], 1.0);
-  EXPECT_EQ(e.q.pendingCurveAction.load(), kCurveActionNone);
   e.ExpectStagesEqual();
 
-  // Codes outside the actions change nothing and wait for nothing.
+  // Codes outside the actions change nothing.
   for (int32_t code : {-1, 8, 9, 1000})
-  {
     e.q.ApplyCurveAction(code);
-    EXPECT_EQ(e.q.pendingCurveAction.load(), kCurveActionNone) << code;
-  }
+  audioBlock();
+  EXPECT_DOUBLE_EQ(e.Curve(e.q.AudioStage()).current.data[511], 1.0);
+  e.ExpectStagesEqual();
 }
 
 TEST(QuarnixCurveEditor, AnActionWhileStoppedWaitsForThePlugMutex)
@@ -262,17 +269,13 @@ TEST(QuarnixCurveEditor, TheDisplaysFollowTheCurveOnTheEditorsTick)
   EXPECT_GT(energy, 0.0);
 }
 
-TEST(QuarnixCurveEditor, AStrokeNotYetTakenIsNotOverwrittenByTheCurve)
+TEST(QuarnixCurveEditor, TheColumnsFollowTheCurveOnceAStrokeIsTaken)
 {
   Editor e;
   Prepare(e.q, 44100, 256);
   e.q.OnActivate(true);
   e.q.curveEditor->OnMouseDown(233 + 30, 272, &kLeft);
   e.q.UpdateCurveDisplay();
-  e.Tick();
-  EXPECT_EQ(e.q.curveEditor->Column(30), -1.0);
-  Block b(256);
-  b.Run(e.q);
   e.Tick();
   // The stroke is in the curve (column 30 gives points 120..123), and the columns show
   // the curve again: column 30 its point floor(30 / 128 x 511) = 119.

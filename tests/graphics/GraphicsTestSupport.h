@@ -34,6 +34,8 @@ public:
   int32_t GetApiCode() override { return api_; }
   void ShowHostParamMenu(int index, int x, int y) override { menus.push_back({index, x, y}); }
   void OnParameterChange(int index) override { changedParams.push_back(index); }
+  // A host's value reaches the plug-in's units through the audio side.
+  void ApplyParamOnAudio(int index, double) override { changedParams.push_back(index); }
 
   struct Menu
   {

@@ -53,7 +53,7 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
     Pacer pacer(std::chrono::milliseconds(2));
     for (int k = 0; k < kEditorSteps; ++k)
     {
-      q.pendingCurveAction = k % 8;
+      q.ApplyCurveAction(k % 8);
       q.ImportCurveCsv(csv);
       q.ExportCurveWav(wavOut);
       q.ImportCurveWav(wavOut);
@@ -67,7 +67,7 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
   {
     b.FillSine(0.5, 60.0, k * 256);
     {
-      MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
+      IEffectBase::AudioBlock block(q); // as the bindings hold it around every block
       b.Run(q);
       if (k % 10 == 0)
       {

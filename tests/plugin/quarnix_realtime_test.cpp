@@ -230,7 +230,6 @@ HeapCalls CountedSession(Quarnix& q, int blocks)
     SetParam(q, kParamDistortionAmount, (k % 10) / 10.0);
     SetParam(q, kParamRingModFrequency, (k % 5) / 5.0);
     SetParam(q, kParamEqBass, (k % 3) / 2.0);
-    q.pendingCurveAction = k % 9;
     q.peakResetRequest = k % 11 == 0;
     q.SetVisibleTab(kEveryTab[k % 3]);
     q.SetScopeZoom(10 + k);
@@ -331,7 +330,7 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
     Pacer pacer(std::chrono::microseconds(300));
     for (int k = 0; k < kEditorSteps; ++k)
     {
-      q.pendingCurveAction = k % 8;
+      q.ApplyCurveAction(k % 8);
       q.peakResetRequest = true;
       q.scopeFrozen = k % 2 == 0;
       q.SetVisibleTab(kEveryTab[k % 3]);
@@ -356,7 +355,7 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   {
     b.FillSine(0.5, 60.0, k * 256);
     {
-      MutexLock lock(q.GetMutex()); // as the bindings hold it around every block
+      IEffectBase::AudioBlock block(q); // as the bindings hold it around every block
       b.Run(q);
     }
     for (int i = 0; i < 256; ++i)
@@ -373,7 +372,6 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   q.SetScopeZoom(250);
   b.FillSine(0.5, 60.0);
   b.Run(q);
-  EXPECT_EQ(q.pendingCurveAction.load(), kCurveActionNone);
   EXPECT_FALSE(q.peakResetRequest.load());
   EXPECT_EQ(q.VisibleTab(), EditorTab::About);
   EXPECT_EQ(q.ScopeZoom(), 250.0);

@@ -55,7 +55,9 @@ public:
     IEffectVST::ProcessBlock(inputs, outputs, frames);
   }
   void OnActivate(bool active) override { events.push_back(active ? "on" : "off"); }
-  void OnParameterChange(int index) override
+  void OnParameterChange(int index) override { ApplyParamOnAudio(index, 0.0); }
+  // A host's value reaches the units through the audio side.
+  void ApplyParamOnAudio(int index, double) override
   {
     if (throwOnChange)
       throw std::runtime_error("unit refused the value");
@@ -576,20 +578,26 @@ TEST_F(Vst2Binding, AudioCallbacksFlushDenormalsOnlyDuringTheCall)
                                  probe([&] { e->processDoubleReplacing(e, din.get(), dout.get(), 8); }));
 }
 
-TEST_F(Vst2Binding, CallbacksWaitForADispatcherCallInProgress)
+TEST_F(Vst2Binding, TheAudioCallbacksNeverWaitForADispatcherCallInProgress)
 {
   // A host's user-interface thread sets the sample rate while its audio thread processes
-  // and automates: neither callback may run inside the dispatcher's call.
+  // and automates: neither callback waits, and neither runs inside the reset. The block
+  // that finds the reset in progress is silence; the value is applied after the reset.
   plug->slowReset = true;
   std::thread ui([&] { Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f); });
   while (!plug->insideReset)
     std::this_thread::yield();
-  Buffers<float> in(2, 32, 0.1f), out(2, 32, 0.0f);
+  Buffers<float> in(2, 32, 0.1f), out(2, 32, 0.5f);
   e->processReplacing(e, in.get(), out.get(), 32);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 32; ++i)
+      ASSERT_EQ(out.get()[c][i], 0.0f) << c << " " << i;
+  EXPECT_FALSE(plug->resetDone.load()); // it returned while the reset went on
   e->setParameter(e, 0, 0.2f);
   ui.join();
-  EXPECT_TRUE(plug->blockSawResetDone);
   EXPECT_TRUE(plug->changeSawResetDone);
+  e->processReplacing(e, in.get(), out.get(), 32);
+  EXPECT_TRUE(plug->blockSawResetDone);
 }
 
 TEST_F(Vst2Binding, NothingThrownReachesTheHostAndCloseDeletes)

@@ -71,9 +71,8 @@ void TestEffect::Reset()
   ++resetCalls;
 }
 
-void TestEffect::OnParameterChange(int index)
+void TestEffect::ApplyParamOnAudio(int index, double)
 {
-  IEffectVST3::OnParameterChange(index);
   changedParams.push_back(index);
 }
 

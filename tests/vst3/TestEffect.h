@@ -23,7 +23,7 @@ public:
   // Output = input × 2 × gain parameter, per channel; outputs beyond the inputs are zero.
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
   void Reset() override;
-  void OnParameterChange(int index) override;
+  void ApplyParamOnAudio(int index, double value) override;
   void OnActivate(bool active) override;
   void OnHostKnown() override { ++hostKnownCalls; }
   bool SerializeState(StateChunk& chunk) override;
