@@ -2,6 +2,7 @@
 // editor, one timer tick that applies ten stale parameters and repaints their controls,
 // and a tick plus full repaint against an audio thread that never pauses.
 #include "BenchTiming.h"
+#include "Percentile.h"
 #include "editor/EditorTestSupport.h"
 
 #include "plugin/ParamTable.h"
@@ -52,15 +53,6 @@ BENCHMARK(BM_EditorTickTenDirtyControls)->Unit(benchmark::kMillisecond);
 // the plug mutex (ms) during the repaints.
 namespace
 {
-double Percentile(std::vector<double> times, double share)
-{
-  if (times.empty())
-    return 0.0;
-  std::sort(times.begin(), times.end());
-  const size_t at = std::min(times.size() - 1, size_t(share * double(times.size() - 1) + 0.5));
-  return times[at];
-}
-
 void EditorRepaints(benchmark::State& state, bool bounce)
 {
   using Clock = std::chrono::steady_clock;
@@ -106,10 +98,10 @@ void EditorRepaints(benchmark::State& state, bool bounce)
   stop.store(true);
   if (audio.joinable())
     audio.join();
-  state.counters["p50_ms"] = Percentile(times, 0.5);
-  state.counters["p90_ms"] = Percentile(times, 0.9);
-  state.counters["p99_ms"] = Percentile(times, 0.99);
-  state.counters["max_ms"] = Percentile(times, 1.0);
+  state.counters["p50_ms"] = bench::Percentile(times, 0.5);
+  state.counters["p90_ms"] = bench::Percentile(times, 0.9);
+  state.counters["p99_ms"] = bench::Percentile(times, 0.99);
+  state.counters["max_ms"] = bench::Percentile(times, 1.0);
   if (bounce)
   {
     state.counters["audio_wait_max_ms"] = double(longestWaitNs.load()) * 1e-6;
