@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Mutex.h"
+#include "tests/ThreadTime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,19 +14,10 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <time.h>
-#endif
-
 namespace qxtest
 {
 // The longest hold of the mutex by the thread that made the probe, judged by what that
-// thread did while it held the mutex, not by what the scheduler did to it. On Linux a
-// hold counts the thread's own processor time, or all the time that passed when the
-// thread blocked while it held the mutex (it slept, or waited for a file, a stream or a
-// handler): a holder preempted on a busy machine counts only its work. Elsewhere a hold
-// counts the time that passed.
+// thread did while it held the mutex, not by what the scheduler did to it (ThreadTime.h).
 class HoldProbe final : public MutexProbe
 {
 public:
@@ -37,50 +29,21 @@ public:
   void Held() override
   {
     if (std::this_thread::get_id() == holder_)
-      start_ = Now();
+      start_ = ThreadStamp::Now();
   }
   void Released() override
   {
     if (std::this_thread::get_id() != holder_)
       return;
-    const Sample end = Now();
-    const bool blocked = end.blocks != start_.blocks;
-    const double held = blocked ? std::chrono::duration<double, std::milli>(end.wall - start_.wall).count()
-                                : end.workMs - start_.workMs;
-    longest_ = std::max(longest_, held);
+    longest_ = std::max(longest_, JudgedMs(start_, ThreadStamp::Now()));
   }
   // The longest hold since the last call, in milliseconds; the holding thread only.
   double TakeLongest() { return std::exchange(longest_, 0.0); }
 
 private:
-  struct Sample
-  {
-    std::chrono::steady_clock::time_point wall;
-    double workMs = 0.0;
-    long blocks = 0;
-  };
-  static Sample Now()
-  {
-    Sample s;
-    s.wall = std::chrono::steady_clock::now();
-#if defined(__linux__)
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    s.workMs = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) * 1e-6;
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    s.blocks = usage.ru_nvcsw;
-#else
-    // Every hold counts as blocked: the time that passed.
-    static long count = 0;
-    s.blocks = ++count;
-#endif
-    return s;
-  }
-
   Mutex& mutex_;
   std::thread::id holder_;
-  Sample start_;
+  ThreadStamp start_;
   double longest_ = 0.0;
 };
 

@@ -111,12 +111,16 @@ public:
       shown_ = place.window != 0;
       if (shown_)
         act(watcher_, place);
+      finished_ = true;
     })
   {
   }
   ~PopupHand() { Join(); }
   PopupHand(const PopupHand&) = delete;
   PopupHand& operator=(const PopupHand&) = delete;
+
+  // Whether the hand is done (it acted, or no popup came), without waiting for it.
+  bool Finished() const { return finished_; }
 
   // Whether the popup showed; waits for the hand to be done.
   bool Shown()
@@ -134,6 +138,7 @@ private:
 
   PopupWatcher watcher_;
   std::atomic<bool> shown_{false};
+  std::atomic<bool> finished_{false};
   std::thread thread_;
 };
 

@@ -18,9 +18,9 @@ namespace qxtest
 {
 using PluginMainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
 
-inline AEffect* OpenScenarioInstance(PluginMainProc pluginMain)
+inline AEffect* OpenScenarioInstance(PluginMainProc pluginMain, audioMasterCallback host = &HostCallback)
 {
-  AEffect* e = pluginMain(&HostCallback);
+  AEffect* e = pluginMain(host);
   if (!e)
     return nullptr;
   Dispatch(e, effOpen);

@@ -2,16 +2,24 @@
 // test one): effEditOpen takes the host's window id, the host's idle calls serve the
 // editor, a knob turned under xdotool's hand reaches the host as a begin, an automation
 // and an end edit of its own instance, a choice from a drawn menu opened within an idle
-// call reaches it the same way, two editors stay apart, and the editor closes and opens
-// again.
+// call reaches it the same way, while such a menu waits for the user the host's audio
+// thread goes on processing blocks, two editors stay apart, and the editor closes and
+// opens again.
 #include "Vst2Scenario.h"
 #include "tests/EditorCapture.h"
+#include "tests/Pacing.h"
+#include "tests/ThreadTime.h"
 #include "tests/X11ModuleTest.h"
 #include "tests/X11PopupSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <span>
 #include <thread>
 
 using namespace qxtest;
@@ -29,6 +37,77 @@ int Calls(const AEffect* e, VstInt32 opcode, VstInt32 index)
     n += c.effect == e && c.opcode == opcode && c.index == index ? 1 : 0;
   return n;
 }
+
+// The host's answers when its audio thread runs: nothing is recorded, so that the time the
+// plug-in asks for in each block takes no lock of the host's and allocates nothing.
+VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+constexpr int kAudioBlock = 128;
+constexpr double kAudioRate = 48000.0;
+
+// The host's audio thread: processReplacing on blocks of kAudioBlock frames of a test
+// signal, paced at kAudioRate, with no lock of the host's around the calls, from the
+// moment it is made until Stop. Each call's start, end and length (ThreadTime.h) go into
+// room made beforehand.
+class AudioThread
+{
+public:
+  using Clock = std::chrono::steady_clock;
+  struct Call
+  {
+    Clock::time_point start, end;
+    double ms = 0.0;
+  };
+
+  explicit AudioThread(AEffect* effect)
+    : effect_(effect), in_(2, kAudioBlock, 0.0f), out_(2, kAudioBlock, 0.0f), calls_(kRoom)
+  {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~AudioThread() { Stop(); }
+  AudioThread(const AudioThread&) = delete;
+  AudioThread& operator=(const AudioThread&) = delete;
+
+  void Stop()
+  {
+    stop_ = true;
+    if (thread_.joinable())
+      thread_.join();
+  }
+  // Every call made; once stopped.
+  std::span<const Call> Calls() const { return {calls_.data(), made_}; }
+  bool OutOfRoom() const { return made_ == calls_.size(); }
+
+private:
+  // A minute of blocks: far more than a test keeps it running.
+  static constexpr size_t kRoom = size_t(60 * kAudioRate / kAudioBlock);
+
+  void Run()
+  {
+    Pacer pacer(std::chrono::microseconds(int64_t(kAudioBlock * 1e6 / kAudioRate)));
+    for (int frame = 0; !stop_ && made_ < calls_.size(); frame += kAudioBlock)
+    {
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kAudioBlock; ++i)
+          in_.data[size_t(c)][size_t(i)] = float(ScenarioSignal(frame + i, c));
+      const ThreadStamp start = ThreadStamp::Now();
+      effect_->processReplacing(effect_, in_.get(), out_.get(), kAudioBlock);
+      const ThreadStamp end = ThreadStamp::Now();
+      calls_[made_++] = {start.wall, end.wall, JudgedMs(start, end)};
+      pacer.Wait();
+    }
+  }
+
+  AEffect* effect_;
+  Buffers<float> in_, out_;
+  std::vector<Call> calls_;
+  size_t made_ = 0; // read once the thread has been joined
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class Vst2X11Editor : public X11ModuleTest
 {
@@ -49,9 +128,9 @@ protected:
     X11ModuleTest::TearDown();
   }
 
-  AEffect* NewEffect()
+  AEffect* NewEffect(audioMasterCallback host = &HostCallback)
   {
-    AEffect* e = OpenScenarioInstance(pluginMain_);
+    AEffect* e = OpenScenarioInstance(pluginMain_, host);
     if (e)
       effects_.push_back(e);
     return e;
@@ -75,12 +154,23 @@ protected:
   // edits).
   void Idle(AEffect* until = nullptr, VstInt32 param = 0)
   {
+    IdleUntil([&] { return !until || Calls(until, audioMasterEndEdit, param) > 0; });
+  }
+
+  // The host's idle calls, a round at a time, until done () says so after a round.
+  template <class Done>
+  void IdleUntil(Done done)
+  {
     for (int round = 0; round < 200; ++round)
     {
       for (AEffect* e : effects_)
+      {
+        ++idleCalls_;
         Dispatch(e, effEditIdle);
+        ++idleCalls_;
+      }
       display_.Sync();
-      if (!until || Calls(until, audioMasterEndEdit, param) > 0)
+      if (done())
         return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -88,6 +178,8 @@ protected:
 
   PluginMainProc pluginMain_ = nullptr;
   std::vector<AEffect*> effects_;
+  // Odd while the host is inside an idle call: another thread sees which call it is in.
+  std::atomic<int> idleCalls_{0};
 };
 
 TEST_F(Vst2X11Editor, OpensTurnsAKnobAndReopens)
@@ -135,6 +227,71 @@ TEST_F(Vst2X11Editor, AMenuChoiceReachesTheHost)
   EXPECT_NEAR(e->getParameter(e, kFilter1Type), 2.0 / 11.0, 1e-6) << "the third of twelve types";
   EXPECT_TRUE(display_.PointerFree());
   EXPECT_EQ(Dispatch(e, effEditClose), 1);
+}
+
+// A drawn menu waits for the user inside the host's idle call for 3 s, then escape closes
+// it. The host's audio thread runs all the while: no block waits for the editor (none
+// lasts longer than 5 ms, while the menu is open or at any other time) and blocks keep
+// coming at their pace while the menu is open.
+TEST_F(Vst2X11Editor, AnOpenMenuNeverHoldsUpTheAudio)
+{
+  using Clock = AudioThread::Clock;
+  constexpr double kLongestCallMs = 5.0;
+  constexpr auto kMenuOpen = std::chrono::seconds(3);
+  AEffect* e = NewEffect(&QuietHost);
+  ASSERT_NE(e, nullptr);
+  Dispatch(e, effMainsChanged, 0, 0);
+  Dispatch(e, effSetBlockSize, 0, kAudioBlock);
+  Dispatch(e, effMainsChanged, 0, 1);
+  AudioThread audio(e);
+  ASSERT_NE(Open(e, HostWindow(0, 0)), 0u);
+
+  Clock::time_point opened, closed;
+  int shownInIdleCall = 0, closedInIdleCall = 0;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) {
+    shownInIdleCall = idleCalls_;
+    opened = Clock::now();
+    // The user reads the menu.
+    std::this_thread::sleep_for(kMenuOpen);
+    closedInIdleCall = idleCalls_;
+    closed = Clock::now();
+    Hand("key Escape");
+  });
+  ASSERT_TRUE(ClickOnScreen(75, 201)); // filter 1's type
+  IdleUntil([&] { return hand.Finished(); });
+  ASSERT_TRUE(hand.Shown()) << "the filter type menu did not open";
+  Idle();
+  EXPECT_TRUE(display_.PointerFree()) << "the menu did not close on escape";
+  EXPECT_EQ(Dispatch(e, effEditClose), 1);
+  audio.Stop();
+  ASSERT_TRUE(shownInIdleCall % 2 == 1 && closedInIdleCall == shownInIdleCall)
+      << "the menu did not wait for the user within one of the host's idle calls, the case this test judges";
+  ASSERT_FALSE(audio.OutOfRoom());
+
+  double worst = 0.0, worstInMenu = 0.0;
+  int inMenu = 0;
+  for (const AudioThread::Call& call : audio.Calls())
+  {
+    worst = std::max(worst, call.ms);
+    if (call.start < closed && call.end > opened)
+      worstInMenu = std::max(worstInMenu, call.ms);
+    inMenu += call.start >= opened && call.start < closed ? 1 : 0;
+  }
+  const double openSeconds = std::chrono::duration<double>(closed - opened).count();
+  const int due = int(openSeconds * kAudioRate / kAudioBlock);
+  std::printf("longest processReplacing call: %.2f ms while the menu was open, %.2f ms over the whole run (%zu "
+              "calls); calls begun in the %.2f s the menu was open: %d (%d due)\n",
+              worstInMenu, worst, audio.Calls().size(), openSeconds, inMenu, due);
+  EXPECT_LE(worstInMenu, kLongestCallMs)
+      << std::fixed << std::setprecision(2) << "a processReplacing call lasted " << worstInMenu
+      << " ms while a menu of the editor waited for the user in the host's idle call: the audio thread waited "
+      << "for the editor";
+  EXPECT_GE(inMenu, due / 2) << std::fixed << std::setprecision(2) << "blocks processed in the " << openSeconds
+                             << " s the menu was open: " << inMenu << " where " << due << " were due: the audio "
+                             << "stopped while the menu waited for the user";
+  EXPECT_LE(worst, kLongestCallMs) << std::fixed << std::setprecision(2) << "a processReplacing call lasted "
+                                   << worst << " ms while the editor opened, was served by the host's idle "
+                                   << "calls, showed a menu and closed";
 }
 
 TEST_F(Vst2X11Editor, TwoEditorsAtOnce)
