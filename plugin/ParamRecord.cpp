@@ -35,7 +35,7 @@ void ParamRecord::InitDouble(const char* paramName, double defaultVal, double mi
   CopyText(name, sizeof name, paramName);
   CopyText(label, sizeof label, paramLabel);
   CopyText(group, sizeof group, paramGroup);
-  value = defaultVal;
+  Store(defaultVal);
   defaultValue = defaultVal;
   min = minValue;
   max = maxValue;
@@ -60,7 +60,7 @@ double ParamRecord::GetNormalized(double plainValue) const
 
 double ParamRecord::GetNormalized() const
 {
-  return GetNormalized(value);
+  return GetNormalized(Value());
 }
 
 double ParamRecord::Unstepped(double normalized) const
@@ -91,14 +91,14 @@ void ParamRecord::SetNormalized(double normalized)
 {
   if (!std::isfinite(normalized))
     return;
-  value = FromNormalized(normalized);
+  Store(FromNormalized(normalized));
 }
 
 void ParamRecord::Set(double plainValue)
 {
   if (!std::isfinite(plainValue))
     return;
-  value = Held(plainValue);
+  Store(Held(plainValue));
 }
 
 bool ParamRecord::SetDisplayText(int32_t forValue, const char* text)

@@ -4,6 +4,7 @@
 
 #include "core/Records.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,7 +46,7 @@ public:
   void Set(double plainValue);
 
   // The text for the current value, or for any plain value.
-  void GetDisplayText(char* out, size_t outSize) const { GetDisplayTextFor(value, out, outSize); }
+  void GetDisplayText(char* out, size_t outSize) const { GetDisplayTextFor(Value(), out, outSize); }
   void GetDisplayTextFor(double plainValue, char* out, size_t outSize) const;
   bool SetDisplayText(int32_t forValue, const char* text);
   int NDisplayTexts() const { return displayTexts.Size() / static_cast<int32_t>(sizeof(DisplayText)); }
@@ -54,7 +55,9 @@ public:
   const char* GetLabel() const { return label; }
   const char* GetGroup() const { return group; }
   ParamType Type() const { return type; }
-  double Value() const { return value; }
+  // The value is read and written atomically: hosts set it from any thread (their audio
+  // thread too) without a lock, while others read it.
+  double Value() const { return std::atomic_ref<const double>(value).load(std::memory_order_relaxed); }
   double GetMin() const { return min; }
   double GetMax() const { return max; }
   double GetShape() const { return shape; }
@@ -71,7 +74,7 @@ public:
   // The fields, in the order in which a parameter is described to hosts: kind, value and
   // range first, then the texts.
   ParamType type;
-  double value;
+  alignas(8) double value;
   double min;
   double max;
   double step;
@@ -87,4 +90,7 @@ public:
 
   // What a plain value becomes when set: held inside [min, max].
   double Held(double v) const;
+
+private:
+  void Store(double v) { std::atomic_ref<double>(value).store(v, std::memory_order_relaxed); }
 };

@@ -18,6 +18,7 @@ Quarnix::Quarnix()
 
   config.Reset();
   config.SetCurrentVersion();
+  PublishConfig();
 
   InitUnitsAndReservedParams();
   MakeFactoryPresets();
@@ -116,7 +117,7 @@ void Quarnix::OnPresetChanged()
 
 double Quarnix::ScopeZoom() const
 {
-  const double zoom = std::atomic_ref<const double>(config.ScopeZoom).load(std::memory_order_relaxed);
+  const double zoom = shownScopeZoom.load(std::memory_order_relaxed);
   if (std::isnan(zoom))
     return 100.0;
   return zoom < 10.0 ? 10.0 : (zoom > 500.0 ? 500.0 : zoom);
@@ -124,7 +125,7 @@ double Quarnix::ScopeZoom() const
 
 EditorTab Quarnix::VisibleTab() const
 {
-  const double tab = std::atomic_ref<const double>(config.VisibleTab).load(std::memory_order_relaxed);
+  const double tab = shownTab.load(std::memory_order_relaxed);
   if (!(std::isfinite(tab) && tab > -2147483648.0 && tab < 2147483647.0))
     return EditorTab::PlugIn;
   return static_cast<EditorTab>(static_cast<int32_t>(tab));
@@ -133,14 +134,15 @@ EditorTab Quarnix::VisibleTab() const
 void Quarnix::SetVisibleTab(EditorTab tab)
 {
   MutexLock lock(GetMutex()); // state reads rewrite the configuration under it
-  // The audio block reads the field without the mutex, atomically.
-  std::atomic_ref<double>(config.VisibleTab).store(static_cast<double>(tab), std::memory_order_relaxed);
+  config.VisibleTab = static_cast<double>(tab);
+  PublishConfig();
 }
 
 void Quarnix::SetScopeZoom(double zoom)
 {
   MutexLock lock(GetMutex());
-  std::atomic_ref<double>(config.ScopeZoom).store(zoom, std::memory_order_relaxed);
+  config.ScopeZoom = zoom;
+  PublishConfig();
 }
 
 uint32_t Quarnix::ScopeStep() const
@@ -149,4 +151,10 @@ uint32_t Quarnix::ScopeStep() const
   const uint32_t samples = perScreen > 0.0 && perScreen < 4294967295.0 ? static_cast<uint32_t>(perScreen) : 0;
   const uint32_t step = samples / kScopeEntries;
   return step > 0 ? step : 1;
+}
+
+void Quarnix::PublishConfig()
+{
+  shownTab.store(config.VisibleTab, std::memory_order_relaxed);
+  shownScopeZoom.store(config.ScopeZoom, std::memory_order_relaxed);
 }

@@ -153,6 +153,11 @@ public:
   Halvaren::EditorTab VisibleTab() const;
   void SetVisibleTab(Halvaren::EditorTab tab);
   void SetScopeZoom(double zoom);
+  // The configuration's tab and zoom to the readers without the plug mutex (the audio
+  // block among them), after any change of them; the plug mutex is held.
+  void PublishConfig();
+  std::atomic<double> shownTab{0.0};
+  std::atomic<double> shownScopeZoom{100.0};
 
   // The curve displays (the curve editor's draw area and preview) follow the curves on
   // the editor's thread: any thread asks for parts of them to be refreshed, and the

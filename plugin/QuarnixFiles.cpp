@@ -100,6 +100,7 @@ bool Quarnix::LoadProgram(const char* path)
   OnPresetChanged();
   PlugConfig::StoreText(config.LastSelectedProgramFile, source.c_str());
   config.TakeSection(file.config);
+  PublishConfig();
   MarkEditorStale(kStaleUiState);
   return true;
 }

@@ -104,6 +104,7 @@ int Quarnix::UnserializeState(const StateChunk& chunk, int position)
     chunk.GetDouble(&points[i], position + kCurveOffset + 8 * i);
 
   config.ReadFromState(chunk, position);
+  PublishConfig();
   // The audio side takes the values and the curve together, in one block.
   HandOverBatch batch(*this);
   // The parameters select the curve type; the chunk's points then go into whichever
