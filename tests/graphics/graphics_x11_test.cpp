@@ -696,6 +696,52 @@ TEST_F(X11Window, TheTextEntryTypesWhatTheUsersLayoutGives)
   }
 }
 
+// A control that takes every key, noting its code.
+class KeyTaker : public IControl
+{
+public:
+  KeyTaker() : IControl(nullptr, IRectangle(100, 300, 200, 400)) {}
+  bool Draw(IGraphics*) override { return true; }
+  bool OnKeyDown(int32_t, int32_t, int32_t key) override
+  {
+    keys.push_back(key);
+    return true;
+  }
+  std::vector<int32_t> keys;
+};
+
+// A control under the pointer gets the key as the layout's cap names it, whatever the
+// modifiers make it type: the letter where the layout puts it, the digit of the French
+// top row (its shifted symbol), and q with AltGr held (which types @).
+TEST_F(X11Window, ControlsGetTheKeyAsTheLayoutNamesIt)
+{
+  graphics_.AttachControl(new ColourControl()); // the background
+  auto* taker = new KeyTaker();
+  graphics_.AttachControl(taker);
+  const struct
+  {
+    const char* layout;
+    const char* keys;
+    int32_t code;
+  } cases[] = {
+      {"fr", "key 24", IGraphicsX11::KeyCode('a')},
+      {"fr", "key 10", IGraphicsX11::KeyCode('1')},
+      {"de", "key 29", IGraphicsX11::KeyCode('z')},
+      {"de", "keydown 108 key 24 keyup 108", IGraphicsX11::KeyCode('q')},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.layout) + ": " + c.keys);
+    taker->keys.clear();
+    ASSERT_TRUE(SetLayout(c.layout));
+    const bool pressed = Hand(At(150, 350)) && Hand(c.keys);
+    ServeUntil([&]() { return !taker->keys.empty(); });
+    ASSERT_TRUE(SetLayout("us"));
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(taker->keys, std::vector<int32_t>{c.code});
+  }
+}
+
 // A second layout locked in (as a desktop's layout switch does): the keys give its
 // symbols. The key is the one an embedder hands on (xdotool would lock the first group
 // around each key it presses).
