@@ -24,8 +24,9 @@ endif()
 # The libraries a desktop has: the C library and its loader, the maths library, libpng
 # and zlib; the text layer's FreeType and fontconfig (with the expat and brotli libraries
 # they load themselves); the window layer adds xcb with its shared-memory and shape
-# extensions (and what libxcb itself needs: libXau, libXdmcp and its libbsd and libmd).
-set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libxcb|libxcb-shm|libxcb-shape|libXau|libXdmcp|libbsd|libmd|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon)\\.so")
+# extensions (and what libxcb itself needs: libXau, libXdmcp and its libbsd and libmd), and
+# the keyboard's libxkbcommon with its X11 part and xcb's XKB extension.
+set(allowed "^(linux-vdso|libc|libm|libpng16|libz|ld-linux-x86-64|libxcb|libxcb-shm|libxcb-shape|libxcb-xkb|libxkbcommon|libxkbcommon-x11|libXau|libXdmcp|libbsd|libmd|libfreetype|libfontconfig|libexpat|libbrotlidec|libbrotlicommon)\\.so")
 execute_process(COMMAND ldd ${MODULE} OUTPUT_VARIABLE needed RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ldd failed on ${MODULE}")

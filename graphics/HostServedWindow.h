@@ -19,6 +19,10 @@ public:
   virtual void ServeTimer() = 0;
   // The timer's period in milliseconds.
   virtual uint32_t TimerPeriodMs() = 0;
+  // Whether the window's connection failed (the server went, or closed it): its
+  // descriptor stays readable for ever with nothing to serve, so the host's loop lets go
+  // of it at once. Only closing the window and opening it again brings the editor back.
+  virtual bool Broken() = 0;
 
 protected:
   ~IHostServedWindow() = default;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 using namespace x11layer;
 
@@ -118,9 +119,8 @@ bool IGraphicsX11::CreateWindow(uint32_t parent)
   for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
     if (f.data->depth == 24 && f.data->bits_per_pixel == 32)
       thirtyTwoBits = true;
-  if (!thirtyTwoBits)
-    return false;
-  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(x.screen); d.rem && !x.visual; xcb_depth_next(&d))
+  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(x.screen); thirtyTwoBits && d.rem && !x.visual;
+       xcb_depth_next(&d))
   {
     if (d.data->depth != 24)
       continue;
@@ -137,7 +137,11 @@ bool IGraphicsX11::CreateWindow(uint32_t parent)
     }
   }
   if (!x.visual)
+  {
+    // The host shows an empty window then: the user learns why here.
+    std::fputs("Quarnix: the display has no 24-bit TrueColor visual; the editor cannot open\n", stderr);
     return false;
+  }
   x.swapBytes = setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST;
   x.maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
 
@@ -180,7 +184,7 @@ bool IGraphicsX11::CreateWindow(uint32_t parent)
   x.hiddenCursor = xcb_generate_id(c);
   xcb_create_cursor(c, x.hiddenCursor, blank, blank, 0, 0, 0, 0, 0, 0, 0, 0);
   xcb_free_pixmap(c, blank);
-  x.ReadKeyboardMap();
+  x.keyboard.Open(c);
   SetUpSharedMemory();
   x.Sync();
   return !xcb_connection_has_error(c);
@@ -431,6 +435,19 @@ int32_t IGraphicsX11::EventDescriptor()
 }
 
 uint32_t IGraphicsX11::TimerPeriodMs() { return TimerPeriod(fps_); }
+
+bool IGraphicsX11::Broken() { return connection_ && xcb_connection_has_error(connection_->c); }
+
+bool IGraphicsX11::NoticeBreak()
+{
+  if (!Broken())
+    return false;
+  // Nothing reaches the server any more: the editor is closed as far as anyone asks, and
+  // the connection waits for CloseWindow, after the host has let go of its descriptor.
+  if (window_)
+    WindowGone();
+  return true;
+}
 
 // ---- Folders
 

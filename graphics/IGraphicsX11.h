@@ -87,6 +87,7 @@ public:
   void ServeEvents() override;
   void ServeTimer() override;
   uint32_t TimerPeriodMs() override;
+  bool Broken() override;
 
   // Whether the pixels go to the server through a shared-memory segment.
   bool UsesSharedMemory() const { return shmSegment_ != 0; }
@@ -182,6 +183,8 @@ private:
   void SetXEmbedInfo(bool mapped);
   // The window is gone from the server (destroyed with the host's window, say).
   void WindowGone();
+  // A failed connection takes the window with it; true when it failed.
+  bool NoticeBreak();
   void Flush();
   // Copies cols x rows pixels (rows span apart) to (x, y) of the target window, in as many
   // image requests as they need.

@@ -1,5 +1,6 @@
 // What the files of the X11 window layer share: the xcb headers, the XEmbed protocol's
-// constants and the connection record. Only the layer's own .cpp files include it.
+// constants, the keyboard and the connection record. Only the layer's own .cpp files
+// include it.
 #pragma once
 
 #include "graphics/IGraphicsX11.h"
@@ -11,7 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 
 namespace x11layer
 {
@@ -21,6 +29,50 @@ constexpr uint32_t kXEmbedMapped = 1;
 constexpr uint32_t kXEmbedEmbeddedNotify = 0;
 constexpr uint32_t kXEmbedRequestFocus = 3;
 constexpr uint32_t kXEmbedFocusOut = 5;
+
+// The keyboard as the user's layout has it (libxkbcommon): the server's keymap and the
+// keyboard's state (modifiers, locks, the layout group) kept from the XKB extension's
+// events on the editor's connection, and dead keys and compose sequences from the
+// locale's compose table.
+class X11Keyboard
+{
+public:
+  X11Keyboard() = default;
+  ~X11Keyboard();
+  X11Keyboard(const X11Keyboard&) = delete;
+  X11Keyboard& operator=(const X11Keyboard&) = delete;
+
+  // Reads the keymap and the state of the core keyboard and asks for the events that
+  // change them; false where the server has no XKB (no key then gives a symbol).
+  bool Open(xcb_connection_t* c);
+  // Follows an XKB event (a new keymap, a new state); false for every other event.
+  bool TakeEvent(const xcb_generic_event_t* event);
+  // The symbol the key gives in the keyboard's state: shifted, AltGr's level, Caps Lock
+  // and the layout group applied. 0 for none.
+  uint32_t Symbol(uint32_t keycode) const;
+  // The symbol at a level of the key in the active group, as its cap names it (level 0
+  // plain, 1 shifted); 0 for none.
+  uint32_t SymbolAtLevel(uint32_t keycode, uint32_t level) const;
+  // The text a key's symbol types through the compose table: nothing while a dead key or
+  // a sequence waits for more or after one that leads nowhere, the sequence's result once
+  // it is complete, and the symbol's own character otherwise.
+  std::string Type(uint32_t keysym);
+  // Forgets a sequence begun.
+  void ResetCompose();
+
+private:
+  bool ReadKeymap();
+  void Release();
+
+  xcb_connection_t* c_ = nullptr;
+  int32_t device_ = -1;
+  uint8_t eventBase_ = 0;
+  xkb_context* context_ = nullptr;
+  xkb_keymap* keymap_ = nullptr;
+  xkb_state* state_ = nullptr;
+  xkb_compose_table* composeTable_ = nullptr;
+  xkb_compose_state* compose_ = nullptr;
+};
 } // namespace x11layer
 
 // The connection and what the layer keeps of the server's set-up.
@@ -36,10 +88,7 @@ struct IGraphicsX11::Connection
   xcb_atom_t xembedInfo = 0;
   bool swapBytes = false;
   uint32_t maxRequestBytes = 0;
-  // The keyboard map: keysyms per keycode, from the first keycode on.
-  xcb_keycode_t minKeycode = 0;
-  uint8_t keysymsPerKeycode = 0;
-  std::vector<xcb_keysym_t> keysyms;
+  x11layer::X11Keyboard keyboard;
   // Rows being sent without shared memory.
   std::vector<uint32_t> rows;
 
@@ -50,39 +99,6 @@ struct IGraphicsX11::Connection
     const xcb_atom_t atom = reply ? reply->atom : 0;
     std::free(reply);
     return atom;
-  }
-
-  void ReadKeyboardMap()
-  {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    minKeycode = setup->min_keycode;
-    const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* reply =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
-    keysyms.clear();
-    keysymsPerKeycode = 0;
-    if (!reply)
-      return;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
-    keysymsPerKeycode = reply->keysyms_per_keycode;
-    std::free(reply);
-  }
-
-  // The key's unshifted symbol (or with shifted, its shifted one where the key has one),
-  // 0 when the map has none.
-  xcb_keysym_t KeysymOf(xcb_keycode_t keycode, bool shifted = false) const
-  {
-    if (keycode < minKeycode || keysymsPerKeycode == 0)
-      return 0;
-    const size_t at = size_t(keycode - minKeycode) * keysymsPerKeycode;
-    if (at >= keysyms.size())
-      return 0;
-    if (shifted && keysymsPerKeycode > 1 && at + 1 < keysyms.size() && keysyms[at + 1] != 0)
-      return keysyms[at + 1];
-    // A letter with one symbol for both: its capital.
-    const xcb_keysym_t plain = keysyms[at];
-    return shifted && plain >= 'a' && plain <= 'z' ? plain - 'a' + 'A' : plain;
   }
 
   // A round trip: every request before it has been carried out.

@@ -468,7 +468,7 @@ IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
     else if (EventType(event) == XCB_KEY_PRESS)
     {
       const xcb_keysym_t keysym =
-          connection_->KeysymOf(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail);
+          connection_->keyboard.Symbol(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail);
       const int32_t key = MenuKey(keysym);
       if (key >= 0)
         changed = drawn.KeyPress(DrawnMenu::Key(key));
@@ -538,7 +538,7 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
     else if (EventType(event) == XCB_KEY_PRESS)
     {
       const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-      const xcb_keysym_t keysym = connection_->KeysymOf(key->detail);
+      const xcb_keysym_t keysym = connection_->keyboard.Symbol(key->detail);
       const int32_t code = BoxKey(keysym, (key->state & XCB_MOD_MASK_SHIFT) != 0);
       if (code >= 0)
         changed = box.KeyPress(DrawnMessageBox::Key(code));
@@ -563,6 +563,8 @@ void IGraphicsX11::CreateTextEntry(IControl* control, const ITextStyle& style, c
     return;
   entry_ = new DrawnTextEntry(text ? text : "", DrawnTextEntry::BoxOver(rect), style, control->TextEntryLength(),
                               popupText_);
+  // A dead key pressed before the entry opened is not the entry's.
+  connection_->keyboard.ResetCompose();
   entryControl_ = control;
   entryParam_ = param;
   // A child window over the control: the editor's painting leaves it alone, and the
@@ -650,11 +652,16 @@ bool IGraphicsX11::EntryTakes(const void* raw)
     const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
     const bool shift = (e->state & XCB_MOD_MASK_SHIFT) != 0;
     const bool control = (e->state & XCB_MOD_MASK_CONTROL) != 0;
-    const xcb_keysym_t plain = connection_->KeysymOf(e->detail);
-    const int32_t key = EntryKey(plain, control);
+    X11Keyboard& keyboard = connection_->keyboard;
+    const xcb_keysym_t keysym = keyboard.Symbol(e->detail);
+    const int32_t key = EntryKey(keysym, control);
     if (key >= 0)
+    {
+      // An editing key drops a dead key or a sequence begun, as it would in any text field.
+      keyboard.ResetCompose();
       changed = entry_->KeyPress(DrawnTextEntry::Key(key), shift);
-    else if (control && (plain == 'v' || plain == 'V'))
+    }
+    else if (control && (keysym == 'v' || keysym == 'V'))
     {
       GrowString pasted;
       if (GetTextFromClipboard(pasted) && entry_)
@@ -662,7 +669,7 @@ bool IGraphicsX11::EntryTakes(const void* raw)
     }
     else if (!control)
     {
-      const std::string typed = TypedText(connection_->KeysymOf(e->detail, shift));
+      const std::string typed = keyboard.Type(keysym);
       if (!typed.empty())
         changed = entry_->Type(typed.c_str());
     }

@@ -87,6 +87,7 @@ void IGraphicsX11::ServeEvents()
 {
   DrainEvents(true);
   Flush();
+  NoticeBreak();
 }
 
 void IGraphicsX11::DrainEvents(bool userInput)
@@ -261,11 +262,10 @@ bool IGraphicsX11::HandleWindowEvent(const void* raw)
     OnClientMessage(raw);
     return true;
   case XCB_MAPPING_NOTIFY:
-    if (static_cast<const xcb_mapping_notify_event_t*>(raw)->request != XCB_MAPPING_POINTER)
-      connection_->ReadKeyboardMap();
+    // The keyboard's own events carry a new map.
     return true;
   default:
-    return false;
+    return connection_->keyboard.TakeEvent(event);
   }
 }
 
@@ -461,7 +461,12 @@ void IGraphicsX11::RequestFocus()
 
 bool IGraphicsX11::OnKeyPress(uint32_t keycode, int32_t x, int32_t y)
 {
-  const int32_t code = KeyCode(connection_->KeysymOf(static_cast<xcb_keycode_t>(keycode)));
+  // The key as its cap names it in the active layout, whatever the modifiers: its plain
+  // symbol, or its shifted one where only that names a key the controls know (the
+  // digits of a French keyboard's top row).
+  int32_t code = KeyCode(connection_->keyboard.SymbolAtLevel(keycode, 0));
+  if (code < 0)
+    code = KeyCode(connection_->keyboard.SymbolAtLevel(keycode, 1));
   if (code < 0)
     return false;
   const int32_t target = CapturedOrHit(x, y);

@@ -210,6 +210,13 @@ public:
 
   void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
+  // Ends the connection of the client that made the window, as xkill does.
+  void KillClientOf(xcb_window_t window)
+  {
+    xcb_kill_client(c_, window);
+    Sync();
+  }
+
 private:
   xcb_atom_t Atom(const char* name) { return InternAtom(c_, name); }
 

@@ -22,7 +22,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   dpkg-dev xz-utils
   wine wine64 wine32:i386 xvfb xauth
-  libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev x11-utils xdotool imagemagick
+  libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev libxcb-xkb-dev libxkbcommon-x11-dev x11-utils x11-xkb-utils
+  xdotool imagemagick
   locales
   sox
   ardour libgtkmm-3.0-dev

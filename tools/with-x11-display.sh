@@ -2,14 +2,15 @@
 # Runs a command on a virtual X display of its own, set up as the SDK's editorhost needs
 # it: an Xvfb that keeps its atoms when its last client leaves (-noreset), with the
 # _XEMBED_INFO atom made (editorhost only looks it up), 1280 x 800 so that two editors fit
-# side by side; QX_XVFB_OPTIONS adds options of the caller's (-extension MIT-SHM, say).
-# Exits with the command's status; 77 (skipped) where Xvfb, xprop or xdotool is missing,
-# unless nothing may skip (QX_NOTHING_SKIPS).
+# side by side, at 24 bits a pixel; QX_XVFB_SCREEN (WIDTHxHEIGHTxDEPTH) asks for another
+# screen, and QX_XVFB_OPTIONS adds options of the caller's (-extension MIT-SHM, say).
+# Exits with the command's status; 77 (skipped) where Xvfb, xprop, xdotool or setxkbmap is
+# missing, unless nothing may skip (QX_NOTHING_SKIPS).
 #   tools/with-x11-display.sh COMMAND [ARGS...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xprop xdotool; do
+for tool in Xvfb xprop xdotool setxkbmap; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed (tools/install-deps.sh installs it)"
     [ "${QX_NOTHING_SKIPS:-0}" = 1 ] && exit 1
@@ -17,7 +18,7 @@ for tool in Xvfb xprop xdotool; do
   fi
 done
 
-xvfb_screen=1280x800x24
+xvfb_screen=${QX_XVFB_SCREEN:-1280x800x24}
 . "$here/virtual-display.sh"
 # shellcheck disable=SC2086 # the options are words of their own
 start_virtual_display -noreset ${QX_XVFB_OPTIONS:-}

@@ -27,25 +27,23 @@ bool IsPlatformOf(IGraphics* graphics, FIDString type)
 } // namespace
 
 #if SMTG_OS_LINUX
-// What a view registers with its frame's run loop: the connection's events and the redraw
+// What a view registers with the host's run loop: the connection's events and the redraw
 // timer, passed to the served window until the view stops serving it. The run loop may
-// hold it longer than the view: it is reference counted.
+// hold it longer than the view: it is reference counted. A connection that fails takes
+// both out of the loop at once, which would otherwise find its descriptor readable on
+// every turn.
 class ViewRunLoopClient final : public Linux::IEventHandler, public Linux::ITimerHandler
 {
 public:
-  explicit ViewRunLoopClient(IHostServedWindow* window) : window_(window) {}
-  void Stop() { window_ = nullptr; }
+  ViewRunLoopClient(IHostServedWindow* window, IEffectVST3View* view) : window_(window), view_(view) {}
+  void Stop()
+  {
+    window_ = nullptr;
+    view_ = nullptr;
+  }
 
-  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE
-  {
-    if (window_)
-      window_->ServeEvents();
-  }
-  void PLUGIN_API onTimer() SMTG_OVERRIDE
-  {
-    if (window_)
-      window_->ServeTimer();
-  }
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) SMTG_OVERRIDE { Serve(&IHostServedWindow::ServeEvents); }
+  void PLUGIN_API onTimer() SMTG_OVERRIDE { Serve(&IHostServedWindow::ServeTimer); }
 
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
   {
@@ -74,7 +72,20 @@ public:
   }
 
 private:
+  void Serve(void (IHostServedWindow::*serve)())
+  {
+    if (!window_)
+      return;
+    // Stopping lets go of the loop's references and the view's: this call holds its own.
+    addRef();
+    (window_->*serve)();
+    if (window_ && window_->Broken() && view_)
+      view_->StopServing();
+    release();
+  }
+
   IHostServedWindow* window_;
+  IEffectVST3View* view_;
   std::atomic<uint32> references_{1};
 };
 #else
@@ -169,12 +180,20 @@ bool IEffectVST3View::StartServing()
     return true;
 #if SMTG_OS_LINUX
   StopServing();
-  Linux::IRunLoop* loop = nullptr;
-  if (!plugFrame || plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk ||
-      !loop)
+  // The frame's run loop, else the one the host offers through its application object.
+  auto runLoopOf = [](FUnknown* offerer) {
+    Linux::IRunLoop* loop = nullptr;
+    if (!offerer || offerer->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk)
+      return static_cast<Linux::IRunLoop*>(nullptr);
+    return loop;
+  };
+  Linux::IRunLoop* loop = runLoopOf(plugFrame);
+  if (!loop)
+    loop = runLoopOf(plug_->getHostContext());
+  if (!loop)
     return false;
   runLoop_ = loop;
-  runLoopClient_ = new ViewRunLoopClient(window);
+  runLoopClient_ = new ViewRunLoopClient(window, this);
   const bool events = loop->registerEventHandler(runLoopClient_, window->EventDescriptor()) == kResultOk;
   const bool timer = events && loop->registerTimer(runLoopClient_, window->TimerPeriodMs()) == kResultOk;
   if (!timer)

@@ -1,8 +1,10 @@
 // The editor view a VST 3 host attaches to a window of its own. The editor and its controls
 // live inside the plug-in from construction on; the view only opens and closes the editor's
 // window in the host's window and reports the editor's fixed size. A window layer that the
-// host's loop serves (X11) gets its events and timer from the run loop of the view's frame:
-// each view registers its own, so that every open editor is served.
+// host's loop serves (X11) gets its events and timer from the run loop of the view's frame,
+// or the host application's where the frame offers none: each view registers its own, so
+// that every open editor is served, until the view closes or the window's connection
+// fails.
 #pragma once
 
 #include "public.sdk/source/common/pluginview.h"
@@ -27,11 +29,13 @@ public:
   void ExpectResize() { expectingResize_ = true; }
   Steinberg::IPlugFrame* Frame() const { return plugFrame; }
 
-private:
-  // Hands the served window's connection and timer to the frame's run loop; false when
-  // the frame offers none or refuses them.
-  bool StartServing();
+  // Takes the served window's connection and timer out of the run loop.
   void StopServing();
+
+private:
+  // Hands the served window's connection and timer to the host's run loop; false when
+  // neither the frame nor the host application offers one, or it refuses them.
+  bool StartServing();
 
   IEffectVST3* plug_;
   bool expectingResize_ = false;

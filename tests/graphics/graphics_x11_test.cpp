@@ -2,7 +2,8 @@
 // (tools/with-x11-display.sh gives one; without one those cases skip), its window: painting
 // only the area asked for, the hidden pointer coming back where it was, a host window
 // destroyed under it, and its popups under xdotool's hand: menus, message boxes, the text
-// entry, the clipboard and a file dialog without a chooser.
+// entry (typed in German and French layouts too), the clipboard and a file dialog without
+// a chooser; and on a 16-bit display, no window.
 #include "graphics/IGraphicsX11.h"
 
 #include "graphics/DrawnDialogs.h"
@@ -19,6 +20,12 @@
 #include "TextEntryCases.h"
 
 #include <gtest/gtest.h>
+
+// xcb's XKB header names two fields "explicit", a keyword in C++: renamed while it is read
+// (neither is used here).
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <unistd.h>
 
@@ -246,6 +253,28 @@ TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
   graphics_.CreateTextEntry(control.get(), ITextStyle(), control->GetRect(), "name", nullptr);
   EXPECT_FALSE(graphics_.TextEntryOpen());
 }
+// On a display with no 24-bit TrueColor visual (a 16-bit one; the test runs there under
+// its own registration), the back buffer cannot be shown: no window opens, and the user
+// reads why on stderr.
+TEST(X11ShallowDisplay, NoWindowOpensAndTheUserReadsWhy)
+{
+  HostDisplay display;
+  if (!std::getenv("DISPLAY") || !display.Ok())
+    QX_SKIP_UNLESS_REQUIRED("no X display (the test runs under tools/with-x11-display.sh)");
+  const xcb_window_t parent = display.MakeParent(0, 0, 640, 800);
+  IGraphicsX11 graphics(nullptr, 580, 750, 25);
+  ::testing::internal::CaptureStderr();
+  void* window = graphics.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent)));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(window, nullptr);
+  EXPECT_FALSE(graphics.WindowIsOpen());
+  EXPECT_EQ(graphics.EventDescriptor(), -1);
+  EXPECT_EQ(said, "Quarnix: the display has no 24-bit TrueColor visual; the editor cannot open\n");
+  display.Sync();
+  EXPECT_TRUE(display.Children(parent).empty());
+  display.Destroy(parent);
+}
+
 // The layer's window in a window of the test's own, with the back buffer filled by hand.
 class X11Window : public ::testing::Test
 {
@@ -617,6 +646,141 @@ TEST_F(X11Window, TheTextEntryCommitsAndCancelsAsOnWindows)
     else
       EXPECT_TRUE(control.accepted.empty());
   }
+}
+
+// Sets the display's keyboard layout as a user would (setxkbmap's arguments); the
+// editor follows it from the server's keyboard events.
+bool SetLayout(const std::string& arguments)
+{
+  return std::system(("setxkbmap -display \"$DISPLAY\" -option '' " + arguments).c_str()) == 0;
+}
+
+// The entry types what the user's layout gives, read from the keys' codes as a keyboard
+// sends them (the evdev codes of a pc105 keyboard): AltGr's level, Caps Lock, the French
+// top row with and without shift, and dead keys composing with what follows.
+TEST_F(X11Window, TheTextEntryTypesWhatTheUsersLayoutGives)
+{
+  // Key codes: q, a, e, y (z on a German keyboard), the first two keys of the top row,
+  // the key left of 1, the key right of p; left shift, AltGr, Caps Lock.
+  const std::string q = "24", a = "38", e = "26", one = "10", two = "11", grave = "49", bracket = "34";
+  const std::string shift = "50", altGr = "108", caps = "66";
+  const struct
+  {
+    const char* what;
+    const char* layout; // setxkbmap's arguments
+    std::string keys;   // xdotool's commands
+    const char* typed;
+  } cases[] = {
+      {"AltGr and q on a German keyboard", "de", "keydown " + altGr + " key " + q + " keyup " + altGr, "@"},
+      {"Caps Lock and a", "de", "key " + caps + " key " + a + " key " + caps + " key " + a, "Aa"},
+      {"the German dead circumflex then a", "de", "key " + grave + " key " + a, "\xC3\xA2"},
+      {"the French dead circumflex then e", "fr", "key " + bracket + " key " + e, "\xC3\xAA"},
+      {"the French dead circumflex then a space", "fr", "key " + bracket + " key space", "^"},
+      {"the French top row", "fr", "key " + one + " key " + two, "&\xC3\xA9"},
+      {"the French top row shifted", "fr", "keydown " + shift + " key " + one + " key " + two + " keyup " + shift,
+       "12"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetLayout(c.layout));
+    NamedControl control;
+    graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), entrycase::kEntryText, nullptr);
+    ASSERT_TRUE(graphics_.TextEntryOpen());
+    const bool typed = Hand(At(150, 205)) && Hand(c.keys) && Hand("key Return");
+    ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
+    ASSERT_TRUE(SetLayout("us"));
+    ASSERT_TRUE(typed);
+    EXPECT_FALSE(graphics_.TextEntryOpen());
+    EXPECT_EQ(control.accepted, std::vector<std::string>{c.typed});
+  }
+}
+
+// A control that takes every key, noting its code.
+class KeyTaker : public IControl
+{
+public:
+  KeyTaker() : IControl(nullptr, IRectangle(100, 300, 200, 400)) {}
+  bool Draw(IGraphics*) override { return true; }
+  bool OnKeyDown(int32_t, int32_t, int32_t key) override
+  {
+    keys.push_back(key);
+    return true;
+  }
+  std::vector<int32_t> keys;
+};
+
+// A control under the pointer gets the key as the layout's cap names it, whatever the
+// modifiers make it type: the letter where the layout puts it, the digit of the French
+// top row (its shifted symbol), and q with AltGr held (which types @).
+TEST_F(X11Window, ControlsGetTheKeyAsTheLayoutNamesIt)
+{
+  graphics_.AttachControl(new ColourControl()); // the background
+  auto* taker = new KeyTaker();
+  graphics_.AttachControl(taker);
+  const struct
+  {
+    const char* layout;
+    const char* keys;
+    int32_t code;
+  } cases[] = {
+      {"fr", "key 24", IGraphicsX11::KeyCode('a')},
+      {"fr", "key 10", IGraphicsX11::KeyCode('1')},
+      {"de", "key 29", IGraphicsX11::KeyCode('z')},
+      {"de", "keydown 108 key 24 keyup 108", IGraphicsX11::KeyCode('q')},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.layout) + ": " + c.keys);
+    taker->keys.clear();
+    ASSERT_TRUE(SetLayout(c.layout));
+    const bool pressed = Hand(At(150, 350)) && Hand(c.keys);
+    ServeUntil([&]() { return !taker->keys.empty(); });
+    ASSERT_TRUE(SetLayout("us"));
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(taker->keys, std::vector<int32_t>{c.code});
+  }
+}
+
+// A second layout locked in (as a desktop's layout switch does): the keys give its
+// symbols. The key is the one an embedder hands on (xdotool would lock the first group
+// around each key it presses).
+TEST_F(X11Window, TheTextEntryTypesInTheLayoutGroupLockedIn)
+{
+  ASSERT_TRUE(SetLayout("-layout us,de"));
+  NamedControl control;
+  graphics_.CreateTextEntry(&control, ITextStyle(), control.GetRect(), entrycase::kEntryText, nullptr);
+  ASSERT_TRUE(graphics_.TextEntryOpen());
+  // The key that gives y in the first layout and z in the German one.
+  constexpr xcb_keycode_t kY = 29, kReturn = 36;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto lockGroup = [&](uint8_t group) {
+    std::free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0);
+  };
+  auto handOn = [&](xcb_keycode_t key) {
+    for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+    {
+      xcb_key_press_event_t event = {};
+      event.response_type = type;
+      event.detail = key;
+      event.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      event.event = editor_;
+      event.same_screen = 1;
+      xcb_send_event(c, 0, editor_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    }
+  };
+  handOn(kY);
+  lockGroup(1);
+  handOn(kY);
+  lockGroup(0);
+  handOn(kY);
+  handOn(kReturn);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
+  ASSERT_TRUE(SetLayout("us"));
+  EXPECT_EQ(control.accepted, std::vector<std::string>{"yzy"});
 }
 
 TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)

@@ -3,8 +3,8 @@
 // editor, a knob turned under xdotool's hand reaches the host as a begin, an automation
 // and an end edit of its own instance, a choice from a drawn menu opened within an idle
 // call reaches it the same way, while such a menu waits for the user the host's audio
-// thread goes on processing blocks, two editors stay apart, and the editor closes and
-// opens again.
+// thread goes on processing blocks, two editors stay apart, the editor closes and opens
+// again (after its connection was killed too), and on a 16-bit display it does not open.
 #include "Vst2Scenario.h"
 #include "tests/EditorCapture.h"
 #include "tests/Pacing.h"
@@ -313,5 +313,48 @@ TEST_F(Vst2X11Editor, TwoEditorsAtOnce)
   EXPECT_EQ(Calls(b, audioMasterBeginEdit, 0), 0);
   EXPECT_EQ(Dispatch(a, effEditClose), 1);
   EXPECT_EQ(Dispatch(b, effEditClose), 1);
+}
+// The editor's own connection is killed while the host lives (as xkill does): the editor
+// counts as closed from the next idle call on, and closed and opened again by the host
+// it works on a new connection.
+TEST_F(Vst2X11Editor, AKilledConnectionClosesTheEditorAndItOpensAgain)
+{
+  AEffect* e = NewEffect();
+  ASSERT_NE(e, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  const xcb_window_t editor = Open(e, parent);
+  ASSERT_NE(editor, 0u);
+  display_.KillClientOf(editor);
+  int served = 0;
+  for (int round = 0; round < 100 && Dispatch(e, effEditIdle) == 1; ++round)
+    ++served;
+  EXPECT_LE(served, 2) << "the idle call that met the dead connection was the last to serve it";
+  EXPECT_EQ(Dispatch(e, effEditClose), 1);
+  ASSERT_NE(Open(e, parent), 0u);
+  Host().calls.clear();
+  ASSERT_TRUE(DragOnScreen(kVolumeKnobX, kVolumeKnobY, 40));
+  Idle(e);
+  EXPECT_EQ(Calls(e, audioMasterEndEdit, 0), 1) << "the new connection serves the editor";
+  EXPECT_EQ(Dispatch(e, effEditClose), 1);
+}
+
+// On a display with no 24-bit TrueColor visual (a 16-bit one; the test runs there under
+// its own registration) the editor does not open, and says why on stderr.
+using Vst2X11EditorOnAShallowDisplay = Vst2X11Editor;
+TEST_F(Vst2X11EditorOnAShallowDisplay, TheEditorDoesNotOpenAndSaysWhy)
+{
+  AEffect* e = NewEffect();
+  ASSERT_NE(e, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ::testing::internal::CaptureStderr();
+  const VstIntPtr opened = Dispatch(e, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent)));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(opened, 0);
+  EXPECT_NE(said.find("Quarnix: the display has no 24-bit TrueColor visual; the editor cannot open\n"),
+            std::string::npos)
+      << said;
+  display_.Sync();
+  EXPECT_TRUE(display_.Children(parent).empty());
+  EXPECT_EQ(Dispatch(e, effEditIdle), 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 // What a Linux VST 3 test host needs besides the display (tests/X11Display.h): a run loop
-// that serves what plug-ins register with it, and a frame that offers it.
+// that serves what plug-ins register with it, and a frame or a host application that
+// offers it.
 #pragma once
 
 #include "tests/X11Display.h"
@@ -9,6 +10,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace qxtest
@@ -64,9 +67,48 @@ public:
     ServeQuietly();
   }
 
+  // What a host's plain loop does: waits in poll on every registered descriptor until
+  // the next timer is due, calls the handlers of those readable (or hung up) and fires
+  // the timers that are due, round after round. It runs until nothing is registered or
+  // ms have passed; the handlers' and timers' calls are counted in Calls().
+  void RunPlainly(int ms)
+  {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    std::vector<Clock::time_point> due;
+    for (const auto& t : timers_)
+      due.push_back(Clock::now() + std::chrono::milliseconds(t.period));
+    while ((!handlers_.empty() || !timers_.empty()) && Clock::now() < end)
+    {
+      due.resize(timers_.size(), Clock::now());
+      const auto next = due.empty() ? end : std::min(end, *std::min_element(due.begin(), due.end()));
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+      const auto handlers = handlers_;
+      std::vector<pollfd> fds;
+      for (const auto& h : handlers)
+        fds.push_back({h.fd, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), wait > 0 ? int(wait) : 0) > 0)
+        for (size_t i = 0; i < fds.size(); ++i)
+          if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+          {
+            ++calls_;
+            handlers[i].handler->onFDIsSet(handlers[i].fd);
+          }
+      const auto timers = timers_;
+      for (size_t i = 0; i < timers.size() && i < due.size(); ++i)
+        if (Clock::now() >= due[i])
+        {
+          due[i] = Clock::now() + std::chrono::milliseconds(timers[i].period);
+          ++calls_;
+          timers[i].handler->onTimer();
+        }
+    }
+  }
+
   size_t Handlers() const { return handlers_.size(); }
   size_t Timers() const { return timers_.size(); }
   Linux::TimerInterval Period(size_t i) const { return timers_[i].period; }
+  size_t Calls() const { return calls_; }
 
 private:
   struct EventEntry
@@ -113,6 +155,7 @@ private:
 
   std::vector<EventEntry> handlers_;
   std::vector<TimerEntry> timers_;
+  size_t calls_ = 0;
 };
 
 // The view's frame: it answers resizes, and offers the run loop when given one.
@@ -135,6 +178,26 @@ public:
   }
   uint32 PLUGIN_API addRef() override { return 1; }
   uint32 PLUGIN_API release() override { return 1; }
+
+private:
+  TestRunLoop* loop_;
+};
+
+// A host application that offers its run loop itself, as the SDK lets a host do beside
+// (or instead of) its frames.
+class HostWithRunLoop : public NamedHost
+{
+public:
+  HostWithRunLoop(std::u16string name, TestRunLoop* loop) : NamedHost(std::move(name)), loop_(loop) {}
+  tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(queried, Linux::IRunLoop::iid))
+    {
+      *obj = loop_;
+      return kResultOk;
+    }
+    return NamedHost::queryInterface(queried, obj);
+  }
 
 private:
   TestRunLoop* loop_;

@@ -4,8 +4,9 @@
 // under xdotool's hand with the edit reaching the host, passes the keys it does not use on
 // to the host's window, shows a knob's tooltip once the pointer rests on it, closes and
 // opens again, works
-// beside a second editor, and survives its host window being destroyed first. Each tab is
-// written as a PNG into QX_X11_SCREENSHOT_DIR.
+// beside a second editor, survives its host window being destroyed first and its own
+// connection being killed, and is served by a run loop the host application offers. Each
+// tab is written as a PNG into QX_X11_SCREENSHOT_DIR.
 #include "QuarnixScenario.h"
 #include "tests/EditorCapture.h"
 #include "tests/X11ModuleTest.h"
@@ -89,11 +90,11 @@ protected:
     X11ModuleTest::TearDown();
   }
 
-  Instance& NewInstance(IPlugFrame* frame)
+  Instance& NewInstance(IPlugFrame* frame, FUnknown* context = nullptr)
   {
     instances_.push_back(std::make_unique<Instance>());
     Instance& instance = *instances_.back();
-    instance.plug = CreateScenarioInstance(factory_, &host_, kSample32);
+    instance.plug = CreateScenarioInstance(factory_, context ? context : &host_, kSample32);
     EXPECT_NE(instance.plug.controller, nullptr);
     if (!instance.plug.controller)
       return instance;
@@ -149,6 +150,20 @@ protected:
       ScenarioBlock<float>(instance.plug, frame_, nullptr, nullptr);
   }
 
+  // The instance's editor, open at (x, 0) on the screen, is the only one the loop serves
+  // (one connection, one timer), and a knob turned in it reaches the host; removed, it
+  // leaves nothing registered.
+  void ServedAloneThenRemoved(Instance& instance, int x)
+  {
+    EXPECT_EQ(loop_.Handlers(), 1u);
+    EXPECT_EQ(loop_.Timers(), 1u);
+    DragVolume(instance, x, 0);
+    EXPECT_TRUE(Contains(instance.handler.log, "end 0"));
+    EXPECT_EQ(instance.view->removed(), kResultOk);
+    EXPECT_EQ(loop_.Handlers(), 0u);
+    EXPECT_EQ(loop_.Timers(), 0u);
+  }
+
   // Drags the volume knob of the editor whose window lies at (x, y) on the screen, by dy.
   void DragVolume(Instance& instance, int x, int y, int dy = -40)
   {
@@ -160,6 +175,7 @@ protected:
   IPluginFactory* factory_ = nullptr;
   NamedHost host_{u"Quarnix X11 Host"};
   TestRunLoop loop_;
+  HostWithRunLoop hostWithLoop_{u"Quarnix X11 Host", &loop_};
   // The views hold their frames until they are released, in TearDown.
   TestFrame frame_with_loop_{&loop_};
   TestFrame frame_without_loop_{nullptr};
@@ -348,12 +364,7 @@ TEST_F(X11Editor, TwoEditorsAtOnce)
 
   // Closing one leaves the other served.
   EXPECT_EQ(a.view->removed(), kResultOk);
-  EXPECT_EQ(loop_.Handlers(), 1u);
-  EXPECT_EQ(loop_.Timers(), 1u);
-  DragVolume(b, 640, 0);
-  EXPECT_TRUE(Contains(b.handler.log, "end 0"));
-  EXPECT_EQ(b.view->removed(), kResultOk);
-  EXPECT_EQ(loop_.Handlers(), 0u);
+  ServedAloneThenRemoved(b, 640);
 }
 
 // The host destroys its window before it removes the view: the editor notices, the removal
@@ -406,6 +417,67 @@ TEST_F(X11Editor, NoRunLoopNoEditor)
   EXPECT_TRUE(display_.Children(parent).empty());
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
+// On a display with no 24-bit TrueColor visual (a 16-bit one; the test runs there under
+// its own registration) the view does not attach, leaves nothing in the host's window
+// or loop, and says why on stderr.
+using X11EditorOnAShallowDisplay = X11Editor;
+TEST_F(X11EditorOnAShallowDisplay, TheViewDoesNotAttachAndSaysWhy)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  ::testing::internal::CaptureStderr();
+  const tresult attached =
+      a.view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(attached, kResultFalse);
+  EXPECT_NE(said.find("Quarnix: the display has no 24-bit TrueColor visual; the editor cannot open\n"),
+            std::string::npos)
+      << said;
+  display_.Sync();
+  EXPECT_TRUE(display_.Children(parent).empty());
+  EXPECT_EQ(loop_.Handlers(), 0u);
+  EXPECT_EQ(loop_.Timers(), 0u);
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// A host may offer its run loop through its application object instead of the view's
+// frame: the editor is served by it all the same, and lets go of it when removed.
+TEST_F(X11Editor, TheHostApplicationsRunLoopServesAFrameWithoutOne)
+{
+  Instance& a = NewInstance(&frame_without_loop_, &hostWithLoop_);
+  ASSERT_NE(a.view, nullptr);
+  ASSERT_NE(OpenAtTopLeft(a), 0u);
+  ServedAloneThenRemoved(a, 0);
+}
+
+// The editor's own connection is killed while the host lives (as xkill does): the
+// editor leaves the host's loop at once, so that a plain poll loop, which would find the
+// dead descriptor readable on every round, does not spin; a new view opens a new
+// connection, in the same host window.
+TEST_F(X11Editor, AKilledConnectionLeavesTheHostsLoopAndANewViewOpens)
+{
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(a.view, nullptr);
+  const xcb_window_t parent = HostWindow(0, 0);
+  const xcb_window_t editor = Open(a, parent);
+  ASSERT_NE(editor, 0u);
+  const size_t before = loop_.Calls();
+  display_.KillClientOf(editor);
+  // Two seconds at most; it ends as soon as nothing is registered.
+  loop_.RunPlainly(2000);
+  EXPECT_EQ(loop_.Handlers(), 0u) << "the dead connection left the loop";
+  EXPECT_EQ(loop_.Timers(), 0u) << "and the redraw timer with it";
+  EXPECT_LE(loop_.Calls() - before, 4u) << "the loop called the editor a handful of times, no more";
+  EXPECT_EQ(a.view->removed(), kResultOk);
+  a.view->release();
+  a.view = a.plug.controller->createView(ViewType::kEditor);
+  ASSERT_NE(a.view, nullptr);
+  ASSERT_EQ(a.view->setFrame(&frame_with_loop_), kResultOk);
+  ASSERT_NE(Open(a, parent), 0u);
+  ServedAloneThenRemoved(a, 0);
+}
+
 // Each of the editor's menus opens in a window of its own while the host's loop waits in
 // the editor's press, and the choice made with the keys reaches the host; a click outside
 // a menu closes it with nothing changed. The hand acts from another thread once the menu
