@@ -3,6 +3,7 @@
 #include "core/FileOpen.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -122,6 +123,43 @@ double ParseDouble(const char* text, const char** end)
   if (end)
     *end = result.ptr;
   return negative ? -value : value;
+}
+
+bool ValidUtf8(const std::string& text)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end)
+  {
+    const unsigned char c = *p;
+    size_t n = 0;
+    uint32_t code = 0, least = 0;
+    if (c < 0x80)
+    {
+      ++p;
+      continue;
+    }
+    if ((c & 0xE0) == 0xC0)
+      n = 1, code = c & 0x1F, least = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+      n = 2, code = c & 0x0F, least = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+      n = 3, code = c & 0x07, least = 0x10000;
+    else
+      return false;
+    if (static_cast<size_t>(end - p) <= n)
+      return false;
+    for (size_t i = 1; i <= n; ++i)
+    {
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+      code = code << 6 | (p[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    p += n + 1;
+  }
+  return true;
 }
 
 std::string WithCrlf(const std::string& text)

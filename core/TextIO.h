@@ -22,6 +22,10 @@ double ParseDouble(const char* text, const char** end = nullptr);
 // atof: the number at the start of the text, 0 when there is none.
 inline double Atof(const char* text) { return ParseDouble(text, nullptr); }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no
+// overlong forms, no surrogates, nothing above U+10FFFF. Zero bytes are allowed (U+0000).
+bool ValidUtf8(const std::string& text);
+
 // The text with every "\n" as "\r\n".
 std::string WithCrlf(const std::string& text);
 // Writes the bytes as they are, the file created or emptied first. Returns false when any

@@ -1,5 +1,7 @@
 #include "graphics/BusWire.h"
 
+#include "core/TextIO.h"
+
 namespace bus
 {
 namespace
@@ -16,8 +18,12 @@ enum Field : uint8_t
   kSignatureField = 8,
 };
 
-// Nesting the format allows (32 arrays and 32 structs); deeper signatures are malformed.
+// Nesting the format allows: 32 arrays and 32 structs or dict entries in a signature, and
+// 64 containers in a value, variants counted.
+constexpr int kMaxArrays = 32;
+constexpr int kMaxStructs = 32;
 constexpr int kMaxDepth = 64;
+constexpr size_t kMaxSignature = 255;
 
 size_t AlignmentOf(char type)
 {
@@ -177,35 +183,107 @@ bool Decode(const std::string& bytes, Message& m)
     r.BeginStruct();
     const uint8_t code = r.Byte();
     const std::string type = r.Signature();
-    if (code == kReplySerial && type == "u")
-      m.replySerial = r.U32();
-    else if (type == "s" || type == "o")
+    // The type each known field must have; the others are skipped whatever they hold.
+    std::string* text = nullptr;
+    const char* want = nullptr;
+    switch (code)
     {
-      const std::string value = r.String();
-      switch (code)
-      {
-      case kPath: m.path = value; break;
-      case kInterface: m.interface = value; break;
-      case kMember: m.member = value; break;
-      case kErrorName: m.errorName = value; break;
-      case kDestination: m.destination = value; break;
-      case kSender: m.sender = value; break;
-      default: break;
-      }
+    case kPath: text = &m.path, want = "o"; break;
+    case kInterface: text = &m.interface, want = "s"; break;
+    case kMember: text = &m.member, want = "s"; break;
+    case kErrorName: text = &m.errorName, want = "s"; break;
+    case kDestination: text = &m.destination, want = "s"; break;
+    case kSender: text = &m.sender, want = "s"; break;
+    case kSignatureField: text = &m.signature, want = "g"; break;
+    case kReplySerial: want = "u"; break;
+    default: break;
     }
-    else if (code == kSignatureField && type == "g")
-      m.signature = r.Signature();
-    else if (CompleteTypeLength(type, 0) == type.size())
+    if (!want)
+    {
+      if (CompleteTypeLength(type, 0) != type.size() || type.empty())
+        return false;
       r.Skip(type);
-    else
+    }
+    else if (type != want)
       return false;
+    else if (code == kReplySerial)
+      m.replySerial = r.U32();
+    else
+      *text = type == "o" ? r.ObjectPath() : type == "g" ? r.Signature() : r.String();
   }
   const size_t bodyStart = Padded(16 + ReadU32At(bytes, 12, m.bigEndian), 8);
   r.BeginStruct(); // the padding before the body, which must be zero
-  if (!r.Ok() || r.Position() != bodyStart || bodyStart > bytes.size())
+  if (!r.Ok() || r.Position() != bodyStart || bodyStart > bytes.size() || m.serial == 0)
     return false;
+  // The fields each type of message cannot do without.
+  const bool hasReply = m.replySerial != 0;
+  switch (m.type)
+  {
+  case kMethodCall:
+    if (m.path.empty() || m.member.empty())
+      return false;
+    break;
+  case kMethodReturn:
+    if (!hasReply)
+      return false;
+    break;
+  case kError:
+    if (!hasReply || m.errorName.empty())
+      return false;
+    break;
+  case kSignal:
+    if (m.path.empty() || m.interface.empty() || m.member.empty())
+      return false;
+    break;
+  default: return false;
+  }
   m.body = bytes.substr(bodyStart);
-  return m.type >= kMethodCall && m.type <= kSignal;
+  // The body holds exactly what its signature says, every value well-formed.
+  Reader body(m.body, m.bigEndian);
+  for (size_t at = 0; at < m.signature.size() && body.Ok();)
+  {
+    const size_t n = CompleteTypeLength(m.signature, at);
+    body.Skip(m.signature.substr(at, n));
+    at += n;
+  }
+  return body.Ok() && body.AtEnd();
+}
+
+bool ValidString(const std::string& text)
+{
+  return text.find('\0') == std::string::npos && TextIO::ValidUtf8(text);
+}
+
+bool ValidObjectPath(const std::string& path)
+{
+  if (path.empty() || path[0] != '/')
+    return false;
+  if (path.size() == 1)
+    return true;
+  if (path.back() == '/')
+    return false;
+  for (size_t i = 1; i < path.size(); ++i)
+  {
+    const char c = path[i];
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word && (c != '/' || path[i - 1] == '/'))
+      return false;
+  }
+  return true;
+}
+
+bool ValidSignature(const std::string& signature)
+{
+  if (signature.size() > kMaxSignature)
+    return false;
+  for (size_t at = 0; at < signature.size();)
+  {
+    const size_t n = CompleteTypeLength(signature, at);
+    if (n == 0)
+      return false;
+    at += n;
+  }
+  return true;
 }
 
 // ---- Reader
@@ -252,9 +330,37 @@ uint32_t Reader::U32()
   return v;
 }
 
-std::string Reader::String() { return Text(U32()); }
+std::string Reader::String()
+{
+  std::string s = Text(U32());
+  if (!ValidString(s))
+    ok_ = false;
+  return ok_ ? s : std::string();
+}
 
-std::string Reader::Signature() { return Text(Byte()); }
+std::string Reader::ObjectPath()
+{
+  std::string s = Text(U32());
+  if (!ValidObjectPath(s))
+    ok_ = false;
+  return ok_ ? s : std::string();
+}
+
+std::string Reader::Signature()
+{
+  std::string s = Text(Byte());
+  if (!ValidSignature(s))
+    ok_ = false;
+  return ok_ ? s : std::string();
+}
+
+bool Reader::Bool()
+{
+  const uint32_t v = U32();
+  if (v > 1)
+    ok_ = false;
+  return ok_ && v == 1;
+}
 
 std::string Reader::Text(size_t n)
 {
@@ -301,7 +407,7 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
     if (Align(2) && Need(2))
       pos_ += 2;
     return;
-  case 'b':
+  case 'b': Bool(); return;
   case 'i':
   case 'u':
   case 'h': U32(); return;
@@ -311,8 +417,8 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
     if (Align(8) && Need(8))
       pos_ += 8;
     return;
-  case 's':
-  case 'o': String(); return;
+  case 's': String(); return;
+  case 'o': ObjectPath(); return;
   case 'g': Signature(); return;
   case 'v':
   {
@@ -328,8 +434,10 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
   }
   case 'a':
   {
+    // The element's length, counted with its array (a dict entry is only an array's element).
     const size_t element = at;
-    const size_t length = CompleteTypeLength(sig, element);
+    const size_t withArray = CompleteTypeLength(sig, element - 1);
+    const size_t length = withArray == 0 ? 0 : withArray - 1;
     if (length == 0)
     {
       ok_ = false;
@@ -369,25 +477,30 @@ void Reader::SkipType(const std::string& sig, size_t& at, int depth)
 
 namespace
 {
-// The length of the complete type at `at`, 0 when there is none. A struct holds at least
-// one type and a dict entry a basic key and one value: an empty struct would be a value
-// of no bytes, and an array of those would never end.
-size_t TypeLengthAt(const std::string& sig, size_t at, int depth)
+// The length of the complete type at `at`, 0 when there is none; arrays and structs are
+// those it lies in. A struct holds at least one type and a dict entry (an array's element
+// only) a basic key and one value: an empty struct would be a value of no bytes, and an
+// array of those would never end.
+size_t TypeLengthAt(const std::string& sig, size_t at, int arrays, int structs, bool arrayElement)
 {
-  if (at >= sig.size() || depth > kMaxDepth)
+  if (at >= sig.size())
     return 0;
   const char c = sig[at];
   if (c == 'a')
   {
-    const size_t element = TypeLengthAt(sig, at + 1, depth + 1);
+    if (arrays >= kMaxArrays)
+      return 0;
+    const size_t element = TypeLengthAt(sig, at + 1, arrays + 1, structs, true);
     return element == 0 ? 0 : element + 1;
   }
   if (c == '(')
   {
+    if (structs >= kMaxStructs)
+      return 0;
     size_t i = at + 1;
     while (i < sig.size() && sig[i] != ')')
     {
-      const size_t n = TypeLengthAt(sig, i, depth + 1);
+      const size_t n = TypeLengthAt(sig, i, arrays, structs + 1, false);
       if (n == 0)
         return 0;
       i += n;
@@ -396,10 +509,12 @@ size_t TypeLengthAt(const std::string& sig, size_t at, int depth)
   }
   if (c == '{')
   {
+    if (!arrayElement || structs >= kMaxStructs)
+      return 0;
     size_t i = at + 1;
     if (i >= sig.size() || std::string("ynbiuxtdsog").find(sig[i]) == std::string::npos)
       return 0;
-    const size_t value = TypeLengthAt(sig, ++i, depth + 1);
+    const size_t value = TypeLengthAt(sig, ++i, arrays, structs + 1, false);
     if (value == 0)
       return 0;
     i += value;
@@ -411,6 +526,6 @@ size_t TypeLengthAt(const std::string& sig, size_t at, int depth)
 
 size_t CompleteTypeLength(const std::string& sig, size_t at)
 {
-  return TypeLengthAt(sig, at, 0);
+  return TypeLengthAt(sig, at, 0, 0, false);
 }
 } // namespace bus

@@ -1,6 +1,9 @@
 // The few pieces of the D-Bus wire format the desktop portal's file chooser needs: writing
 // a method call, and reading the messages the bus sends back (their header fields, and
 // bodies read by signature, unknown values skipped). Little-endian out, either order in.
+// Everything read is checked as the bus defines it: strings are UTF-8 without zero bytes,
+// object paths and signatures are well-formed, booleans are 0 or 1; a message with any
+// value that is not is malformed as a whole.
 #pragma once
 
 #include <cstddef>
@@ -65,8 +68,18 @@ std::string Encode(const Message& message);
 // more bytes are needed, and -1 for a message that is malformed or too long.
 int64_t MessageLength(const std::string& data);
 
-// Reads a whole message (as long as MessageLength says); false when it is malformed.
+// Reads a whole message (as long as MessageLength says): its header fields, each of the
+// type its code asks for and those its message type needs all there, and its body checked
+// against its signature. False when any of it is malformed.
 bool Decode(const std::string& bytes, Message& message);
+
+// The bus's rules for the text values: a string is well-formed UTF-8 with no zero byte; an
+// object path is "/" or "/"-separated elements of [A-Za-z0-9_], none empty, no "/" at its
+// end; a signature is a sequence of complete types, at most 255 bytes, nesting at most 32
+// arrays and 32 structs or dict entries, a dict entry only as an array's element.
+bool ValidString(const std::string& text);
+bool ValidObjectPath(const std::string& path);
+bool ValidSignature(const std::string& signature);
 
 // Reads values of a body in order; every read checks bounds and alignment, and a failure
 // sticks (Ok() turns false, later reads give nothing).
@@ -82,8 +95,10 @@ public:
   size_t Position() const { return pos_; }
   uint8_t Byte();
   uint32_t U32();
-  std::string String(); // also an object path
+  std::string String();
+  std::string ObjectPath();
   std::string Signature();
+  bool Bool();
   // An array's end position (its elements follow, aligned); 0 on failure.
   size_t BeginArray(size_t elementAlignment);
   bool InArray(size_t end) const { return ok_ && pos_ < end; }
@@ -103,6 +118,7 @@ private:
   bool ok_ = true;
 };
 
-// The length of the single complete type at the start of signature (0 when there is none).
+// The length of the single complete type at the start of signature (0 when there is none,
+// or when it nests deeper than the bus allows).
 size_t CompleteTypeLength(const std::string& signature, size_t at);
 } // namespace bus

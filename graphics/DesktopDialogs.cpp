@@ -1,5 +1,7 @@
 #include "graphics/DesktopDialogs.h"
 
+#include "core/TextIO.h"
+#include "graphics/BusAddress.h"
 #include "graphics/PortalFileChooser.h"
 
 #include <algorithm>
@@ -12,12 +14,27 @@ namespace
 constexpr int32_t kBoxOk = 0;
 constexpr int32_t kBoxYesNo = 4;
 constexpr int32_t kAnswerYes = 6;
+// How long the blocking forms wait at a time before their waiting hook runs again.
+constexpr int kWaitSliceMs = 50;
 
-bool ExtensionCharacter(char c)
-{
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '+' || c == '-';
-}
+int WaitSlice(int dueMs) { return dueMs < 0 ? kWaitSliceMs : std::min(dueMs, kWaitSliceMs); }
 } // namespace
+
+CommandResult ICommandRunner::Run(const std::vector<std::string>& argv, size_t outputLimit,
+                                  const std::function<void()>& whileWaiting)
+{
+  CommandResult result;
+  const std::unique_ptr<IRunningCommand> running = Launch(argv, outputLimit);
+  if (!running)
+    return result;
+  while (!running->Step(result))
+  {
+    running->Wait(WaitSlice(running->WaitMs()));
+    if (whileWaiting)
+      whileWaiting();
+  }
+  return result;
+}
 
 const char* const DesktopDialogs::kNoPickerMessage =
     "No file chooser was found: install zenity or kdialog. Nothing was saved or loaded.";
@@ -29,61 +46,9 @@ DesktopDialogs::DesktopDialogs(ICommandRunner& runner, ShowBox showBox)
 {
 }
 
-bool DesktopDialogs::ValidUtf8(const std::string& text)
-{
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (p < end)
-  {
-    const unsigned char c = *p;
-    size_t n = 0;
-    uint32_t code = 0, least = 0;
-    if (c < 0x80)
-    {
-      ++p;
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0)
-      n = 1, code = c & 0x1F, least = 0x80;
-    else if ((c & 0xF0) == 0xE0)
-      n = 2, code = c & 0x0F, least = 0x800;
-    else if ((c & 0xF8) == 0xF0)
-      n = 3, code = c & 0x07, least = 0x10000;
-    else
-      return false;
-    if (static_cast<size_t>(end - p) <= n)
-      return false;
-    for (size_t i = 1; i <= n; ++i)
-    {
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-      code = code << 6 | (p[i] & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    p += n + 1;
-  }
-  return true;
-}
+DesktopDialogs::~DesktopDialogs() { CancelAskForFile(); }
 
-std::vector<std::string> DesktopDialogs::FilterExtensions(const char* extensions)
-{
-  std::vector<std::string> out;
-  const std::string all(extensions ? extensions : "");
-  size_t i = 0;
-  while (i < all.size())
-  {
-    const size_t end = std::min(all.find(' ', i), all.size());
-    const std::string token = all.substr(i, end - i);
-    bool usable = !token.empty();
-    for (char c : token)
-      usable = usable && ExtensionCharacter(c);
-    if (usable)
-      out.push_back(token);
-    i = end + 1;
-  }
-  return out;
-}
+bool DesktopDialogs::ValidUtf8(const std::string& text) { return TextIO::ValidUtf8(text); }
 
 std::vector<std::string> DesktopDialogs::PickerArguments(Picker picker, const std::string& program, int32_t action,
                                                          const std::string& startFolder, const std::string& startName,
@@ -141,14 +106,6 @@ DesktopDialogs::Answer DesktopDialogs::ReadAnswer(const CommandResult& result, s
   return Answer::Chosen;
 }
 
-bool UsableChosenPath(const std::string& path)
-{
-  // Two lines are two answers, and a path that cannot be read back as UTF-8 cannot be
-  // opened by the file helpers.
-  return !path.empty() && path[0] == '/' && path.back() != '/' && path.size() <= DesktopDialogs::kMaxPathBytes &&
-         path.find_first_of(std::string("\n\r\0", 3)) == std::string::npos && DesktopDialogs::ValidUtf8(path);
-}
-
 std::string DesktopDialogs::WithDefaultExtension(const std::string& path, const char* extensions)
 {
   const std::vector<std::string> usable = FilterExtensions(extensions);
@@ -188,62 +145,161 @@ DesktopDialogs::Picker DesktopDialogs::FindPicker(std::string& path)
   return path.empty() ? Picker::None : Picker::KDialog;
 }
 
-void DesktopDialogs::TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file,
-                                GrowString& directory)
+void DesktopDialogs::BeginAskForFile(const std::string& file, int32_t action, const std::string& directory,
+                                     const char* extensions)
 {
-  if (action == 1)
-    path = WithDefaultExtension(path, extensions);
-  file.Set(path.c_str());
-  directory.Set(path.substr(0, path.rfind('/') + 1).c_str());
-}
-
-void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
-{
+  CancelAskForFile();
+  ended_ = FileAnswer();
+  action_ = action;
+  extensions_ = extensions ? extensions : "";
   // A whole path (the last file chosen) names its own folder; a bare name starts in the
   // folder given, or in the home folder.
-  const std::string name = file.Get();
-  const bool whole = !name.empty() && name[0] == '/';
-  std::string folder = whole ? std::string() : std::string(directory.Get());
-  if (folder.empty() && !whole)
-    folder = runner_.Environment("HOME");
-  if (!folder.empty() && folder.back() != '/')
-    folder.push_back('/');
-  file.Set("");
+  const bool whole = !file.empty() && file[0] == '/';
+  folder_ = whole ? std::string() : directory;
+  if (folder_.empty() && !whole)
+    folder_ = runner_.Environment("HOME");
+  if (!folder_.empty() && folder_.back() != '/')
+    folder_.push_back('/');
+  name_ = file;
   if (portal_)
   {
     // The portal takes a folder and a name apart.
-    const size_t slash = whole ? name.rfind('/') : std::string::npos;
-    const std::string portalFolder = whole ? name.substr(0, slash + 1) : folder;
-    const std::string portalName = whole ? name.substr(slash + 1) : name;
-    std::string path;
-    switch (portal_->Ask(runner_.Environment("DBUS_SESSION_BUS_ADDRESS"), action, portalFolder, portalName,
-                         extensions, parentWindow_, whileWaiting_, path))
+    const size_t slash = whole ? file.rfind('/') : std::string::npos;
+    const std::vector<bus::Endpoint> sessionBus = bus::SessionBusEndpoints(
+        runner_.Environment("DBUS_SESSION_BUS_ADDRESS"), runner_.Environment("XDG_RUNTIME_DIR"));
+    if (portal_->Start(sessionBus, action, whole ? file.substr(0, slash + 1) : folder_,
+                       whole ? file.substr(slash + 1) : file, extensions_.c_str(),
+                       parentWindow_) == PortalFileChooser::Outcome::Waiting)
     {
-    case PortalFileChooser::Outcome::Chosen: TakeChoice(path, action, extensions, file, directory); return;
-    case PortalFileChooser::Outcome::Cancelled: return;
-    case PortalFileChooser::Outcome::Failed:
-      if (showBox_)
-        showBox_(kUnusableMessage, "Quarnix", kBoxOk);
+      stage_ = Stage::Portal;
       return;
-    case PortalFileChooser::Outcome::Unavailable: break;
     }
   }
+  StartPicker();
+}
+
+void DesktopDialogs::StartPicker()
+{
   std::string program;
   const Picker picker = FindPicker(program);
   if (picker == Picker::None)
   {
-    if (showBox_)
-      showBox_(kNoPickerMessage, "Quarnix", kBoxOk);
+    End(FileAnswer::State::Failed, kNoPickerMessage);
     return;
   }
-  const std::vector<std::string> args = PickerArguments(picker, program, action, folder, name, extensions);
-  const CommandResult result = runner_.Run(args, kMaxPathBytes + 1, whileWaiting_);
-  std::string path;
-  const Answer answer = ReadAnswer(result, path);
-  if (answer == Answer::Chosen)
-    TakeChoice(path, action, extensions, file, directory);
-  else if (answer == Answer::Unusable && showBox_)
-    showBox_(kUnusableMessage, "Quarnix", kBoxOk);
+  running_ = runner_.Launch(PickerArguments(picker, program, action_, folder_, name_, extensions_.c_str()),
+                            kMaxPathBytes + 1);
+  if (!running_)
+  {
+    End(FileAnswer::State::Failed, kUnusableMessage);
+    return;
+  }
+  stage_ = Stage::Picker;
+}
+
+int DesktopDialogs::Descriptor() const
+{
+  return stage_ == Stage::Portal ? portal_->Descriptor() : stage_ == Stage::Picker ? running_->Descriptor() : -1;
+}
+
+int DesktopDialogs::WaitMs() const
+{
+  return stage_ == Stage::Portal ? portal_->WaitMs() : stage_ == Stage::Picker ? running_->WaitMs() : -1;
+}
+
+void DesktopDialogs::Wait()
+{
+  const int slice = WaitSlice(WaitMs());
+  if (stage_ == Stage::Portal)
+    portal_->Wait(slice);
+  else if (stage_ == Stage::Picker)
+    running_->Wait(slice);
+}
+
+DesktopDialogs::FileAnswer DesktopDialogs::StepAskForFile()
+{
+  using State = FileAnswer::State;
+  if (stage_ == Stage::Portal)
+  {
+    std::string path;
+    switch (portal_->Step(path))
+    {
+    case PortalFileChooser::Outcome::Waiting: return FileAnswer();
+    case PortalFileChooser::Outcome::Chosen: return Chosen(path);
+    case PortalFileChooser::Outcome::Cancelled: return End(State::Cancelled);
+    case PortalFileChooser::Outcome::Failed: return End(State::Failed, kUnusableMessage);
+    case PortalFileChooser::Outcome::Unavailable:
+      stage_ = Stage::Idle;
+      StartPicker();
+      return stage_ == Stage::Picker ? FileAnswer() : ended_;
+    }
+  }
+  if (stage_ == Stage::Picker)
+  {
+    CommandResult result;
+    if (!running_->Step(result))
+      return FileAnswer();
+    running_.reset();
+    std::string path;
+    switch (ReadAnswer(result, path))
+    {
+    case Answer::Chosen: return Chosen(path);
+    case Answer::Cancelled: return End(State::Cancelled);
+    case Answer::Unusable: return End(State::Failed, kUnusableMessage);
+    }
+  }
+  return ended_;
+}
+
+void DesktopDialogs::CancelAskForFile()
+{
+  if (stage_ == Stage::Portal)
+    portal_->Cancel();
+  if (running_)
+    running_->Cancel();
+  if (stage_ != Stage::Idle)
+    End(FileAnswer::State::Cancelled);
+}
+
+DesktopDialogs::FileAnswer DesktopDialogs::End(FileAnswer::State state, const char* message)
+{
+  running_.reset();
+  stage_ = Stage::Idle;
+  ended_ = FileAnswer();
+  ended_.state = state;
+  ended_.message = message;
+  return ended_;
+}
+
+DesktopDialogs::FileAnswer DesktopDialogs::Chosen(std::string path)
+{
+  if (action_ == 1)
+    path = WithDefaultExtension(path, extensions_.c_str());
+  End(FileAnswer::State::Chosen);
+  ended_.directory = path.substr(0, path.rfind('/') + 1);
+  ended_.file = std::move(path);
+  return ended_;
+}
+
+void DesktopDialogs::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+{
+  BeginAskForFile(file.Get(), action, directory.Get(), extensions);
+  file.Set("");
+  FileAnswer answer = StepAskForFile();
+  while (answer.state == FileAnswer::State::Waiting)
+  {
+    Wait();
+    if (whileWaiting_)
+      whileWaiting_();
+    answer = StepAskForFile();
+  }
+  if (answer.state == FileAnswer::State::Chosen)
+  {
+    file.Set(answer.file.c_str());
+    directory.Set(answer.directory.c_str());
+  }
+  else if (answer.message && showBox_)
+    showBox_(answer.message, "Quarnix", kBoxOk);
 }
 
 bool DesktopDialogs::OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText)

@@ -3,23 +3,21 @@
 // `zenity` or `kdialog`, and the link opener `xdg-open`, the programs each run as a child
 // process without a shell. The programs are run through an injectable runner, so that the
 // argument lists and the reading of the programs' answers can be checked without them;
-// the POSIX runner is the real one.
+// the POSIX runner is the real one. A file request runs without blocking (its caller
+// serves its own loop meanwhile) or, on top of that, waiting for its answer.
 #pragma once
 
 #include "core/Records.h"
+#include "graphics/FileChoice.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class PortalFileChooser;
-
-// Whether a chooser's answer can be used as a file path: one absolute path of well-formed
-// UTF-8 (the file helpers take UTF-8), no line breaks or zero bytes, not a folder, not
-// longer than a path can be.
-bool UsableChosenPath(const std::string& path);
 
 struct CommandResult
 {
@@ -29,17 +27,39 @@ struct CommandResult
   bool truncated = false; // it wrote more than the limit
 };
 
+// A program started by ICommandRunner::Launch, its output collected as it comes. Dropping
+// it ends the program if it still runs.
+class IRunningCommand
+{
+public:
+  virtual ~IRunningCommand() = default;
+  // The descriptor to watch for readability (output, or the program's end); -1 when there
+  // is none, and the milliseconds after which Step must run even if nothing came (-1: no
+  // time limit).
+  virtual int Descriptor() const = 0;
+  virtual int WaitMs() const = 0;
+  // Waits until Step has something to read or ms have passed.
+  virtual void Wait(int ms) = 0;
+  // Reads what came without waiting; true once the program has ended, result then whole.
+  virtual bool Step(CommandResult& result) = 0;
+  // Ends the program and collects it; Step then says it ended, not by exiting.
+  virtual void Cancel() = 0;
+};
+
 class ICommandRunner
 {
 public:
   virtual ~ICommandRunner() = default;
   // The full path of the program in the folders of PATH; empty when none has it.
   virtual std::string Find(const char* program) = 0;
-  // Runs argv[0] (a full path) with the rest as its arguments, no shell between: its input
-  // empty, its error output dropped. Waits for it to end, calling whileWaiting (when set)
-  // every little while meanwhile.
-  virtual CommandResult Run(const std::vector<std::string>& argv, size_t outputLimit,
-                            const std::function<void()>& whileWaiting) = 0;
+  // Starts argv[0] (a full path) with the rest as its arguments, no shell between: its
+  // input empty, its error output dropped, at most outputLimit bytes of its output kept
+  // (all of it read). Null when it could not start.
+  virtual std::unique_ptr<IRunningCommand> Launch(const std::vector<std::string>& argv, size_t outputLimit) = 0;
+  // Launches and waits for the program's end, calling whileWaiting (when set) every little
+  // while meanwhile.
+  CommandResult Run(const std::vector<std::string>& argv, size_t outputLimit,
+                    const std::function<void()>& whileWaiting);
   // Starts argv[0] the same way without waiting for it; false when it could not start.
   virtual bool Start(const std::vector<std::string>& argv) = 0;
   // The value of an environment variable, empty when unset.
@@ -60,12 +80,15 @@ public:
   // Shows a message box of the type codes ShowMessageBox takes; returns its result code.
   using ShowBox = std::function<int32_t(const char* text, const char* caption, int32_t type)>;
 
-  static constexpr size_t kMaxPathBytes = 4096;
+  static constexpr size_t kMaxPathBytes = kMaxChosenPathBytes;
   static constexpr size_t kMaxAddressBytes = 2048;
   static const char* const kNoPickerMessage;
   static const char* const kUnusableMessage;
 
   DesktopDialogs(ICommandRunner& runner, ShowBox showBox);
+  ~DesktopDialogs();
+  DesktopDialogs(const DesktopDialogs&) = delete;
+  DesktopDialogs& operator=(const DesktopDialogs&) = delete;
   // Called while a chooser is open, so the window layer can serve its own windows.
   void SetWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
   // Asks the desktop portal first, where the session bus has one; parentWindow is the
@@ -87,6 +110,27 @@ public:
   // used, a message says so and file is empty.
   void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions);
 
+  // ---- AskForFile without blocking: BeginAskForFile starts the request (ending one still
+  // running), the caller watches Descriptor() for readability and calls StepAskForFile
+  // when it is readable, or at the latest after WaitMs() milliseconds when that is not -1,
+  // until the answer is no longer Waiting. CancelAskForFile ends a request early (the
+  // chooser closed).
+  struct FileAnswer
+  {
+    enum class State : int32_t { Waiting, Chosen, Cancelled, Failed };
+    State state = State::Waiting;
+    std::string file;              // on Chosen: the path (a save's with an extension)
+    std::string directory;         // on Chosen: its folder, with its final '/'
+    const char* message = nullptr; // on Failed: what to tell the user
+  };
+  // file is the last file's whole path or a name to propose; directory where to start.
+  void BeginAskForFile(const std::string& file, int32_t action, const std::string& directory,
+                       const char* extensions);
+  int Descriptor() const;
+  int WaitMs() const;
+  FileAnswer StepAskForFile();
+  void CancelAskForFile();
+
   // As IGraphics::OpenURL: asks confirmText first when given (yes or no), opens the address
   // with xdg-open, and shows errorText when that fails.
   bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText);
@@ -97,8 +141,6 @@ public:
   static std::vector<std::string> PickerArguments(Picker picker, const std::string& program, int32_t action,
                                                   const std::string& startFolder, const std::string& startName,
                                                   const char* extensions);
-  // The extensions that can stand in a filter: letters, digits, '_', '+' and '-' only.
-  static std::vector<std::string> FilterExtensions(const char* extensions);
   // Reads a picker's answer; on Chosen, path holds it.
   static Answer ReadAnswer(const CommandResult& result, std::string& path);
   // The chosen save path with the first extension added when its name has none.
@@ -110,14 +152,26 @@ public:
   static bool ValidUtf8(const std::string& text);
 
 private:
-  // Sets file and directory from a chosen path.
-  void TakeChoice(std::string path, int32_t action, const char* extensions, GrowString& file, GrowString& directory);
+  enum class Stage : int32_t { Idle, Portal, Picker };
+  // Starts zenity or kdialog; the request ends at once when neither can start.
+  void StartPicker();
+  // Ends the request with the answer.
+  FileAnswer End(FileAnswer::State state, const char* message = nullptr);
+  // Ends the request with a chosen path.
+  FileAnswer Chosen(std::string path);
+  void Wait();
 
   ICommandRunner& runner_;
   ShowBox showBox_;
   std::function<void()> whileWaiting_;
   PortalFileChooser* portal_ = nullptr;
   std::string parentWindow_;
+  // The request running: where it stands, and what the picker needs if the portal fails.
+  Stage stage_ = Stage::Idle;
+  FileAnswer ended_;
+  int32_t action_ = 0;
+  std::string extensions_, folder_, name_;
+  std::unique_ptr<IRunningCommand> running_;
 };
 
 #if !defined(_WIN32)
@@ -131,8 +185,7 @@ public:
   PosixCommandRunner& operator=(const PosixCommandRunner&) = delete;
 
   std::string Find(const char* program) override;
-  CommandResult Run(const std::vector<std::string>& argv, size_t outputLimit,
-                    const std::function<void()>& whileWaiting) override;
+  std::unique_ptr<IRunningCommand> Launch(const std::vector<std::string>& argv, size_t outputLimit) override;
   bool Start(const std::vector<std::string>& argv) override;
   std::string Environment(const char* name) override;
 

@@ -1,8 +1,9 @@
 // The session bus's Unix socket for the portal's file chooser: connected, signed in with
-// the EXTERNAL mechanism (the kernel vouches for our user id), then raw message bytes.
+// the EXTERNAL mechanism (the kernel vouches for our user id), then raw message bytes. The
+// socket never blocks: the sign-in's answer is read as it comes, and messages sent before
+// it came wait in a queue.
 #include "graphics/PortalFileChooser.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -14,79 +15,34 @@
 
 namespace
 {
-constexpr int kWaitSliceMs = 50;
 // The sign-in's answer is one short line.
 constexpr size_t kMaxAuthLine = 512;
-
-bool Unescape(const std::string& value, std::string& out)
-{
-  out.clear();
-  for (size_t i = 0; i < value.size(); ++i)
-  {
-    if (value[i] != '%')
-    {
-      out.push_back(value[i]);
-      continue;
-    }
-    if (i + 2 >= value.size())
-      return false;
-    unsigned int byte = 0;
-    if (std::sscanf(value.substr(i + 1, 2).c_str(), "%2x", &byte) != 1)
-      return false;
-    out.push_back(static_cast<char>(byte));
-    i += 2;
-  }
-  return true;
-}
+// What one Receive reads at most, so that a flood cannot hold the caller.
+constexpr size_t kMaxReadPerCall = 1u << 16;
 } // namespace
 
-bool PosixBusTransport::SocketOf(const std::string& address, std::string& name, bool& abstract)
-{
-  size_t start = 0;
-  while (start <= address.size())
-  {
-    const size_t end = std::min(address.find(';', start), address.size());
-    const std::string entry = address.substr(start, end - start);
-    start = end + 1;
-    if (entry.compare(0, 5, "unix:") != 0)
-      continue;
-    size_t key = 5;
-    while (key < entry.size())
-    {
-      const size_t comma = std::min(entry.find(',', key), entry.size());
-      const std::string pair = entry.substr(key, comma - key);
-      key = comma + 1;
-      const size_t equals = pair.find('=');
-      if (equals == std::string::npos)
-        continue;
-      const std::string k = pair.substr(0, equals);
-      if ((k == "path" || k == "abstract") && Unescape(pair.substr(equals + 1), name) && !name.empty())
-      {
-        abstract = k == "abstract";
-        return true;
-      }
-    }
-  }
-  name.clear();
-  return false;
-}
-
-bool PosixBusTransport::Open(const std::string& address, const std::function<void()>& whileWaiting)
+bool PosixBusTransport::Open(const bus::Endpoint& where)
 {
   Close();
-  std::string name;
-  bool abstract = false;
-  sockaddr_un where = {};
-  if (!SocketOf(address, name, abstract) || name.size() + 1 >= sizeof where.sun_path)
+  const bool abstract = where.kind == bus::Endpoint::Kind::Abstract;
+  sockaddr_un address = {};
+  if (where.kind == bus::Endpoint::Kind::Refused || where.name.empty() ||
+      where.name.size() + 1 > sizeof address.sun_path)
     return false;
-  where.sun_family = AF_UNIX;
-  std::memcpy(where.sun_path + (abstract ? 1 : 0), name.data(), name.size());
-  const socklen_t length =
-      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + name.size() + (abstract ? 0 : 1));
-  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + (abstract ? 1 : 0), where.name.data(), where.name.size());
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) +
+                                                  where.name.size() + (abstract ? 0 : 1));
+  // Not blocking from the start: a bus whose queue of connections is full refuses at once
+  // instead of holding the caller.
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0)
     return false;
-  if (connect(fd_, reinterpret_cast<const sockaddr*>(&where), length) != 0)
+  int connected = -1;
+  do
+    connected = connect(fd_, reinterpret_cast<const sockaddr*>(&address), length);
+  while (connected != 0 && errno == EINTR);
+  if (connected != 0)
   {
     Close();
     return false;
@@ -101,21 +57,8 @@ bool PosixBusTransport::Open(const std::string& address, const std::function<voi
     std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(static_cast<unsigned char>(*p)));
     hex += pair;
   }
-  if (!Send(std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n"))
-  {
-    Close();
-    return false;
-  }
-  std::string line;
-  while (line.find("\r\n") == std::string::npos)
-  {
-    if (line.size() > kMaxAuthLine || !Receive(line, whileWaiting))
-    {
-      Close();
-      return false;
-    }
-  }
-  if (line.compare(0, 3, "OK ") != 0 || line.size() != line.find("\r\n") + 2 || !Send("BEGIN\r\n"))
+  out_ = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
+  if (!Flush())
   {
     Close();
     return false;
@@ -123,43 +66,80 @@ bool PosixBusTransport::Open(const std::string& address, const std::function<voi
   return true;
 }
 
-bool PosixBusTransport::Send(const std::string& bytes)
+bool PosixBusTransport::Flush()
 {
-  size_t sent = 0;
-  while (fd_ >= 0 && sent < bytes.size())
+  while (fd_ >= 0 && !out_.empty())
   {
-    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true; // the rest goes on a later call
     if (n <= 0)
       return false;
-    sent += static_cast<size_t>(n);
+    out_.erase(0, static_cast<size_t>(n));
   }
   return fd_ >= 0;
 }
 
-bool PosixBusTransport::Receive(std::string& into, const std::function<void()>& whileWaiting)
+bool PosixBusTransport::Send(const std::string& bytes)
 {
   if (fd_ < 0)
     return false;
-  pollfd wait = {fd_, POLLIN, 0};
-  const int ready = poll(&wait, 1, kWaitSliceMs);
-  if (ready < 0 && errno != EINTR)
-    return false;
-  if (ready <= 0)
+  if (!signedIn_)
   {
-    if (whileWaiting)
-      whileWaiting();
+    held_ += bytes;
     return true;
   }
-  char chunk[4096];
-  const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-  if (n < 0 && errno == EINTR)
-    return true;
-  if (n <= 0)
+  out_ += bytes;
+  return Flush();
+}
+
+bool PosixBusTransport::TakeSignIn(const char* bytes, size_t n)
+{
+  answer_.append(bytes, n);
+  const size_t end = answer_.find("\r\n");
+  if (end == std::string::npos)
+    return answer_.size() <= kMaxAuthLine;
+  // One line, "OK <the bus's id>", and nothing after it before we begin.
+  if (answer_.compare(0, 3, "OK ") != 0 || answer_.size() != end + 2)
     return false;
-  into.append(chunk, static_cast<size_t>(n));
+  signedIn_ = true;
+  out_ += "BEGIN\r\n" + held_;
+  held_.clear();
+  return Flush();
+}
+
+bool PosixBusTransport::Receive(std::string& into)
+{
+  if (fd_ < 0 || !Flush())
+    return false;
+  char chunk[4096];
+  for (size_t taken = 0; taken < kMaxReadPerCall;)
+  {
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true;
+    if (n <= 0)
+      return false;
+    taken += static_cast<size_t>(n);
+    if (signedIn_)
+      into.append(chunk, static_cast<size_t>(n));
+    else if (!TakeSignIn(chunk, static_cast<size_t>(n)))
+      return false;
+  }
   return true;
+}
+
+void PosixBusTransport::Wait(int ms)
+{
+  if (fd_ < 0)
+    return;
+  // Also woken when the socket takes bytes it could not take before.
+  pollfd wait = {fd_, static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
+  poll(&wait, 1, ms);
 }
 
 void PosixBusTransport::Close()
@@ -167,4 +147,8 @@ void PosixBusTransport::Close()
   if (fd_ >= 0)
     close(fd_);
   fd_ = -1;
+  signedIn_ = false;
+  answer_.clear();
+  out_.clear();
+  held_.clear();
 }

@@ -1,5 +1,6 @@
 // The desktop dialogs' real runner: programs started with posix_spawn, no shell, their
-// output read through a pipe while the caller's waiting hook keeps its windows served.
+// output read through a pipe that never blocks, so that the caller serves its own windows
+// (or its host's loop) meanwhile.
 #include "graphics/DesktopDialogs.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +19,8 @@ extern char** environ;
 
 namespace
 {
-// How long one wait for output or for the program's end lasts before the hook runs again.
-constexpr int kWaitSliceMs = 50;
+// How often a program that closed its output is looked at until it has ended.
+constexpr int kEndCheckMs = 20;
 
 // The argument vector posix_spawn takes; the strings stay owned by args.
 std::vector<char*> ArgumentVector(const std::vector<std::string>& args)
@@ -90,63 +92,113 @@ std::string PosixCommandRunner::Find(const char* program)
   return std::string();
 }
 
-CommandResult PosixCommandRunner::Run(const std::vector<std::string>& argv, size_t outputLimit,
-                                      const std::function<void()>& whileWaiting)
+namespace
 {
-  CommandResult result;
+class PosixRunningCommand : public IRunningCommand
+{
+public:
+  PosixRunningCommand(pid_t pid, int output, size_t limit) : pid_(pid), output_(output), limit_(limit)
+  {
+    result_.started = true;
+  }
+  ~PosixRunningCommand() override { Cancel(); }
+  PosixRunningCommand(const PosixRunningCommand&) = delete;
+  PosixRunningCommand& operator=(const PosixRunningCommand&) = delete;
+
+  int Descriptor() const override { return output_; }
+  // Once its output is closed, nothing marks the program's end: it is looked at now and then.
+  int WaitMs() const override { return !ended_ && output_ < 0 ? kEndCheckMs : -1; }
+
+  void Wait(int ms) override
+  {
+    if (ended_)
+      return;
+    pollfd wait = {output_, POLLIN, 0};
+    poll(output_ >= 0 ? &wait : nullptr, output_ >= 0 ? 1 : 0, ms);
+  }
+
+  bool Step(CommandResult& result) override
+  {
+    // Everything is read, however much: a program whose pipe filled up would never end.
+    char chunk[4096];
+    while (output_ >= 0)
+    {
+      const ssize_t n = read(output_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        break;
+      if (n <= 0)
+      {
+        close(output_);
+        output_ = -1;
+        break;
+      }
+      const size_t room = limit_ - std::min(limit_, result_.output.size());
+      const size_t take = std::min(room, static_cast<size_t>(n));
+      result_.output.append(chunk, take);
+      if (take < static_cast<size_t>(n))
+        result_.truncated = true;
+    }
+    if (!ended_ && output_ < 0)
+    {
+      int status = 0;
+      pid_t done = -1;
+      do
+        done = waitpid(pid_, &status, WNOHANG);
+      while (done < 0 && errno == EINTR);
+      if (done == pid_)
+        result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      // No child to wait for (the host reaps children itself): no exit status.
+      ended_ = done != 0;
+    }
+    if (ended_)
+      result = result_;
+    return ended_;
+  }
+
+  void Cancel() override
+  {
+    if (output_ >= 0)
+      close(output_);
+    output_ = -1;
+    if (ended_)
+      return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    result_.exitCode = -1;
+    ended_ = true;
+  }
+
+private:
+  pid_t pid_;
+  int output_;
+  size_t limit_;
+  bool ended_ = false;
+  CommandResult result_;
+};
+} // namespace
+
+std::unique_ptr<IRunningCommand> PosixCommandRunner::Launch(const std::vector<std::string>& argv, size_t outputLimit)
+{
   int pipeFds[2] = {-1, -1};
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
-    return result;
+    return nullptr;
   const pid_t pid = Spawn(argv, pipeFds[1]);
   close(pipeFds[1]);
   if (pid < 0)
   {
     close(pipeFds[0]);
-    return result;
+    return nullptr;
   }
-  result.started = true;
-  // Everything is read, however much: a program whose pipe filled up would never end.
-  char chunk[4096];
-  while (true)
-  {
-    pollfd wait = {pipeFds[0], POLLIN, 0};
-    const int ready = poll(&wait, 1, kWaitSliceMs);
-    if (ready < 0 && errno != EINTR)
-      break;
-    if (ready <= 0)
-    {
-      if (whileWaiting)
-        whileWaiting();
-      continue;
-    }
-    const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    const size_t room = outputLimit - std::min(outputLimit, result.output.size());
-    const size_t take = std::min(room, static_cast<size_t>(n));
-    result.output.append(chunk, take);
-    if (take < static_cast<size_t>(n))
-      result.truncated = true;
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  while (true)
-  {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid)
-    {
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    if (done < 0 && errno != EINTR)
-      break; // no child to wait for (the host reaps children itself): no exit status
-    if (whileWaiting)
-      whileWaiting();
-    poll(nullptr, 0, kWaitSliceMs);
-  }
-  return result;
+  auto running = std::make_unique<PosixRunningCommand>(pid, pipeFds[0], outputLimit);
+  // Only our end reads without blocking; the program writes to its output as it always does.
+  if (fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK) != 0)
+    return nullptr; // dropped: the program ends
+  return running;
 }
 
 bool PosixCommandRunner::Start(const std::vector<std::string>& argv)

@@ -102,4 +102,33 @@ TEST(TextIO, TextFilesUseCrlf)
   std::remove(path.c_str());
   EXPECT_FALSE(TextIO::ReadTextFile(path.c_str(), text));
 }
+TEST(TextIO, WellFormedUtf8)
+{
+  const struct
+  {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"plain", true},
+      {"\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true}, // U+10FFFF, the last
+      {std::string("a\0b", 3), true},
+      {"\xC3", false},
+      {"\xE2\x82", false},
+      {"\xE2\x82x", false},
+      {"\x80", false},
+      {"\xC1\xBF", false},         // overlong
+      {"\xE0\x9F\xBF", false},     // overlong
+      {"\xF0\x8F\xBF\xBF", false}, // overlong
+      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+      {"\xED\xA0\x80", false},     // a surrogate
+      {"\xED\xBF\xBF", false},
+      {"\xF8\x88\x80\x80\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextIO::ValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
 } // namespace

@@ -1,6 +1,8 @@
-// What the desktop's choosers and the session bus send back comes from other programs:
-// any bytes must read safely, and only a usable absolute path may ever come out as the
-// chosen file.
+// What the desktop's choosers and the session bus send back comes from other programs,
+// and the bus address from the environment: any bytes must read safely, only values the
+// bus allows may come out of a message, and only a usable absolute path may ever come out
+// as the chosen file.
+#include "graphics/BusAddress.h"
 #include "graphics/BusWire.h"
 #include "graphics/DesktopDialogs.h"
 #include "graphics/PortalFileChooser.h"
@@ -17,35 +19,37 @@ void Require(bool ok)
     __builtin_trap();
 }
 
-// A bus that answers Hello and the chooser's call as a portal does, then says what the
-// input says, in pieces, and hangs up.
+// A bus that answers Hello, the portal's owner and the chooser's call as a bus and a
+// portal do, then says what the input says, in pieces, and hangs up.
 class ReplayBus : public IBusTransport
 {
 public:
   explicit ReplayBus(const std::string& said) : said_(said) {}
-  bool Open(const std::string&, const std::function<void()>&) override { return true; }
+  bool Open(const bus::Endpoint&) override { return true; }
+  int Descriptor() const override { return -1; }
   bool Send(const std::string& bytes) override
   {
     bus::Message m;
-    if (!bus::Decode(bytes, m))
-      return true; // several messages in one send: the portal only needs the last call
-    if (m.member == "Hello" || m.member == "OpenFile")
+    Require(bus::Decode(bytes, m)); // the chooser sends one well-formed message at a time
+    const bool portal = m.member == "OpenFile";
+    if (m.member == "Hello" || m.member == "GetNameOwner" || portal)
     {
       bus::Writer w;
-      w.String(m.member == "Hello" ? ":1.1" : "/org/freedesktop/portal/desktop/request/1_1/quarnix1");
+      w.String(m.member == "Hello" ? ":1.5" : portal ? "/org/freedesktop/portal/desktop/request/1_5/quarnix1" : ":1.1");
       bus::Message reply;
       reply.type = bus::kMethodReturn;
       reply.serial = 100 + m.serial;
       reply.replySerial = m.serial;
-      reply.signature = m.member == "Hello" ? "s" : "o";
+      reply.sender = portal ? ":1.1" : "org.freedesktop.DBus";
+      reply.signature = portal ? "o" : "s";
       reply.body = w.Data();
       pending_ += bus::Encode(reply);
-      if (m.member == "OpenFile")
+      if (portal)
         pending_ += said_;
     }
     return true;
   }
-  bool Receive(std::string& into, const std::function<void()>&) override
+  bool Receive(std::string& into) override
   {
     if (pending_.empty())
       return false;
@@ -54,6 +58,7 @@ public:
     pending_.erase(0, n);
     return true;
   }
+  void Wait(int) override {}
   void Close() override {}
 
 private:
@@ -77,14 +82,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   else
     Require(path.empty());
 
-  // As one message from the bus, and its body as a chooser's response.
+  // As a bus address list: whatever it names can be connected to.
+  for (const bus::Endpoint& e : bus::SessionBusEndpoints(bytes, "/run/user/1000"))
+    if (e.kind == bus::Endpoint::Kind::Path)
+      Require(!e.name.empty() && e.name.find('\0') == std::string::npos);
+    else if (e.kind == bus::Endpoint::Kind::Abstract)
+      Require(!e.name.empty());
+
+  // As one message from the bus: every value is one the bus allows; and its body as a
+  // chooser's response.
   bus::Message message;
   if (bus::MessageLength(bytes) == static_cast<int64_t>(size) && bus::Decode(bytes, message))
   {
+    for (const std::string* text : {&message.interface, &message.member, &message.errorName, &message.destination,
+                                    &message.sender})
+      Require(bus::ValidString(*text));
+    Require(message.path.empty() || bus::ValidObjectPath(message.path));
+    Require(bus::ValidSignature(message.signature));
     uint32_t code = 0;
     std::vector<std::string> uris;
-    PortalFileChooser::ReadResponse(message, code, uris);
+    if (PortalFileChooser::ReadResponse(message, code, uris))
+      for (const std::string& uri : uris)
+        Require(bus::ValidString(uri));
   }
+  if (bus::ValidObjectPath(bytes))
+    Require(bytes[0] == '/' && bytes.find("//") == std::string::npos);
+  if (bus::ValidSignature(bytes))
+    Require(size <= 255 && bus::CompleteTypeLength(bytes, 0) <= size);
 
   // As a value of the signature its first bytes name.
   const size_t split = size > 0 ? data[0] % 16 : 0;
@@ -106,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   PortalFileChooser chooser(bus);
   std::string chosen;
   const PortalFileChooser::Outcome outcome =
-      chooser.Ask("unix:path=/fuzz", 0, "/home/u/", "", "csv", "", nullptr, chosen);
+      chooser.Ask(bus::Endpoints("unix:path=/fuzz", ""), 0, "/home/u/", "", "csv", "", nullptr, chosen);
+  Require(outcome != PortalFileChooser::Outcome::Waiting);
   Require(outcome == PortalFileChooser::Outcome::Chosen ? UsableChosenPath(chosen) : chosen.empty());
   return 0;
 }

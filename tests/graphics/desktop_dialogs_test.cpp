@@ -1,5 +1,6 @@
 #include "graphics/DesktopDialogs.h"
 #include "graphics/PortalFileChooser.h"
+#include "tests/graphics/BusTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,17 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,6 +33,28 @@ using Args = std::vector<std::string>;
 using Answer = DesktopDialogs::Answer;
 using Picker = DesktopDialogs::Picker;
 
+// A program that gives its answer on the second look.
+class FakeRunning : public IRunningCommand
+{
+public:
+  explicit FakeRunning(CommandResult answer) : answer_(std::move(answer)) {}
+  int Descriptor() const override { return -1; }
+  int WaitMs() const override { return 0; }
+  void Wait(int) override {}
+  bool Step(CommandResult& result) override
+  {
+    if (looks_++ == 0)
+      return false;
+    result = answer_;
+    return true;
+  }
+  void Cancel() override {}
+
+private:
+  CommandResult answer_;
+  int looks_ = 0;
+};
+
 // Programs found by name, one scripted answer for every run, and a log of what was run.
 class FakeRunner : public ICommandRunner
 {
@@ -34,13 +64,13 @@ public:
     auto it = programs.find(program);
     return it == programs.end() ? std::string() : it->second;
   }
-  CommandResult Run(const Args& argv, size_t limit, const std::function<void()>& whileWaiting) override
+  std::unique_ptr<IRunningCommand> Launch(const Args& argv, size_t limit) override
   {
     runs.push_back(argv);
     limits.push_back(limit);
-    if (whileWaiting)
-      whileWaiting();
-    return answer;
+    if (!answer.started)
+      return nullptr;
+    return std::make_unique<FakeRunning>(answer);
   }
   bool Start(const Args& argv) override
   {
@@ -167,20 +197,8 @@ TEST(DesktopDialogAnswers, OnlyOneAbsoluteUtf8PathIsAnAnswer)
   }
 }
 
-TEST(DesktopDialogAnswers, Utf8AndDefaultExtensions)
+TEST(DesktopDialogAnswers, DefaultExtensions)
 {
-  const struct
-  {
-    std::string bytes;
-    bool valid;
-  } utf8[] = {
-      {"plain", true},           {"\xC3\xA9", true},         {"\xE2\x82\xAC", true},     {"\xF0\x9F\x98\x80", true},
-      {"\xC3", false},           {"\xE2\x82", false},        {"\x80", false},            {"\xC1\xBF", false},
-      {"\xE0\x9F\xBF", false},   {"\xF4\x90\x80\x80", false}, {"\xED\xBF\xBF", false},   {"\xFF", false},
-  };
-  for (const auto& c : utf8)
-    EXPECT_EQ(DesktopDialogs::ValidUtf8(c.bytes), c.valid) << c.bytes;
-
   const struct
   {
     const char* path;
@@ -425,40 +443,143 @@ TEST(PosixRunner, TheWaitingHookRunsWhileTheProgramRuns)
   EXPECT_FALSE(runner.Start({"/no/such/program"}));
   EXPECT_FALSE(runner.Start({}));
 }
+// ---- The chooser programs without blocking
+
+// The real runner with PATH naming only a folder of fake programs.
+class FolderRunner : public PosixCommandRunner
+{
+public:
+  explicit FolderRunner(std::string folder) : folder_(std::move(folder)) {}
+  std::string Environment(const char* name) override
+  {
+    const std::string n = name;
+    return n == "PATH" ? folder_ : n == "HOME" ? "/home/u" : std::string();
+  }
+
+private:
+  std::string folder_;
+};
+
+// A scratch folder holding a program named zenity, as the script says.
+class FakeZenity : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char folder[] = "/tmp/qx_zenity_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override
+  {
+    for (const char* name : {"/zenity", "/zenity.args", "/zenity.pid"})
+      std::remove((folder_ + name).c_str());
+    rmdir(folder_.c_str());
+  }
+  void Program(const std::string& body)
+  {
+    const std::string path = folder_ + "/zenity";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(("#!/bin/sh\n" + body).c_str(), f);
+    std::fclose(f);
+    chmod(path.c_str(), 0755);
+  }
+  std::string Read(const char* name)
+  {
+    std::string text;
+    if (FILE* f = std::fopen((folder_ + name).c_str(), "r"))
+    {
+      char chunk[256];
+      size_t n;
+      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, n);
+      std::fclose(f);
+    }
+    return text;
+  }
+  // Serves the request as a host's loop would: waits for its descriptor or its time.
+  DesktopDialogs::FileAnswer Serve(DesktopDialogs& dialogs)
+  {
+    DesktopDialogs::FileAnswer answer;
+    while ((answer = dialogs.StepAskForFile()).state == DesktopDialogs::FileAnswer::State::Waiting)
+    {
+      pollfd wait = {dialogs.Descriptor(), POLLIN, 0};
+      poll(&wait, wait.fd >= 0 ? 1 : 0, dialogs.WaitMs());
+    }
+    return answer;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FakeZenity, AnAnswerComesThroughTheHostsLoop)
+{
+  Program("printf '%s\\n' \"$@\" > \"$0.args\"\necho /data/chosen\n");
+  FolderRunner runner(folder_);
+  DesktopDialogs dialogs(runner, nullptr);
+  dialogs.BeginAskForFile("curve.csv", 1, "/data", "csv");
+  EXPECT_GE(dialogs.Descriptor(), 0);
+  const DesktopDialogs::FileAnswer answer = Serve(dialogs);
+  EXPECT_EQ(answer.state, DesktopDialogs::FileAnswer::State::Chosen);
+  EXPECT_EQ(answer.file, "/data/chosen.csv");
+  EXPECT_EQ(answer.directory, "/data/");
+  EXPECT_EQ(Read("/zenity.args"), "--file-selection\n--title=Save As\n--filename=/data/curve.csv\n--save\n"
+                                  "--confirm-overwrite\n--file-filter=*.csv\n");
+  EXPECT_EQ(dialogs.Descriptor(), -1);
+
+  // Cancelled in the chooser, and an answer that is no path.
+  Program("exit 1\n");
+  dialogs.BeginAskForFile("", 0, "/data", "csv");
+  EXPECT_EQ(Serve(dialogs).state, DesktopDialogs::FileAnswer::State::Cancelled);
+  Program("echo relative\n");
+  dialogs.BeginAskForFile("", 0, "/data", "csv");
+  const DesktopDialogs::FileAnswer unusable = Serve(dialogs);
+  EXPECT_EQ(unusable.state, DesktopDialogs::FileAnswer::State::Failed);
+  EXPECT_STREQ(unusable.message, DesktopDialogs::kUnusableMessage);
+}
+
+TEST_F(FakeZenity, AChooserThatNeverAnswersIsCancelled)
+{
+  Program("echo $$ > \"$0.pid\"\nexec sleep 1000\n");
+  FolderRunner runner(folder_);
+  DesktopDialogs dialogs(runner, nullptr);
+  dialogs.BeginAskForFile("", 0, "/data", "csv");
+  // Waits until the program has said who it is (it then only sleeps).
+  std::string pid;
+  for (int i = 0; i < 2000 && pid.find('\n') == std::string::npos; ++i)
+  {
+    EXPECT_EQ(dialogs.StepAskForFile().state, DesktopDialogs::FileAnswer::State::Waiting);
+    pollfd wait = {dialogs.Descriptor(), POLLIN, 0};
+    poll(&wait, 1, 5);
+    pid = Read("/zenity.pid");
+  }
+  ASSERT_NE(pid.find('\n'), std::string::npos);
+  const pid_t program = static_cast<pid_t>(std::stol(pid));
+  ASSERT_EQ(kill(program, 0), 0);
+  dialogs.CancelAskForFile();
+  EXPECT_EQ(dialogs.StepAskForFile().state, DesktopDialogs::FileAnswer::State::Cancelled);
+  EXPECT_EQ(dialogs.Descriptor(), -1);
+  // Killed and collected: no such process any more, not even a zombie.
+  EXPECT_EQ(kill(program, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+
+  // Dropping a request that runs ends its program too.
+  std::remove((folder_ + "/zenity.pid").c_str());
+  const std::unique_ptr<IRunningCommand> running = runner.Launch({folder_ + "/zenity"}, 100);
+  ASSERT_NE(running, nullptr);
+  CommandResult result;
+  EXPECT_FALSE(running->Step(result));
+  running->Cancel();
+  EXPECT_TRUE(running->Step(result));
+  EXPECT_EQ(result.exitCode, -1);
+}
 } // namespace
 
 // ---- The session bus's socket
 
 namespace
 {
-TEST(PosixBus, SocketsNamedByBusAddresses)
-{
-  const struct
-  {
-    const char* address;
-    bool found;
-    const char* name;
-    bool abstract;
-  } cases[] = {
-      {"unix:path=/run/user/1000/bus", true, "/run/user/1000/bus", false},
-      {"unix:abstract=/tmp/dbus-abc,guid=0123", true, "/tmp/dbus-abc", true},
-      {"unix:guid=1,path=/a%20b", true, "/a b", false},
-      {"tcp:host=localhost,port=1;unix:path=/second", true, "/second", false},
-      {"unix:path=/bad%2;unix:path=/good", true, "/good", false},
-      {"unix:runtime=yes", false, "", false},
-      {"unix:path=", false, "", false},
-      {"", false, "", false},
-  };
-  for (const auto& c : cases)
-  {
-    std::string name = "stale";
-    bool abstract = false;
-    EXPECT_EQ(PosixBusTransport::SocketOf(c.address, name, abstract), c.found) << c.address;
-    EXPECT_EQ(name, c.name) << c.address;
-    EXPECT_EQ(abstract, c.abstract) << c.address;
-  }
-}
-
 // Reads from the socket until the text holds until (or the peer hangs up).
 std::string ReadUntil(int fd, const std::string& until)
 {
@@ -469,52 +590,86 @@ std::string ReadUntil(int fd, const std::string& until)
   return got;
 }
 
-TEST(PosixBus, SignsInAndExchangesMessages)
+// The next whole message from the socket; false once the peer hung up.
+bool ReadMessage(int fd, std::string& pending, bus::Message& m)
 {
-  char folder[] = "/tmp/qx_bus_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string socketPath = std::string(folder) + "/bus";
-  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un where = {};
-  where.sun_family = AF_UNIX;
-  std::strcpy(where.sun_path, socketPath.c_str());
-  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-  ASSERT_EQ(listen(server, 1), 0);
+  char chunk[256];
+  while (bus::MessageLength(pending) == 0 || pending.size() < size_t(bus::MessageLength(pending)))
+  {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0)
+      return false;
+    pending.append(chunk, size_t(n));
+  }
+  const size_t length = size_t(bus::MessageLength(pending));
+  EXPECT_TRUE(bus::Decode(pending.substr(0, length), m));
+  pending.erase(0, length);
+  return true;
+}
 
-  // The bus: checks the sign-in, then answers one Hello and hangs up.
-  std::string authLine, begin;
-  bus::Message hello;
-  std::thread peer([&] {
-    const int fd = accept(server, nullptr, nullptr);
-    authLine = ReadUntil(fd, "\r\n");
-    const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
-    EXPECT_EQ(write(fd, ok.data(), ok.size()), ssize_t(ok.size()));
-    begin = ReadUntil(fd, "\r\n");
-    std::string bytes;
-    char chunk[256];
-    while (bus::MessageLength(bytes) == 0 || bytes.size() < size_t(bus::MessageLength(bytes)))
-    {
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n <= 0)
-        break;
-      bytes.append(chunk, size_t(n));
-    }
-    EXPECT_TRUE(bus::Decode(bytes, hello));
-    bus::Writer body;
-    body.String(":1.7");
-    bus::Message reply;
-    reply.type = bus::kMethodReturn;
-    reply.serial = 1;
-    reply.replySerial = hello.serial;
-    reply.signature = "s";
-    reply.body = body.Data();
-    const std::string out = bus::Encode(reply);
-    EXPECT_EQ(write(fd, out.data(), out.size()), ssize_t(out.size()));
-    close(fd);
+// A listening Unix socket in a scratch folder; a bus served by a thread of its own: it
+// takes the sign-in, then answers each message as the script says and logs it, until
+// the client hangs up.
+class SocketBus : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char folder[] = "/tmp/qx_bus_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = folder_ + "/bus";
+    server_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un where = {};
+    where.sun_family = AF_UNIX;
+    std::strcpy(where.sun_path, path_.c_str());
+    ASSERT_EQ(bind(server_, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(listen(server_, 4), 0);
+  }
+  void TearDown() override
+  {
+    if (peer_.joinable())
+      peer_.join();
+    close(server_);
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  void Serve(std::function<std::vector<std::string>(const bus::Message&)> script)
+  {
+    peer_ = std::thread([this, script] {
+      const int fd = accept(server_, nullptr, nullptr);
+      authLine_ = ReadUntil(fd, "\r\n");
+      const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
+      EXPECT_EQ(write(fd, ok.data(), ok.size()), ssize_t(ok.size()));
+      begin_ = ReadUntil(fd, "\r\n");
+      std::string pending;
+      bus::Message m;
+      while (ReadMessage(fd, pending, m))
+      {
+        received_.push_back(m);
+        for (const std::string& out : script(m))
+          EXPECT_EQ(write(fd, out.data(), out.size()), ssize_t(out.size()));
+      }
+      close(fd);
+    });
+  }
+  bus::Endpoint Where() const { return {bus::Endpoint::Kind::Path, path_}; }
+
+  std::string folder_, path_;
+  int server_ = -1;
+  std::thread peer_;
+  std::string authLine_, begin_;
+  std::vector<bus::Message> received_;
+};
+
+TEST_F(SocketBus, SignsInAndExchangesMessages)
+{
+  Serve([](const bus::Message& m) {
+    return std::vector<std::string>{bustest::Reply(m.serial, "s", bustest::StringValue(":1.7"))};
   });
-
   PosixBusTransport transport;
-  ASSERT_TRUE(transport.Open("unix:path=" + socketPath + ",guid=1", nullptr));
+  ASSERT_TRUE(transport.Open(Where()));
+  // Sent before the bus took the sign-in: it waits for it.
   bus::Message call;
   call.type = bus::kMethodCall;
   call.serial = 5;
@@ -523,20 +678,17 @@ TEST(PosixBus, SignsInAndExchangesMessages)
   ASSERT_TRUE(transport.Send(bus::Encode(call)));
   std::string received;
   while (bus::MessageLength(received) == 0 || received.size() < size_t(bus::MessageLength(received)))
-    if (!transport.Receive(received, nullptr))
-      break;
+  {
+    transport.Wait(1000);
+    ASSERT_TRUE(transport.Receive(received));
+  }
   bus::Message reply;
   ASSERT_TRUE(bus::Decode(received, reply));
   bus::Reader r(reply.body, reply.bigEndian);
   EXPECT_EQ(r.String(), ":1.7");
   EXPECT_EQ(reply.replySerial, 5u);
-  // Hung up: the next receive says so.
-  std::string more;
-  bool open = true;
-  for (int i = 0; i < 1000 && open && more.empty(); ++i)
-    open = transport.Receive(more, nullptr);
-  EXPECT_FALSE(open);
-  peer.join();
+  transport.Close();
+  peer_.join();
 
   // A zero byte, then EXTERNAL with the user id in hex digits of its decimal form.
   std::string hex;
@@ -546,14 +698,91 @@ TEST(PosixBus, SignsInAndExchangesMessages)
     std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
     hex += pair;
   }
-  EXPECT_EQ(authLine, std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n");
-  EXPECT_EQ(begin, "BEGIN\r\n");
-  EXPECT_EQ(hello.member, "Hello");
-  close(server);
-  unlink(socketPath.c_str());
-  rmdir(folder);
-  // Nothing listens there any more.
-  EXPECT_FALSE(transport.Open("unix:path=" + socketPath, nullptr));
-  EXPECT_FALSE(transport.Open("tcp:host=x", nullptr));
+  EXPECT_EQ(authLine_, std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n");
+  EXPECT_EQ(begin_, "BEGIN\r\n");
+  ASSERT_EQ(received_.size(), 1u);
+  EXPECT_EQ(received_[0].member, "Hello");
+
+  // Nothing listens at a path that is gone; refusals and overlong paths are not tried.
+  EXPECT_FALSE(transport.Open({bus::Endpoint::Kind::Path, folder_ + "/none"}));
+  EXPECT_FALSE(transport.Open({bus::Endpoint::Kind::Refused, path_}));
+  EXPECT_FALSE(transport.Open({bus::Endpoint::Kind::Path, "/" + std::string(200, 'a')}));
+  EXPECT_EQ(transport.Descriptor(), -1);
+}
+
+TEST_F(SocketBus, ABusThatNeverAnswersEndsTheRequestAtItsTimeOut)
+{
+  // The connection is taken (queued by the listening socket), and nothing is ever said.
+  PosixBusTransport transport;
+  PortalFileChooser chooser(transport, 150);
+  std::string path = "stale";
+  // Far past the time-out the wait is cut short, so that a request that never ends fails
+  // here rather than hanging the run.
+  int hooks = 0;
+  const auto cutShort = [&] {
+    if (++hooks == 400)
+      chooser.Cancel();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(chooser.Ask({Where()}, 0, "", "", "csv", "", cutShort, path), PortalFileChooser::Outcome::Unavailable);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(150));
+  EXPECT_EQ(path, "");
+  EXPECT_NE(chooser.Trouble().find("in time"), std::string::npos) << chooser.Trouble();
+  EXPECT_EQ(transport.Descriptor(), -1);
+}
+
+TEST_F(SocketBus, APortalServedThroughTheHostsLoop)
+{
+  const std::string handle = "/org/freedesktop/portal/desktop/request/1_42/quarnix1";
+  std::atomic<bool> answer{true};
+  const auto portal = [&](const bus::Message& m) -> std::vector<std::string> {
+    using namespace bustest;
+    if (m.member == "Hello")
+      return {Reply(m.serial, "s", StringValue(":1.42"))};
+    if (m.member == "GetNameOwner")
+      return {Reply(m.serial, "s", StringValue(kPortalUnique))};
+    if (m.member != "OpenFile")
+      return {};
+    std::vector<std::string> out{Reply(m.serial, "o", StringValue(handle), bus::kMethodReturn, kPortalUnique)};
+    if (answer)
+      out.push_back(Response(handle, 0, {"file:///home/u/chosen.csv"}));
+    return out;
+  };
+  Serve(portal);
+  PosixBusTransport transport;
+  PortalFileChooser chooser(transport, 10000);
+  std::string path;
+  ASSERT_EQ(chooser.Start({Where()}, 0, "/home/u/", "", "csv", ""), PortalFileChooser::Outcome::Waiting);
+  PortalFileChooser::Outcome outcome = PortalFileChooser::Outcome::Waiting;
+  while (outcome == PortalFileChooser::Outcome::Waiting)
+  {
+    pollfd wait = {chooser.Descriptor(), POLLIN, 0};
+    ASSERT_GE(wait.fd, 0);
+    poll(&wait, 1, chooser.WaitMs());
+    outcome = chooser.Step(path);
+  }
+  EXPECT_EQ(outcome, PortalFileChooser::Outcome::Chosen) << chooser.Trouble();
+  EXPECT_EQ(path, "/home/u/chosen.csv");
+  peer_.join(); // the connection was dropped: the bus saw it go
+
+  // A chooser left open is closed when the request is cancelled.
+  received_.clear();
+  answer = false;
+  Serve(portal);
+  ASSERT_EQ(chooser.Start({Where()}, 0, "/home/u/", "", "csv", ""), PortalFileChooser::Outcome::Waiting);
+  // Until the portal has taken the request, a call's answer is awaited.
+  while (chooser.WaitMs() >= 0)
+  {
+    pollfd wait = {chooser.Descriptor(), POLLIN, 0};
+    poll(&wait, 1, chooser.WaitMs());
+    ASSERT_EQ(chooser.Step(path), PortalFileChooser::Outcome::Waiting) << chooser.Trouble();
+  }
+  chooser.Cancel();
+  peer_.join();
+  ASSERT_FALSE(received_.empty());
+  EXPECT_EQ(received_.back().member, "Close");
+  EXPECT_EQ(received_.back().path, handle);
+  EXPECT_EQ(chooser.Step(path), PortalFileChooser::Outcome::Cancelled);
 }
 } // namespace
