@@ -25,6 +25,8 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev x11-utils xdotool imagemagick
   locales
   sox
+  # The portal chooser's client is checked against a real session bus daemon.
+  dbus-daemon
   ardour libgtkmm-3.0-dev
   # Ardour's GUI offers no dummy backend: its editor check runs on JACK's dummy driver.
   jackd2
