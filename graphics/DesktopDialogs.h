@@ -113,8 +113,10 @@ public:
   // ---- AskForFile without blocking: BeginAskForFile starts the request (ending one still
   // running), the caller watches Descriptor() for readability and calls StepAskForFile
   // when it is readable, or at the latest after WaitMs() milliseconds when that is not -1,
-  // until the answer is no longer Waiting. CancelAskForFile ends a request early (the
-  // chooser closed).
+  // until the answer is no longer Waiting. The descriptor may change from one step to the
+  // next (the portal's connection gives way to a chooser program's output): the caller asks
+  // again after every step. CancelAskForFile ends a request early (the chooser closed).
+  // Nothing is shown meanwhile: a failure's message is the caller's to show.
   struct FileAnswer
   {
     enum class State : int32_t { Waiting, Chosen, Cancelled, Failed };

@@ -813,7 +813,8 @@ TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
 // dialog says so in the editor's own message box, and nothing is chosen.
 TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
 {
-  // A path with xdotool alone on it (the hand needs it), and no session bus.
+  // A path with xdotool alone on it (the hand needs it), and no session bus: neither an
+  // address nor a runtime folder to find one in.
   char folder[] = "/tmp/qx-x11-path-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string tool = std::string(folder) + "/xdotool";
@@ -824,8 +825,11 @@ TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string busWas = bus ? bus : "";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeWas = runtime ? runtime : "";
   setenv("PATH", folder, 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
   PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Return"); });
   GrowString file, chosenFolder;
   file.Set("curve.csv");
@@ -834,6 +838,8 @@ TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
   setenv("PATH", path.c_str(), 1);
   if (bus)
     setenv("DBUS_SESSION_BUS_ADDRESS", busWas.c_str(), 1);
+  if (runtime)
+    setenv("XDG_RUNTIME_DIR", runtimeWas.c_str(), 1);
   unlink(tool.c_str());
   rmdir(folder);
   EXPECT_TRUE(shown) << "the message box showed";
