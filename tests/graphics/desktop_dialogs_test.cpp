@@ -720,12 +720,11 @@ TEST_F(SocketBus, ABusThatNeverAnswersEndsTheRequestAtItsTimeOut)
   std::string path = "stale";
   // Far past the time-out the wait is cut short, so that a request that never ends fails
   // here rather than hanging the run.
-  int hooks = 0;
+  const auto start = std::chrono::steady_clock::now();
   const auto cutShort = [&] {
-    if (++hooks == 400)
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
       chooser.Cancel();
   };
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(chooser.Ask({Where()}, 0, "", "", "csv", "", cutShort, path), PortalFileChooser::Outcome::Unavailable);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(150));
