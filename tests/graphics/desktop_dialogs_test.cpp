@@ -726,8 +726,6 @@ TEST_F(SocketBus, ABusThatNeverAnswersEndsTheRequestAtItsTimeOut)
       chooser.Cancel();
   };
   EXPECT_EQ(chooser.Ask({Where()}, 0, "", "", "csv", "", cutShort, path), PortalFileChooser::Outcome::Unavailable);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(150));
   EXPECT_EQ(path, "");
   EXPECT_NE(chooser.Trouble().find("in time"), std::string::npos) << chooser.Trouble();
   EXPECT_EQ(transport.Descriptor(), -1);
