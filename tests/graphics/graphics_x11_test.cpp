@@ -939,3 +939,20 @@ TEST_F(X11Window, ALinkAsksFirstInTheEditorsMessageBox)
   EXPECT_TRUE(display_.PointerFree());
 }
 } // namespace
+
+namespace
+{
+// The module-wide bitmap and font caches live until the module unloads; the test process
+// empties them at its end, as an unload does, so that the leak checker sees only leaks.
+class EmptyCachesAtTheEnd : public ::testing::Environment
+{
+public:
+  void TearDown() override
+  {
+    IGraphics::EmptyFontCache();
+    IGraphics::EmptyBitmapCache();
+  }
+};
+const ::testing::Environment* const kEmptyCachesAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new EmptyCachesAtTheEnd);
+} // namespace
