@@ -295,6 +295,8 @@ void IGraphicsX11::WindowGone()
   ticksUnembedded_ = 0;
   haveExposed_ = false;
   mouseOver_ = -1;
+  // The popup open goes with the window, answering that nothing was chosen.
+  EndPopup();
 }
 
 void* IGraphicsX11::GetWindow() { return reinterpret_cast<void*>(uintptr_t(window_)); }
@@ -303,6 +305,8 @@ void IGraphicsX11::Resize(int32_t width, int32_t height)
 {
   if (width == width_ && height == height_)
     return;
+  // The controls go: an open popup answers (nothing chosen) while its caller is there.
+  EndPopup();
   IGraphics::Resize(width, height);
   if (!window_)
     return;

@@ -2,16 +2,18 @@
 // windows of their own, the drawn text entry in a child window over its control, file
 // dialogs and links through the desktop, and the clipboard.
 //
-// How the calls that wait for the user are served: PopupMenu, ShowMessageBox,
-// GetTextFromClipboard and the desktop's dialogs return only once the user (or the server)
-// has answered, so each runs a loop of its own on the editor's own xcb connection
-// (RunModalLoop). The host's loop is never entered again from inside the editor: the host
-// waits in its own call into the editor meanwhile, and the loop keeps the editor's window
-// painted (exposures and redraw ticks at the editor's rate). It never outlasts its popup:
-// it ends on a choice or a cancel, on a press outside a menu, on its window being unmapped
-// or destroyed or its grab taken away, on the editor's window going (the host closed it
-// or destroyed its own), and on the connection breaking. A popup that cannot take the
-// pointer and the keyboard (another client holds them) closes at once as cancelled.
+// How the popups wait for the user: none waits inside the call that opens it. A menu, a
+// message box or a file chooser becomes the editor's one open popup and the call returns;
+// the popup's events come on the editor's own connection, which the host's loop serves
+// (the VST 3 run loop, the VST 2 idle calls), and the popup answers from there, on the
+// window thread, once it has its answer. Meanwhile the editor keeps painting (exposures and
+// redraw ticks at the editor's rate) and drops the user's input to itself. A popup ends on
+// a choice or a cancel, on a press outside a menu, on its window being unmapped or
+// destroyed or its grab taken away, and with the editor's window (closed by the host,
+// destroyed with the host's own, or its connection broken): then it answers with nothing
+// chosen. A popup that cannot take the pointer and the keyboard (another client holds
+// them) closes at once as cancelled. Only reading the clipboard still waits, a second at
+// most, for the clipboard's owner.
 #include "graphics/IGraphicsX11Internal.h"
 
 #include "graphics/DesktopDialogs.h"
@@ -209,12 +211,56 @@ std::string IGraphicsX11::TypedText(uint32_t keysym)
   return out;
 }
 
-// ---- The loop of a call that waits for the user
+// ---- The popup waiting for the user
 
-bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
-                                const std::function<bool()>& done, int32_t timeoutMs)
+bool IGraphicsX11::BeginPopup(OpenPopup popup)
 {
-  const uint64_t deadline = timeoutMs >= 0 ? MonotonicMs() + uint64_t(timeoutMs) : 0;
+  if (popup_ || !window_)
+    return false;
+  popup_ = std::make_unique<OpenPopup>(std::move(popup));
+  BeginModal();
+  return true;
+}
+
+void IGraphicsX11::PopupTakes(const void* event)
+{
+  if (!popup_->take || !popup_->take(event))
+    HandleWindowEvent(event);
+  EndPopupIfDone();
+}
+
+void IGraphicsX11::EndPopupIfDone()
+{
+  if (popup_ && popup_->step)
+    popup_->step();
+  if (popup_ && popup_->done())
+    EndPopup();
+}
+
+void IGraphicsX11::EndPopup()
+{
+  // The popup is no longer the editor's before it answers: the answer may open another.
+  std::unique_ptr<OpenPopup> popup = std::move(popup_);
+  if (!popup)
+    return;
+  UngrabPopup();
+  EndModal();
+  // The popup's windows and chooser go with it; its end keeps only what answers.
+  std::function<void()> end = std::move(popup->end);
+  popup.reset();
+  if (end)
+    end();
+}
+
+int32_t IGraphicsX11::WatchDescriptor()
+{
+  return popup_ && popup_->descriptor ? popup_->descriptor() : -1;
+}
+
+bool IGraphicsX11::RunWait(const std::function<bool(const void*)>& take, const std::function<bool()>& done,
+                           int32_t timeoutMs)
+{
+  const uint64_t deadline = MonotonicMs() + uint64_t(timeoutMs);
   nextModalTick_ = MonotonicMs() + TimerPeriodMs();
   while (!done())
   {
@@ -223,7 +269,7 @@ bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
     // The tick and the time limit come first: a stream of events (the pointer moving on)
     // holds up neither.
     const uint64_t now = MonotonicMs();
-    if (deadline && now >= deadline)
+    if (now >= deadline)
       return false;
     if (now >= nextModalTick_)
       ModalTick();
@@ -236,9 +282,7 @@ bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
       continue;
     }
     DrawExposed();
-    uint64_t wake = nextModalTick_;
-    if (deadline && deadline < wake)
-      wake = deadline;
+    const uint64_t wake = deadline < nextModalTick_ ? deadline : nextModalTick_;
     const uint64_t later = MonotonicMs();
     pollfd fd = {xcb_get_file_descriptor(connection_->c), POLLIN, 0};
     poll(&fd, 1, wake > later ? int(wake - later) : 0);
@@ -251,14 +295,6 @@ void IGraphicsX11::ModalTick()
   nextModalTick_ = MonotonicMs() + TimerPeriodMs();
   if (window_)
     RedrawTick();
-}
-
-void IGraphicsX11::ServeWhileWaiting()
-{
-  DrainEvents(false);
-  if (connection_ && MonotonicMs() >= nextModalTick_)
-    ModalTick();
-  Flush();
 }
 
 // ---- Popup windows
@@ -405,65 +441,72 @@ private:
 
 // ---- Menus
 
-IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
+namespace
 {
-  ModalScope modal(*this);
-  if (!menu || !window_)
-    return nullptr;
+// A menu's or a box's own windows with the bitmap they are drawn in.
+struct PopupState
+{
+  explicit PopupState(xcb_connection_t* c) : windows(c) {}
+  PopupWindows windows;
+  PIX_MemBitmap bitmap;
+};
+} // namespace
+
+void IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer)
+{
+  if (!menu || !window_ || popup_)
+    return AnswerAtOnce(answer, static_cast<IMenu*>(nullptr));
   const IRectangle editor = EditorOnScreen();
   const IRectangle anchor(rect.left + editor.left, rect.top + editor.top, rect.right + editor.left,
                           rect.bottom + editor.top);
-  DrawnMenu drawn(menu, anchor, ScreenRect(), popupText_);
-  if (drawn.Done())
-    return drawn.Result();
-
-  PopupWindows windows(connection_->c);
-  PIX_MemBitmap bitmap;
+  auto drawn = std::make_shared<DrawnMenu>(menu, anchor, ScreenRect(), popupText_);
+  // Nothing to choose from: answered at once, with no window shown.
+  if (drawn->Done())
+    return AnswerAtOnce(answer, drawn->Result());
+  auto state = std::make_shared<PopupState>(connection_->c);
   // The open levels as windows: one for each, each showing its level's bitmap.
-  auto show = [&]() {
-    windows.Resize(size_t(drawn.Done() ? 0 : drawn.NLevels()),
-                   [&](size_t i) {
-                     return MakePopupWindow(drawn.GetLevel(int32_t(i)).frame, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
-                   });
-    for (size_t i = 0; i < windows.Count(); ++i)
+  auto show = [this, drawn, weak = std::weak_ptr<PopupState>(state)]() {
+    const std::shared_ptr<PopupState> st = weak.lock();
+    if (!st)
+      return;
+    st->windows.Resize(size_t(drawn->Done() ? 0 : drawn->NLevels()), [&](size_t i) {
+      return MakePopupWindow(drawn->GetLevel(int32_t(i)).frame, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    });
+    for (size_t i = 0; i < st->windows.Count(); ++i)
     {
-      const IRectangle& frame = drawn.GetLevel(int32_t(i)).frame;
-      windows.Place(i, frame);
-      bitmap.DoResize(frame.W(), frame.H());
-      drawn.Render(int32_t(i), &bitmap);
-      ShowBitmap(windows.Window(i), &bitmap);
+      const IRectangle& frame = drawn->GetLevel(int32_t(i)).frame;
+      st->windows.Place(i, frame);
+      st->bitmap.DoResize(frame.W(), frame.H());
+      drawn->Render(int32_t(i), &st->bitmap);
+      ShowBitmap(st->windows.Window(i), &st->bitmap);
     }
     Flush();
   };
-  show();
-  // The first level's window holds the grabs: every press, wherever it lands, comes to
-  // the menu, and one outside it closes the menu.
-  if (!GrabForPopup(windows.Window(0)))
-    return nullptr;
-  auto take = [&](const void* raw) {
+  OpenPopup popup;
+  popup.take = [this, drawn, state, show](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const xcb_window_t about = EventWindow(event);
-    if (!windows.Owns(about))
+    if (!state->windows.Owns(about))
       return false;
     bool changed = false;
     PointerInput input = {};
     if (PopupLost(event))
-      changed = drawn.OutsideClick();
+      changed = drawn->OutsideClick();
     else if (EventType(event) == XCB_EXPOSE)
       changed = true;
     else if (ReadPointer(event, input))
     {
       const int32_t steps = input.type == XCB_BUTTON_PRESS ? WheelSteps(input.button) : 0;
       if (steps)
-        changed = drawn.Wheel(input.x, input.y, steps);
+        changed = drawn->Wheel(input.x, input.y, steps);
       else if (input.type == XCB_MOTION_NOTIFY)
-        changed = drawn.PointerMove(input.x, input.y);
+        changed = drawn->PointerMove(input.x, input.y);
       else if (input.button < 1 || input.button > 3)
         changed = false;
       else if (input.type == XCB_BUTTON_PRESS)
-        changed = drawn.LevelAt(input.x, input.y) < 0 ? drawn.OutsideClick() : drawn.PointerPress(input.x, input.y);
+        changed = drawn->LevelAt(input.x, input.y) < 0 ? drawn->OutsideClick() : drawn->PointerPress(input.x, input.y);
       else
-        changed = drawn.PointerRelease(input.x, input.y);
+        changed = drawn->PointerRelease(input.x, input.y);
     }
     else if (EventType(event) == XCB_KEY_PRESS)
     {
@@ -471,50 +514,55 @@ IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
           connection_->keyboard.Symbol(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail);
       const int32_t key = MenuKey(keysym);
       if (key >= 0)
-        changed = drawn.KeyPress(DrawnMenu::Key(key));
+        changed = drawn->KeyPress(DrawnMenu::Key(key));
       else if (IsLetterOrDigit(keysym))
-        changed = drawn.Letter(LowerLetter(keysym));
+        changed = drawn->Letter(LowerLetter(keysym));
     }
-    if (changed)
+    if (changed && !drawn->Done())
       show();
     return true;
   };
-  RunModalLoop(take, [&]() { return drawn.Done(); });
-  UngrabPopup();
-  return drawn.Done() ? drawn.Result() : nullptr;
+  popup.done = [drawn]() { return drawn->Done(); };
+  popup.end = [drawn, state, answer = std::move(answer)]() mutable {
+    // The windows go first: the answer may open the next popup.
+    state.reset();
+    if (answer)
+      answer(drawn->Done() ? drawn->Result() : nullptr);
+  };
+  BeginPopup(std::move(popup));
+  show();
+  // The first level's window holds the grabs: every press, wherever it lands, comes to
+  // the menu, and one outside it closes the menu. A menu that cannot have them closes at
+  // once with nothing chosen.
+  if (!GrabForPopup(state->windows.Window(0)))
+    EndPopup();
 }
 
 // ---- Message boxes
 
-int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type)
+void IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer)
 {
-  ModalScope modal(*this);
-  if (!window_)
-    return 0;
-  DrawnMessageBox box(text, caption, type, EditorOnScreen(), ScreenRect(), popupText_);
-  if (box.Done())
-    return box.Result();
-  PopupWindows windows(connection_->c);
-  windows.Resize(1, [&](size_t) { return MakePopupWindow(box.Frame(), "_NET_WM_WINDOW_TYPE_DIALOG"); });
-  PIX_MemBitmap bitmap(box.Frame().W(), box.Frame().H());
-  auto show = [&]() {
-    box.Render(&bitmap);
-    ShowBitmap(windows.Window(0), &bitmap);
-    Flush();
+  if (!window_ || popup_)
+    return AnswerAtOnce(answer, 0);
+  auto box = std::make_shared<DrawnMessageBox>(text, caption, type, EditorOnScreen(), ScreenRect(), popupText_);
+  if (box->Done())
+    return AnswerAtOnce(answer, int(box->Result()));
+  auto state = std::make_shared<PopupState>(connection_->c);
+  state->windows.Resize(1, [&](size_t) { return MakePopupWindow(box->Frame(), "_NET_WM_WINDOW_TYPE_DIALOG"); });
+  state->bitmap.DoResize(box->Frame().W(), box->Frame().H());
+  auto show = [this, box, weak = std::weak_ptr<PopupState>(state)]() {
+    if (const std::shared_ptr<PopupState> st = weak.lock())
+    {
+      box->Render(&st->bitmap);
+      ShowBitmap(st->windows.Window(0), &st->bitmap);
+      Flush();
+    }
   };
-  show();
-  // Modal: the box has the pointer and the keys until it is answered. A box that cannot
-  // have them (another client took it off the screen before the grab, or holds a grab of
-  // its own) is closed as its close button would close it, as one unmapped later is.
-  if (!GrabForPopup(windows.Window(0)))
-  {
-    box.CloseRequest();
-    return box.Result();
-  }
-  bool lost = false;
-  auto take = [&](const void* raw) {
+  auto lost = std::make_shared<bool>(false);
+  OpenPopup popup;
+  popup.take = [this, box, state, show, lost](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-    if (!windows.Owns(EventWindow(event)))
+    if (!state->windows.Owns(EventWindow(event)))
       return false;
     bool changed = false;
     PointerInput input = {};
@@ -522,18 +570,18 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
     {
       // Closed from outside: as its close button would; a box without a cancelling
       // answer gives none.
-      box.CloseRequest();
-      lost = true;
+      box->CloseRequest();
+      *lost = true;
     }
     else if (EventType(event) == XCB_EXPOSE)
       changed = true;
     else if (ReadPointer(event, input))
     {
       if (input.type == XCB_MOTION_NOTIFY)
-        changed = box.PointerMove(input.x, input.y);
+        changed = box->PointerMove(input.x, input.y);
       else if (input.button == 1)
-        changed = input.type == XCB_BUTTON_PRESS ? box.PointerPress(input.x, input.y)
-                                                 : box.PointerRelease(input.x, input.y);
+        changed = input.type == XCB_BUTTON_PRESS ? box->PointerPress(input.x, input.y)
+                                                 : box->PointerRelease(input.x, input.y);
     }
     else if (EventType(event) == XCB_KEY_PRESS)
     {
@@ -541,17 +589,32 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
       const xcb_keysym_t keysym = connection_->keyboard.Symbol(key->detail);
       const int32_t code = BoxKey(keysym, (key->state & XCB_MOD_MASK_SHIFT) != 0);
       if (code >= 0)
-        changed = box.KeyPress(DrawnMessageBox::Key(code));
+        changed = box->KeyPress(DrawnMessageBox::Key(code));
       else if (IsLetterOrDigit(keysym))
-        changed = box.Letter(LowerLetter(keysym));
+        changed = box->Letter(LowerLetter(keysym));
     }
-    if (changed && !box.Done())
+    if (changed && !box->Done())
       show();
     return true;
   };
-  RunModalLoop(take, [&]() { return box.Done() || lost; });
-  UngrabPopup();
-  return box.Result();
+  popup.done = [box, lost]() { return box->Done() || *lost; };
+  popup.end = [box, state, answer = std::move(answer)]() mutable {
+    state.reset();
+    // A box closed without an answer (the editor's window went) gives none.
+    if (answer)
+      answer(box->Result());
+  };
+  BeginPopup(std::move(popup));
+  show();
+  // Modal: the box has the pointer and the keys until it is answered. A box that cannot
+  // have them (another client took it off the screen before the grab, or holds a grab of
+  // its own) is closed as its close button would close it, as one unmapped later is.
+  if (!GrabForPopup(state->windows.Window(0)))
+  {
+    box->CloseRequest();
+    *lost = true;
+    EndPopup();
+  }
 }
 
 // ---- Text entry
@@ -739,27 +802,69 @@ std::string PortalWindowName(uint32_t window)
 }
 } // namespace
 
-void IGraphicsX11::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+int32_t IGraphicsX11::ShowBoxWithoutWaiting(const char* text, const char* caption, int32_t type)
 {
-  ModalScope modal(*this);
-  if (!window_)
+  ShowMessageBox(text, caption, type, nullptr);
+  return 0;
+}
+
+namespace
+{
+// A file request and what it runs on: the portal's bus and the chooser programs.
+struct FileRequest
+{
+  explicit FileRequest(ICommandRunner& runner, DesktopDialogs::ShowBox showBox)
+      : portal(transport), dialogs(runner, std::move(showBox))
   {
-    file.Set("");
-    return;
   }
+  PosixBusTransport transport;
+  PortalFileChooser portal;
+  DesktopDialogs dialogs;
+  DesktopDialogs::FileAnswer answer;
+};
+} // namespace
+
+void IGraphicsX11::AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                              FileAnswer answer)
+{
+  if (!window_ || popup_)
+    return AnswerAtOnce(answer, "", "");
   if (!runner_)
     runner_ = std::make_unique<PosixCommandRunner>();
   runner_->Reap();
-  PosixBusTransport transport;
-  PortalFileChooser portal(transport);
-  DesktopDialogs dialogs(*runner_, [this](const char* text, const char* caption, int32_t type) {
-    return ShowMessageBox(text, caption, type);
+  auto request = std::make_shared<FileRequest>(*runner_, [this](const char* text, const char* caption, int32_t type) {
+    return ShowBoxWithoutWaiting(text, caption, type);
   });
-  // The chooser is another program's window: the editor's own keeps painting meanwhile.
-  dialogs.SetWhileWaiting([this]() { ServeWhileWaiting(); });
-  dialogs.SetPortal(&portal, PortalWindowName(window_));
-  nextModalTick_ = 0;
-  dialogs.AskForFile(file, action, directory, extensions);
+  request->dialogs.SetPortal(&request->portal, PortalWindowName(window_));
+  // The chooser is another program's window: the editor goes on being served by the
+  // host's loop meanwhile (painting, but taking no input), and the chooser is stepped
+  // whenever its descriptor is readable and at every tick.
+  request->dialogs.BeginAskForFile(file ? file : "", action, directory ? directory : "", extensions);
+  OpenPopup popup;
+  popup.step = [request]() {
+    if (request->answer.state == DesktopDialogs::FileAnswer::State::Waiting)
+      request->answer = request->dialogs.StepAskForFile();
+  };
+  popup.done = [request]() { return request->answer.state != DesktopDialogs::FileAnswer::State::Waiting; };
+  popup.descriptor = [request]() { return request->dialogs.Descriptor(); };
+  popup.end = [this, request, answer = std::move(answer)]() mutable {
+    using State = DesktopDialogs::FileAnswer::State;
+    // A chooser still open (the editor closed) ends here: the program is killed, the
+    // portal's request closed.
+    request->dialogs.CancelAskForFile();
+    const DesktopDialogs::FileAnswer got = request->answer;
+    request.reset();
+    if (got.state == State::Failed && got.message)
+      ShowMessageBox(got.message, "Quarnix", DrawnMessageBox::kOk, nullptr);
+    if (!answer)
+      return;
+    if (got.state == State::Chosen)
+      answer(got.file.c_str(), got.directory.c_str());
+    else
+      answer("", "");
+  };
+  if (BeginPopup(std::move(popup)))
+    EndPopupIfDone();
 }
 
 bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
@@ -779,9 +884,19 @@ bool IGraphicsX11::OpenURL(const char* address, const char* title, const char* c
     runner_ = std::make_unique<PosixCommandRunner>();
   runner_->Reap();
   DesktopDialogs dialogs(*runner_, [this](const char* text, const char* caption, int32_t type) {
-    return ShowMessageBox(text, caption, type);
+    return ShowBoxWithoutWaiting(text, caption, type);
   });
-  return dialogs.OpenURL(address, title, confirmText, errorText);
+  if (!confirmText)
+    return dialogs.OpenURL(address, title, nullptr, errorText);
+  // The question is asked in the editor's box, which answers later: the link opens then,
+  // on a yes. Nothing has opened yet when this returns.
+  ShowMessageBox(confirmText, title, DrawnMessageBox::kYesNo,
+                 [this, link = std::string(address), heading = std::string(title ? title : ""),
+                  error = std::string(errorText ? errorText : ""), hasError = errorText != nullptr](int result) {
+                   if (result == DrawnMessageBox::kAnswerYes)
+                     OpenURL(link.c_str(), heading.c_str(), nullptr, hasError ? error.c_str() : nullptr);
+                 });
+  return false;
 }
 
 // ---- Clipboard
@@ -822,7 +937,7 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
     }
     return true;
   };
-  RunModalLoop(take, [&]() { return answered; }, kClipboardWaitMs);
+  RunWait(take, [&]() { return answered; }, kClipboardWaitMs);
   bool ok = false;
   if (converted && connection_)
   {
