@@ -29,6 +29,8 @@ using MenuAnswer = std::function<void(IMenu* chosen)>;
 using BoxAnswer = std::function<void(int result)>;
 // The chosen file's path and its folder; both empty when nothing was chosen.
 using FileAnswer = std::function<void(const char* file, const char* directory)>;
+// The clipboard's text (UTF-8), empty when it holds none that could be read.
+using TextAnswer = std::function<void(const char* text)>;
 
 // The plug-in base calls this class only through the pointer and must link without this
 // library. So every virtual operation with real work behind it is declared pure, with
@@ -80,7 +82,9 @@ public:
   virtual void ReservedHook2() {}
   virtual void CloseWindow() = 0;
   virtual void* GetWindow() = 0;
-  virtual bool GetTextFromClipboard(GrowString& text) = 0;
+  // Answers as the popups do; one read at a time (another asked for meanwhile answers at
+  // once with no text).
+  virtual void GetTextFromClipboard(TextAnswer answer) = 0;
   // Deletes the key catcher, the controls (last attached first) and the draw bitmaps;
   // cached bitmaps and fonts belong to the module and stay.
   virtual ~IGraphics() = 0;

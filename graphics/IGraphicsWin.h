@@ -47,7 +47,7 @@ public:
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override { return window_; }
-  bool GetTextFromClipboard(GrowString& text) override;
+  void GetTextFromClipboard(TextAnswer answer) override;
   void HideMouseCursor() override;
   void ShowMouseCursor() override;
   void ReservedHook3() override {}

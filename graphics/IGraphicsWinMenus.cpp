@@ -234,28 +234,27 @@ bool IGraphicsWin::OpenURL(const char* address, const char* title, const char* c
   return false;
 }
 
-bool IGraphicsWin::GetTextFromClipboard(GrowString& text)
+void IGraphicsWin::GetTextFromClipboard(TextAnswer answer)
 {
+  GrowString text;
   text.Set("");
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(H(window_)))
-    return false;
-  bool ok = false;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(H(window_)))
   {
-    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data)))
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
     {
-      const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-      std::vector<char> utf8(bytes > 0 ? size_t(bytes) : 1, '\0');
-      if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr) > 0)
+      if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data)))
       {
-        text.Set(utf8.data());
-        ok = true;
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        std::vector<char> utf8(bytes > 0 ? size_t(bytes) : 1, '\0');
+        if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr) > 0)
+          text.Set(utf8.data());
+        GlobalUnlock(data);
       }
-      GlobalUnlock(data);
     }
+    CloseClipboard();
   }
-  CloseClipboard();
-  return ok;
+  if (answer)
+    answer(text.Get());
 }
 
 namespace

@@ -75,7 +75,7 @@ public:
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override;
-  bool GetTextFromClipboard(GrowString& text) override;
+  void GetTextFromClipboard(TextAnswer answer) override;
   void HideMouseCursor() override;
   void ShowMouseCursor() override;
   void ReservedHook3() override {}
@@ -218,6 +218,9 @@ private:
     std::function<int()> descriptor;
     std::function<void()> end;
   };
+  // The editor's pointer over its window: the watch while it waits for a chooser (it takes
+  // no clicks then), else as it was.
+  void ShowBusy(bool busy);
   // Answers a popup that closes as it opens (nothing to show, no window to show it over,
   // or another popup open), as one opened and closed would: the tooltip's turn is spent.
   template <class Answer, class... Values>
@@ -235,12 +238,14 @@ private:
   // Ends the open popup once it has its answer (or always), closing it and answering.
   void EndPopupIfDone();
   void EndPopup();
-  // Serves the editor's connection until done() says so, handing each event to take
-  // first, as PopupTakes does. False when it ended otherwise: the window went or the
-  // connection broke, or the time given (ms) ran out. Only the clipboard's short wait runs
-  // it.
-  bool RunWait(const std::function<bool(const void*)>& take, const std::function<bool()>& done, int32_t timeoutMs);
-  void ModalTick();
+  // The clipboard's share of the editor's events while its text is asked for: the owner's
+  // answer, and the user's input, held back until then; true when it took the event.
+  bool ClipboardTakes(const void* event);
+  // Answers the read asked for with the text converted (none when converted is false, or
+  // the owner's time ran out) and hands the held input back to the editor.
+  void AnswerClipboard(bool converted);
+  // The owner has had its time: the read answers with no text.
+  void ExpireClipboard();
   // The message box that DesktopDialogs shows (a chooser's failure, a link's error): it
   // opens and the result is not waited for.
   int32_t ShowBoxWithoutWaiting(const char* text, const char* caption, int32_t type);
@@ -294,17 +299,22 @@ private:
   uint32_t tipWindow_ = 0;
   bool tipMapped_ = false;
   std::unique_ptr<PIX_MemBitmap> tipBitmap_;
-  // Redraw ticks while a popup runs its loop: the next one is due at this time (ms).
-  uint64_t nextModalTick_ = 0;
+
   // The popups' text and the open text entry with its window, control and parameter.
   GraphicsPopupText popupText_{*this};
   DrawnTextEntry* entry_ = nullptr;
   uint32_t entryWindow_ = 0;
   IControl* entryControl_ = nullptr;
   ParamRecord* entryParam_ = nullptr;
-  // The user's input that came while the clipboard's owner was being waited for, handled
-  // before any newer event (xcb's events, each allocated with malloc).
+  // The user's input held back while the clipboard's owner was asked, handed back once it
+  // answered, and handled before any newer event (xcb's events, each allocated with
+  // malloc).
+  std::vector<void*> held_;
   std::vector<void*> deferred_;
+  // The clipboard's read under way: its answer (empty when none is) and when the owner's
+  // time runs out (ms).
+  TextAnswer clipboardAnswer_;
+  uint64_t clipboardDeadline_ = 0;
   // Runs the desktop's programs; kept, so that the links' openers are reaped as they end.
   std::unique_ptr<PosixCommandRunner> runner_;
   // The one popup open (menu, message box or chooser), null when none.

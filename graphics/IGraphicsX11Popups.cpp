@@ -12,8 +12,8 @@
 // destroyed or its grab taken away, and with the editor's window (closed by the host,
 // destroyed with the host's own, or its connection broken): then it answers with nothing
 // chosen. A popup that cannot take the pointer and the keyboard (another client holds
-// them) closes at once as cancelled. Only reading the clipboard still waits, a second at
-// most, for the clipboard's owner.
+// them) closes at once as cancelled. Reading the clipboard answers the same way, once
+// the clipboard's owner has given its text (or has had a second).
 #include "graphics/IGraphicsX11Internal.h"
 
 #include "graphics/DesktopDialogs.h"
@@ -24,7 +24,6 @@
 #include "graphics/PortalFileChooser.h"
 #include "graphics/pix/PIX_Bitmap.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -54,8 +53,8 @@ constexpr int32_t kClipboardWaitMs = 1000;
 // The most of the clipboard's text that is read (a text entry holds a line).
 constexpr uint32_t kClipboardMaxBytes = 64 * 1024;
 
-// The popups' waits run on real time, whatever clock the tooltips are given (tests hold
-// that one still).
+// The clipboard's owner has its time on real time, whatever clock the tooltips are given
+// (tests hold that one still).
 uint64_t MonotonicMs()
 {
   timespec now = {};
@@ -255,46 +254,6 @@ void IGraphicsX11::EndPopup()
 int32_t IGraphicsX11::WatchDescriptor()
 {
   return popup_ && popup_->descriptor ? popup_->descriptor() : -1;
-}
-
-bool IGraphicsX11::RunWait(const std::function<bool(const void*)>& take, const std::function<bool()>& done,
-                           int32_t timeoutMs)
-{
-  const uint64_t deadline = MonotonicMs() + uint64_t(timeoutMs);
-  nextModalTick_ = MonotonicMs() + TimerPeriodMs();
-  while (!done())
-  {
-    if (!connection_ || !window_ || xcb_connection_has_error(connection_->c))
-      return false;
-    // The tick and the time limit come first: a stream of events (the pointer moving on)
-    // holds up neither.
-    const uint64_t now = MonotonicMs();
-    if (now >= deadline)
-      return false;
-    if (now >= nextModalTick_)
-      ModalTick();
-    xcb_flush(connection_->c);
-    if (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
-    {
-      if (!take(event))
-        HandleWindowEvent(event);
-      std::free(event);
-      continue;
-    }
-    DrawExposed();
-    const uint64_t wake = deadline < nextModalTick_ ? deadline : nextModalTick_;
-    const uint64_t later = MonotonicMs();
-    pollfd fd = {xcb_get_file_descriptor(connection_->c), POLLIN, 0};
-    poll(&fd, 1, wake > later ? int(wake - later) : 0);
-  }
-  return true;
-}
-
-void IGraphicsX11::ModalTick()
-{
-  nextModalTick_ = MonotonicMs() + TimerPeriodMs();
-  if (window_)
-    RedrawTick();
 }
 
 // ---- Popup windows
@@ -726,9 +685,14 @@ bool IGraphicsX11::EntryTakes(const void* raw)
     }
     else if (control && (keysym == 'v' || keysym == 'V'))
     {
-      GrowString pasted;
-      if (GetTextFromClipboard(pasted) && entry_)
-        changed = entry_->Paste(pasted.Get());
+      // The text comes later, from the host's loop, into the entry if it is still open.
+      GetTextFromClipboard([this](const char* pasted) {
+        if (entry_ && *pasted && entry_->Paste(pasted))
+        {
+          RenderEntry();
+          Flush();
+        }
+      });
     }
     else if (!control)
     {
@@ -849,6 +813,7 @@ void IGraphicsX11::AskForFile(const char* file, int32_t action, const char* dire
   popup.descriptor = [request]() { return request->dialogs.Descriptor(); };
   popup.end = [this, request, answer = std::move(answer)]() mutable {
     using State = DesktopDialogs::FileAnswer::State;
+    ShowBusy(false);
     // A chooser still open (the editor closed) ends here: the program is killed, the
     // portal's request closed.
     request->dialogs.CancelAskForFile();
@@ -863,8 +828,30 @@ void IGraphicsX11::AskForFile(const char* file, int32_t action, const char* dire
     else
       answer("", "");
   };
-  if (BeginPopup(std::move(popup)))
-    EndPopupIfDone();
+  if (!BeginPopup(std::move(popup)))
+    return;
+  ShowBusy(true);
+  EndPopupIfDone();
+}
+
+void IGraphicsX11::ShowBusy(bool busy)
+{
+  if (!connection_ || !window_)
+    return;
+  Connection& x = *connection_;
+  if (busy && !x.busyCursor)
+  {
+    constexpr uint16_t kWatch = 150; // the cursor font's watch; its mask is the next glyph
+    static const char kFont[] = "cursor";
+    const xcb_font_t font = xcb_generate_id(x.c);
+    xcb_open_font(x.c, font, sizeof kFont - 1, kFont);
+    x.busyCursor = xcb_generate_id(x.c);
+    xcb_create_glyph_cursor(x.c, x.busyCursor, font, font, kWatch, kWatch + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
+    xcb_close_font(x.c, font);
+  }
+  const uint32_t cursor = busy ? x.busyCursor : cursorHidden_ ? x.hiddenCursor : uint32_t(XCB_NONE);
+  xcb_change_window_attributes(x.c, window_, XCB_CW_CURSOR, &cursor);
+  Flush();
 }
 
 bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
@@ -901,48 +888,74 @@ bool IGraphicsX11::OpenURL(const char* address, const char* title, const char* c
 
 // ---- Clipboard
 
-bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
+void IGraphicsX11::GetTextFromClipboard(TextAnswer answer)
 {
-  text.Set("");
-  if (!window_)
-    return false;
+  if (!window_ || clipboardAnswer_)
+  {
+    if (answer)
+      answer("");
+    return;
+  }
   Connection& x = *connection_;
   const xcb_atom_t clipboard = x.Atom("CLIPBOARD");
   const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
   const xcb_atom_t into = x.Atom("QUARNIX_CLIPBOARD");
   if (!clipboard || !utf8 || !into)
-    return false;
-  xcb_convert_selection(x.c, window_, clipboard, utf8, into, XCB_CURRENT_TIME);
-  // The owner answers with a notification on the editor's window; the user's input that
-  // comes meanwhile is kept for the editor, to be handled after the event being handled.
-  bool answered = false, converted = false;
-  auto take = [&](const void* raw) {
-    const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-    if (EventType(event) == XCB_SELECTION_NOTIFY)
-    {
-      const auto* e = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-      if (e->requestor != window_ || e->selection != clipboard)
-        return true;
-      answered = true;
-      converted = e->property == into;
-      return true;
-    }
-    if (HandleWindowEvent(event))
-      return true;
-    // Kept for after the answer: a key typed after a paste goes in after the pasted text.
-    if (void* copy = std::malloc(sizeof(xcb_generic_event_t)))
-    {
-      std::memcpy(copy, event, sizeof(xcb_generic_event_t));
-      deferred_.push_back(copy);
-    }
-    return true;
-  };
-  RunWait(take, [&]() { return answered; }, kClipboardWaitMs);
-  bool ok = false;
-  if (converted && connection_)
   {
+    if (answer)
+      answer("");
+    return;
+  }
+  // The owner answers with a notification on the editor's window, served by the host's
+  // loop; it has a second to do so.
+  xcb_convert_selection(x.c, window_, clipboard, utf8, into, XCB_CURRENT_TIME);
+  Flush();
+  clipboardAnswer_ = answer ? std::move(answer) : [](const char*) {};
+  clipboardDeadline_ = MonotonicMs() + kClipboardWaitMs;
+}
+
+bool IGraphicsX11::ClipboardTakes(const void* raw)
+{
+  const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+  const uint8_t type = EventType(event);
+  if (type == XCB_SELECTION_NOTIFY)
+  {
+    const auto* e = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+    if (e->requestor == window_ && e->selection == connection_->Atom("CLIPBOARD"))
+      AnswerClipboard(e->property != XCB_NONE && e->property == connection_->Atom("QUARNIX_CLIPBOARD"));
+    return true;
+  }
+  const bool input = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY ||
+                     type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+  if (!input)
+    return false;
+  // Kept for after the answer: a key typed after a paste goes in after the pasted text.
+  if (void* copy = std::malloc(sizeof(xcb_generic_event_t)))
+  {
+    std::memcpy(copy, event, sizeof(xcb_generic_event_t));
+    held_.push_back(copy);
+  }
+  return true;
+}
+
+void IGraphicsX11::ExpireClipboard()
+{
+  if (clipboardAnswer_ && MonotonicMs() >= clipboardDeadline_)
+    AnswerClipboard(false);
+}
+
+void IGraphicsX11::AnswerClipboard(bool converted)
+{
+  std::string text;
+  if (converted && connection_ && window_)
+  {
+    Connection& x = *connection_;
+    const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x.c, xcb_get_property(x.c, 1, window_, into, XCB_GET_PROPERTY_TYPE_ANY, 0, kClipboardMaxBytes / 4), nullptr);
+        x.c,
+        xcb_get_property(x.c, 1, window_, x.Atom("QUARNIX_CLIPBOARD"), XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         kClipboardMaxBytes / 4),
+        nullptr);
     // A large text sent in pieces (INCR) is not read: the answer is then no text.
     if (reply && reply->type == utf8 && reply->format == 8)
     {
@@ -955,13 +968,15 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
         const size_t lineEnd = value.find_last_of("\r\n");
         value.resize(lineEnd == std::string::npos ? 0 : lineEnd);
       }
-      if (!value.empty() && DesktopDialogs::ValidUtf8(value))
-      {
-        text.Set(value.c_str());
-        ok = true;
-      }
+      if (DesktopDialogs::ValidUtf8(value))
+        text = std::move(value);
     }
     std::free(reply);
   }
-  return ok;
+  // The input held meanwhile comes first, in its order, before anything newer.
+  deferred_.insert(deferred_.begin(), held_.begin(), held_.end());
+  held_.clear();
+  const TextAnswer answer = std::move(clipboardAnswer_);
+  clipboardAnswer_ = nullptr;
+  answer(text.c_str());
 }

@@ -85,6 +85,8 @@ bool IGraphicsX11::IsDoubleClick(uint32_t time, int32_t x, int32_t y, uint32_t e
 
 void IGraphicsX11::ServeEvents()
 {
+  // A clipboard's owner that has had its time first: the input held for it comes back.
+  ExpireClipboard();
   DrainEvents();
   // A chooser waiting on another program is stepped here too: its descriptor woke the
   // host's loop, or the timer came round.
@@ -151,6 +153,8 @@ void IGraphicsX11::ServeTimer()
 
 void IGraphicsX11::HandleEvent(const void* raw)
 {
+  if (clipboardAnswer_ && ClipboardTakes(raw))
+    return;
   if (popup_)
   {
     PopupTakes(raw);

@@ -385,10 +385,10 @@ public:
   void GetAppDataPath(GrowString& path, bool) override { path.Set(""); }
   void GetUserAppDataPath(GrowString& path) override { path.Set(""); }
   bool AskForColour(IArgbColor&, const char*) override { return false; }
-  bool GetTextFromClipboard(GrowString& text) override
+  void GetTextFromClipboard(TextAnswer answer) override
   {
-    text.Set("");
-    return false;
+    if (answer)
+      answer("");
   }
   void ReservedHook3() override {}
 

@@ -252,10 +252,9 @@ TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
   EXPECT_EQ(menu.chosenIndex, -1);
   graphics_.PopupMenu(nullptr, IRectangle(), noteMenu);
   graphics_.ShowMessageBox("text", "caption", 0, [&](int result) { answers.push_back("box:" + std::to_string(result)); });
-  EXPECT_EQ(answers, (std::vector<std::string>{"file:|", "menu:none", "menu:none", "box:0"}));
+  graphics_.GetTextFromClipboard([&](const char* text) { answers.push_back(std::string("clipboard:") + text); });
+  EXPECT_EQ(answers, (std::vector<std::string>{"file:|", "menu:none", "menu:none", "box:0", "clipboard:"}));
   EXPECT_FALSE(graphics_.PopupOpen());
-  GrowString file;
-  EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
   std::unique_ptr<IControl> control(new ColourControl());
   graphics_.CreateTextEntry(control.get(), ITextStyle(), control->GetRect(), "name", nullptr);
   EXPECT_FALSE(graphics_.TextEntryOpen());
@@ -850,30 +849,35 @@ TEST_F(X11Window, TheTextEntryTypesInTheLayoutGroupLockedIn)
   EXPECT_EQ(control.accepted, std::vector<std::string>{"yzy"});
 }
 
+// The clipboard's text comes from the host's loop once its owner has answered.
 TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
 {
-  GrowString text;
-  text.Set("left over");
+  auto read = [&]() {
+    bool answered = false;
+    std::string text = "not answered";
+    graphics_.GetTextFromClipboard([&](const char* got) {
+      answered = true;
+      text = got;
+    });
+    ServeUntil([&]() { return answered; });
+    return text;
+  };
   // Nobody owns the clipboard: the server answers at once that there is nothing.
-  EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
-  EXPECT_STREQ(text.Get(), "");
+  EXPECT_EQ(read(), "");
   {
     ClipboardOwner owner("Quarnix \xE2\x9C\x93");
-    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
+    EXPECT_EQ(read(), "Quarnix \xE2\x9C\x93");
   }
   // Past what is read (64 KiB): the whole lines before the cut, or nothing when the first
   // line is longer than that.
   const std::string longLine(70000, 'x');
   {
     ClipboardOwner owner("first line\nsecond line\n" + longLine);
-    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "first line\nsecond line");
+    EXPECT_EQ(read(), "first line\nsecond line");
   }
   {
     ClipboardOwner owner(longLine);
-    EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "");
+    EXPECT_EQ(read(), "");
   }
 }
 // With no portal on the session bus and neither zenity nor kdialog on the path, a file
