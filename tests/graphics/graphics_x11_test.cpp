@@ -879,6 +879,21 @@ TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
     ClipboardOwner owner(longLine);
     EXPECT_EQ(read(), "");
   }
+  {
+    // An owner that never answers: the host's loop goes on meanwhile (the read returned at
+    // once), and after the owner's time (a second) the read answers with no text.
+    xcb_connection_t* silent = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(silent)).data;
+    const xcb_window_t owner = xcb_generate_id(silent);
+    xcb_create_window(silent, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(silent, owner, InternAtom(silent, "CLIPBOARD"), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(900)) << "the owner had its time";
+    xcb_disconnect(silent);
+  }
 }
 // With no portal on the session bus and neither zenity nor kdialog on the path, a file
 // dialog says so in the editor's own message box, and nothing is chosen.
