@@ -19,6 +19,10 @@ public:
   virtual void ServeTimer() = 0;
   // The timer's period in milliseconds.
   virtual uint32_t TimerPeriodMs() = 0;
+  // A second descriptor for the host's loop to watch beside the first while it is not -1
+  // (a file chooser waiting on another program): when it is readable, ServeEvents is
+  // called too. It changes only within the window's own calls.
+  virtual int32_t WatchDescriptor() { return -1; }
   // Whether the window's connection failed (the server went, or closed it): its
   // descriptor stays readable for ever with nothing to serve, so the host's loop lets go
   // of it at once. Only closing the window and opening it again brings the editor back.

@@ -29,8 +29,10 @@ public:
   void Resize(int32_t width, int32_t height) override;
   bool WindowIsOpen() override { return window_ != nullptr; }
   const char* GetDrawingApiName() override { return "Windows GDI"; }
-  int ShowMessageBox(const char* text, const char* caption, int type) override;
-  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override;
+  // The popups run Windows' own modal loops, which serve every window of the host's thread
+  // meanwhile; each answers before the call returns.
+  void ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer) override;
+  void PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer) override;
   void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
                        ParamRecord* param) override;
   void GetHostPath(GrowString& path) override;
@@ -38,13 +40,14 @@ public:
   void GetDesktopPath(GrowString& path) override;
   void GetAppDataPath(GrowString& path, bool common) override;
   void GetUserAppDataPath(GrowString& path) override;
-  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override;
+  void AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                  FileAnswer answer) override;
   bool AskForColour(IArgbColor& colour, const char* title) override;
   bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) override;
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override { return window_; }
-  bool GetTextFromClipboard(GrowString& text) override;
+  void GetTextFromClipboard(TextAnswer answer) override;
   void HideMouseCursor() override;
   void ShowMouseCursor() override;
   void ReservedHook3() override {}
@@ -82,6 +85,12 @@ public:
 
   // The control key code of a virtual key, or -1 for a key that controls never get.
   static int32_t KeyCode(int32_t virtualKey);
+  // The modal popups behind the answering ones: the chosen menu (or null), the message
+  // box's result, and the file dialog leaving the chosen path (or nothing) in file and
+  // its folder in directory.
+  IMenu* TrackMenu(IMenu* menu, const IRectangle& rect);
+  int RunMessageBox(const char* text, const char* caption, int type);
+  void RunFileDialog(GrowString& file, int32_t action, GrowString& directory, const char* extensions);
   // Whole wheel notches in a wheel message's key word, truncated towards zero.
   static int32_t WheelSteps(uintptr_t wParam);
   // The folder part of a module file name of length characters (up to and including the

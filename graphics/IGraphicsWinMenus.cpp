@@ -94,7 +94,14 @@ IMenu* IGraphicsWin::FindChosenMenu(IMenu* top, int32_t number, int32_t* index)
   return FindNumber(top, number, next, 0, index);
 }
 
-IMenu* IGraphicsWin::PopupMenu(IMenu* menu, const IRectangle& rect)
+void IGraphicsWin::PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer)
+{
+  IMenu* chosen = TrackMenu(menu, rect);
+  if (answer)
+    answer(chosen);
+}
+
+IMenu* IGraphicsWin::TrackMenu(IMenu* menu, const IRectangle& rect)
 {
   ModalScope modal(*this);
   if (!menu || !window_)
@@ -145,7 +152,22 @@ void IGraphicsWin::FileFilter(const char* extensions, GrowString& patterns, Grow
   }
 }
 
-void IGraphicsWin::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+void IGraphicsWin::AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                              FileAnswer answer)
+{
+  GrowString chosen, folder;
+  chosen.Set(file ? file : "");
+  folder.Set(directory ? directory : "");
+  RunFileDialog(chosen, action, folder, extensions);
+  if (!answer)
+    return;
+  if (chosen.GetLength() == 0)
+    answer("", "");
+  else
+    answer(chosen.Get(), folder.Get());
+}
+
+void IGraphicsWin::RunFileDialog(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
 {
   ModalScope modal(*this);
   if (!window_)
@@ -212,28 +234,27 @@ bool IGraphicsWin::OpenURL(const char* address, const char* title, const char* c
   return false;
 }
 
-bool IGraphicsWin::GetTextFromClipboard(GrowString& text)
+void IGraphicsWin::GetTextFromClipboard(TextAnswer answer)
 {
+  GrowString text;
   text.Set("");
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(H(window_)))
-    return false;
-  bool ok = false;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(H(window_)))
   {
-    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data)))
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
     {
-      const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-      std::vector<char> utf8(bytes > 0 ? size_t(bytes) : 1, '\0');
-      if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr) > 0)
+      if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data)))
       {
-        text.Set(utf8.data());
-        ok = true;
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        std::vector<char> utf8(bytes > 0 ? size_t(bytes) : 1, '\0');
+        if (bytes > 0 && WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr) > 0)
+          text.Set(utf8.data());
+        GlobalUnlock(data);
       }
-      GlobalUnlock(data);
     }
+    CloseClipboard();
   }
-  CloseClipboard();
-  return ok;
+  if (answer)
+    answer(text.Get());
 }
 
 namespace
@@ -261,7 +282,14 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
 }
 } // namespace
 
-int IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type)
+void IGraphicsWin::ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer)
+{
+  const int result = RunMessageBox(text, caption, type);
+  if (answer)
+    answer(result);
+}
+
+int IGraphicsWin::RunMessageBox(const char* text, const char* caption, int type)
 {
   ModalScope modal(*this);
   if (!mainWindow_)

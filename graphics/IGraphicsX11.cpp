@@ -265,6 +265,8 @@ void IGraphicsX11::DestroyConnection()
   {
     if (connection_->hiddenCursor)
       xcb_free_cursor(connection_->c, connection_->hiddenCursor);
+    if (connection_->busyCursor)
+      xcb_free_cursor(connection_->c, connection_->busyCursor);
     if (connection_->gc)
       xcb_free_gc(connection_->c, connection_->gc);
     if (connection_->colormap)
@@ -275,6 +277,9 @@ void IGraphicsX11::DestroyConnection()
   for (void* event : deferred_)
     std::free(event);
   deferred_.clear();
+  for (void* event : held_)
+    std::free(event);
+  held_.clear();
   delete connection_;
   connection_ = nullptr;
   window_ = 0;
@@ -295,6 +300,11 @@ void IGraphicsX11::WindowGone()
   ticksUnembedded_ = 0;
   haveExposed_ = false;
   mouseOver_ = -1;
+  // The popup open goes with the window, answering that nothing was chosen, and so does
+  // a clipboard read (with no text).
+  EndPopup();
+  if (clipboardAnswer_)
+    AnswerClipboard(false);
 }
 
 void* IGraphicsX11::GetWindow() { return reinterpret_cast<void*>(uintptr_t(window_)); }
@@ -303,6 +313,8 @@ void IGraphicsX11::Resize(int32_t width, int32_t height)
 {
   if (width == width_ && height == height_)
     return;
+  // The controls go: an open popup answers (nothing chosen) while its caller is there.
+  EndPopup();
   IGraphics::Resize(width, height);
   if (!window_)
     return;

@@ -54,11 +54,11 @@ public:
   bool WindowIsOpen() override { return window_ != 0; }
   const char* GetDrawingApiName() override { return "X11 (xcb)"; }
   // Menus and message boxes are the editor's own drawn ones, in windows of their own; the
-  // text entry is drawn over its control; file dialogs and web links go to the desktop. The
-  // calls that wait for the user run a loop of their own on the editor's connection (see
+  // text entry is drawn over its control; file dialogs and web links go to the desktop.
+  // The popups open and return at once, and answer from the host's loop (see
   // IGraphicsX11Popups.cpp). There is no colour dialog: AskForColour answers cancelled.
-  int ShowMessageBox(const char* text, const char* caption, int type) override;
-  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override;
+  void ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer) override;
+  void PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer) override;
   void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
                        ParamRecord* param) override;
   void GetHostPath(GrowString& path) override;
@@ -66,7 +66,8 @@ public:
   void GetDesktopPath(GrowString& path) override;
   void GetAppDataPath(GrowString& path, bool common) override;
   void GetUserAppDataPath(GrowString& path) override;
-  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override;
+  void AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                  FileAnswer answer) override;
   bool AskForColour(IArgbColor& colour, const char* title) override;
   bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) override;
   // parent is the host's X11 window id; returns the editor's window id (as a pointer) or
@@ -74,7 +75,7 @@ public:
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override;
-  bool GetTextFromClipboard(GrowString& text) override;
+  void GetTextFromClipboard(TextAnswer answer) override;
   void HideMouseCursor() override;
   void ShowMouseCursor() override;
   void ReservedHook3() override {}
@@ -87,6 +88,9 @@ public:
   void ServeEvents() override;
   void ServeTimer() override;
   uint32_t TimerPeriodMs() override;
+  // The descriptor of the file chooser waiting for its answer (ServeEvents steps the
+  // chooser), -1 when none waits.
+  int32_t WatchDescriptor() override;
   bool Broken() override;
 
   // Whether the pixels go to the server through a shared-memory segment.
@@ -97,6 +101,9 @@ public:
   const char* TooltipText() const;
   // Whether a text entry is open over a control.
   bool TextEntryOpen() const { return entry_ != nullptr; }
+  // Whether a menu, a message box or a file chooser waits for the user.
+  bool PopupOpen() const { return popup_ != nullptr; }
+
 
   // The key of a drawn popup that a key symbol names (DrawnMenu's, DrawnMessageBox's or
   // DrawnTextEntry's Key as an int), or -1; shift and control as the event's state has
@@ -194,23 +201,54 @@ private:
   // XEmbed messages, the keyboard map); false for the user's input and other windows'.
   bool HandleWindowEvent(const void* event);
   void DrawExposed();
-  // Handles the waiting events: all of them, or (while a popup has the user) only those
-  // about the editor's window; then paints what was exposed.
-  void DrainEvents(bool userInput);
+  // Handles the waiting events (the open popup's first), then paints what was exposed.
+  void DrainEvents();
   // Paints the controls that changed, after the plug-in brought its displays up to date.
   void RedrawTick();
 
   // ---- Popups (IGraphicsX11Popups.cpp)
-  // Serves the editor's connection until done() says so, handing each event to take
-  // first; what take leaves, the editor's own window gets as a window event (its input is
-  // dropped). False when it ended otherwise: the window went or the connection broke, or
-  // the time given (ms, -1 none) ran out.
-  bool RunModalLoop(const std::function<bool(const void*)>& take, const std::function<bool()>& done,
-                    int32_t timeoutMs = -1);
-  // One round of the editor's window while something else has the user: its waiting
-  // events as above, then a redraw tick when one is due.
-  void ServeWhileWaiting();
-  void ModalTick();
+  // The popup waiting for the user: its share of the editor's events, whether it has its
+  // answer, a step for a chooser waiting on another program, and its end, which closes its
+  // windows and then answers (with nothing chosen when it has no answer).
+  struct OpenPopup
+  {
+    std::function<bool(const void*)> take;
+    std::function<bool()> done;
+    std::function<void()> step;
+    std::function<int()> descriptor;
+    std::function<void()> end;
+  };
+  // The editor's pointer over its window: the watch while it waits for a chooser (it takes
+  // no clicks then), else as it was.
+  void ShowBusy(bool busy);
+  // Answers a popup that closes as it opens (nothing to show, no window to show it over,
+  // or another popup open), as one opened and closed would: the tooltip's turn is spent.
+  template <class Answer, class... Values>
+  void AnswerAtOnce(const Answer& answer, Values... values)
+  {
+    ModalScope modal(*this);
+    if (answer)
+      answer(values...);
+  }
+  // Makes popup the editor's one popup; false (and nothing opened) while another is open.
+  bool BeginPopup(OpenPopup popup);
+  // Gives an event to the open popup first; what it leaves, the editor's own window gets as
+  // a window event (the user's input to the editor is dropped meanwhile).
+  void PopupTakes(const void* event);
+  // Ends the open popup once it has its answer (or always), closing it and answering.
+  void EndPopupIfDone();
+  void EndPopup();
+  // The clipboard's share of the editor's events while its text is asked for: the owner's
+  // answer, and the user's input, held back until then; true when it took the event.
+  bool ClipboardTakes(const void* event);
+  // Answers the read asked for with the text converted (none when converted is false, or
+  // the owner's time ran out) and hands the held input back to the editor.
+  void AnswerClipboard(bool converted);
+  // The owner has had its time: the read answers with no text.
+  void ExpireClipboard();
+  // The message box that DesktopDialogs shows (a chooser's failure, a link's error): it
+  // opens and the result is not waited for.
+  int32_t ShowBoxWithoutWaiting(const char* text, const char* caption, int32_t type);
   // A popup's override-redirect window at frame (the screen's coordinates), shown, of the
   // window type named (an EWMH _NET_WM_WINDOW_TYPE_ atom).
   uint32_t MakePopupWindow(const IRectangle& frame, const char* windowType);
@@ -247,7 +285,7 @@ private:
   bool haveExposed_ = false;
   // Tooltips.
   TooltipTurn tooltipTurn_;
-  // Menus and dialogs running their own loop (nested ones counted).
+  // Menus and dialogs open (the one popup, and those answered as they open).
   int32_t modalDepth_ = 0;
   // A move began a wait for the pointer's rest, restMs long from lastMoveMs_.
   bool restAwaited_ = false;
@@ -261,17 +299,24 @@ private:
   uint32_t tipWindow_ = 0;
   bool tipMapped_ = false;
   std::unique_ptr<PIX_MemBitmap> tipBitmap_;
-  // Redraw ticks while a popup runs its loop: the next one is due at this time (ms).
-  uint64_t nextModalTick_ = 0;
+
   // The popups' text and the open text entry with its window, control and parameter.
   GraphicsPopupText popupText_{*this};
   DrawnTextEntry* entry_ = nullptr;
   uint32_t entryWindow_ = 0;
   IControl* entryControl_ = nullptr;
   ParamRecord* entryParam_ = nullptr;
-  // The user's input that came while the clipboard's owner was being waited for, handled
-  // before any newer event (xcb's events, each allocated with malloc).
+  // The user's input held back while the clipboard's owner was asked, handed back once it
+  // answered, and handled before any newer event (xcb's events, each allocated with
+  // malloc).
+  std::vector<void*> held_;
   std::vector<void*> deferred_;
+  // The clipboard's read under way: its answer (empty when none is) and when the owner's
+  // time runs out (ms).
+  TextAnswer clipboardAnswer_;
+  uint64_t clipboardDeadline_ = 0;
   // Runs the desktop's programs; kept, so that the links' openers are reaped as they end.
   std::unique_ptr<PosixCommandRunner> runner_;
+  // The one popup open (menu, message box or chooser), null when none.
+  std::unique_ptr<OpenPopup> popup_;
 };

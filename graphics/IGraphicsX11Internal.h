@@ -84,6 +84,8 @@ struct IGraphicsX11::Connection
   xcb_colormap_t colormap = 0;
   xcb_gcontext_t gc = 0;
   xcb_cursor_t hiddenCursor = 0;
+  // The cursor font's watch, made when first shown.
+  xcb_cursor_t busyCursor = 0;
   xcb_atom_t xembed = 0;
   xcb_atom_t xembedInfo = 0;
   bool swapBytes = false;

@@ -2,16 +2,18 @@
 // windows of their own, the drawn text entry in a child window over its control, file
 // dialogs and links through the desktop, and the clipboard.
 //
-// How the calls that wait for the user are served: PopupMenu, ShowMessageBox,
-// GetTextFromClipboard and the desktop's dialogs return only once the user (or the server)
-// has answered, so each runs a loop of its own on the editor's own xcb connection
-// (RunModalLoop). The host's loop is never entered again from inside the editor: the host
-// waits in its own call into the editor meanwhile, and the loop keeps the editor's window
-// painted (exposures and redraw ticks at the editor's rate). It never outlasts its popup:
-// it ends on a choice or a cancel, on a press outside a menu, on its window being unmapped
-// or destroyed or its grab taken away, on the editor's window going (the host closed it
-// or destroyed its own), and on the connection breaking. A popup that cannot take the
-// pointer and the keyboard (another client holds them) closes at once as cancelled.
+// How the popups wait for the user: none waits inside the call that opens it. A menu, a
+// message box or a file chooser becomes the editor's one open popup and the call returns;
+// the popup's events come on the editor's own connection, which the host's loop serves
+// (the VST 3 run loop, the VST 2 idle calls), and the popup answers from there, on the
+// window thread, once it has its answer. Meanwhile the editor keeps painting (exposures and
+// redraw ticks at the editor's rate) and drops the user's input to itself. A popup ends on
+// a choice or a cancel, on a press outside a menu, on its window being unmapped or
+// destroyed or its grab taken away, and with the editor's window (closed by the host,
+// destroyed with the host's own, or its connection broken): then it answers with nothing
+// chosen. A popup that cannot take the pointer and the keyboard (another client holds
+// them) closes at once as cancelled. Reading the clipboard answers the same way, once
+// the clipboard's owner has given its text (or has had a second).
 #include "graphics/IGraphicsX11Internal.h"
 
 #include "graphics/DesktopDialogs.h"
@@ -22,7 +24,6 @@
 #include "graphics/PortalFileChooser.h"
 #include "graphics/pix/PIX_Bitmap.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -52,8 +53,8 @@ constexpr int32_t kClipboardWaitMs = 1000;
 // The most of the clipboard's text that is read (a text entry holds a line).
 constexpr uint32_t kClipboardMaxBytes = 64 * 1024;
 
-// The popups' waits run on real time, whatever clock the tooltips are given (tests hold
-// that one still).
+// The clipboard's owner has its time on real time, whatever clock the tooltips are given
+// (tests hold that one still).
 uint64_t MonotonicMs()
 {
   timespec now = {};
@@ -209,56 +210,50 @@ std::string IGraphicsX11::TypedText(uint32_t keysym)
   return out;
 }
 
-// ---- The loop of a call that waits for the user
+// ---- The popup waiting for the user
 
-bool IGraphicsX11::RunModalLoop(const std::function<bool(const void*)>& take,
-                                const std::function<bool()>& done, int32_t timeoutMs)
+bool IGraphicsX11::BeginPopup(OpenPopup popup)
 {
-  const uint64_t deadline = timeoutMs >= 0 ? MonotonicMs() + uint64_t(timeoutMs) : 0;
-  nextModalTick_ = MonotonicMs() + TimerPeriodMs();
-  while (!done())
-  {
-    if (!connection_ || !window_ || xcb_connection_has_error(connection_->c))
-      return false;
-    // The tick and the time limit come first: a stream of events (the pointer moving on)
-    // holds up neither.
-    const uint64_t now = MonotonicMs();
-    if (deadline && now >= deadline)
-      return false;
-    if (now >= nextModalTick_)
-      ModalTick();
-    xcb_flush(connection_->c);
-    if (xcb_generic_event_t* event = xcb_poll_for_event(connection_->c))
-    {
-      if (!take(event))
-        HandleWindowEvent(event);
-      std::free(event);
-      continue;
-    }
-    DrawExposed();
-    uint64_t wake = nextModalTick_;
-    if (deadline && deadline < wake)
-      wake = deadline;
-    const uint64_t later = MonotonicMs();
-    pollfd fd = {xcb_get_file_descriptor(connection_->c), POLLIN, 0};
-    poll(&fd, 1, wake > later ? int(wake - later) : 0);
-  }
+  if (popup_ || !window_)
+    return false;
+  popup_ = std::make_unique<OpenPopup>(std::move(popup));
+  BeginModal();
   return true;
 }
 
-void IGraphicsX11::ModalTick()
+void IGraphicsX11::PopupTakes(const void* event)
 {
-  nextModalTick_ = MonotonicMs() + TimerPeriodMs();
-  if (window_)
-    RedrawTick();
+  if (!popup_->take || !popup_->take(event))
+    HandleWindowEvent(event);
+  EndPopupIfDone();
 }
 
-void IGraphicsX11::ServeWhileWaiting()
+void IGraphicsX11::EndPopupIfDone()
 {
-  DrainEvents(false);
-  if (connection_ && MonotonicMs() >= nextModalTick_)
-    ModalTick();
-  Flush();
+  if (popup_ && popup_->step)
+    popup_->step();
+  if (popup_ && popup_->done())
+    EndPopup();
+}
+
+void IGraphicsX11::EndPopup()
+{
+  // The popup is no longer the editor's before it answers: the answer may open another.
+  std::unique_ptr<OpenPopup> popup = std::move(popup_);
+  if (!popup)
+    return;
+  UngrabPopup();
+  EndModal();
+  // The popup's windows and chooser go with it; its end keeps only what answers.
+  std::function<void()> end = std::move(popup->end);
+  popup.reset();
+  if (end)
+    end();
+}
+
+int32_t IGraphicsX11::WatchDescriptor()
+{
+  return popup_ && popup_->descriptor ? popup_->descriptor() : -1;
 }
 
 // ---- Popup windows
@@ -405,65 +400,72 @@ private:
 
 // ---- Menus
 
-IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
+namespace
 {
-  ModalScope modal(*this);
-  if (!menu || !window_)
-    return nullptr;
+// A menu's or a box's own windows with the bitmap they are drawn in.
+struct PopupState
+{
+  explicit PopupState(xcb_connection_t* c) : windows(c) {}
+  PopupWindows windows;
+  PIX_MemBitmap bitmap;
+};
+} // namespace
+
+void IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer)
+{
+  if (!menu || !window_ || popup_)
+    return AnswerAtOnce(answer, static_cast<IMenu*>(nullptr));
   const IRectangle editor = EditorOnScreen();
   const IRectangle anchor(rect.left + editor.left, rect.top + editor.top, rect.right + editor.left,
                           rect.bottom + editor.top);
-  DrawnMenu drawn(menu, anchor, ScreenRect(), popupText_);
-  if (drawn.Done())
-    return drawn.Result();
-
-  PopupWindows windows(connection_->c);
-  PIX_MemBitmap bitmap;
+  auto drawn = std::make_shared<DrawnMenu>(menu, anchor, ScreenRect(), popupText_);
+  // Nothing to choose from: answered at once, with no window shown.
+  if (drawn->Done())
+    return AnswerAtOnce(answer, drawn->Result());
+  auto state = std::make_shared<PopupState>(connection_->c);
   // The open levels as windows: one for each, each showing its level's bitmap.
-  auto show = [&]() {
-    windows.Resize(size_t(drawn.Done() ? 0 : drawn.NLevels()),
-                   [&](size_t i) {
-                     return MakePopupWindow(drawn.GetLevel(int32_t(i)).frame, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
-                   });
-    for (size_t i = 0; i < windows.Count(); ++i)
+  auto show = [this, drawn, weak = std::weak_ptr<PopupState>(state)]() {
+    const std::shared_ptr<PopupState> st = weak.lock();
+    if (!st)
+      return;
+    st->windows.Resize(size_t(drawn->Done() ? 0 : drawn->NLevels()), [&](size_t i) {
+      return MakePopupWindow(drawn->GetLevel(int32_t(i)).frame, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    });
+    for (size_t i = 0; i < st->windows.Count(); ++i)
     {
-      const IRectangle& frame = drawn.GetLevel(int32_t(i)).frame;
-      windows.Place(i, frame);
-      bitmap.DoResize(frame.W(), frame.H());
-      drawn.Render(int32_t(i), &bitmap);
-      ShowBitmap(windows.Window(i), &bitmap);
+      const IRectangle& frame = drawn->GetLevel(int32_t(i)).frame;
+      st->windows.Place(i, frame);
+      st->bitmap.DoResize(frame.W(), frame.H());
+      drawn->Render(int32_t(i), &st->bitmap);
+      ShowBitmap(st->windows.Window(i), &st->bitmap);
     }
     Flush();
   };
-  show();
-  // The first level's window holds the grabs: every press, wherever it lands, comes to
-  // the menu, and one outside it closes the menu.
-  if (!GrabForPopup(windows.Window(0)))
-    return nullptr;
-  auto take = [&](const void* raw) {
+  OpenPopup popup;
+  popup.take = [this, drawn, state, show](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
     const xcb_window_t about = EventWindow(event);
-    if (!windows.Owns(about))
+    if (!state->windows.Owns(about))
       return false;
     bool changed = false;
     PointerInput input = {};
     if (PopupLost(event))
-      changed = drawn.OutsideClick();
+      changed = drawn->OutsideClick();
     else if (EventType(event) == XCB_EXPOSE)
       changed = true;
     else if (ReadPointer(event, input))
     {
       const int32_t steps = input.type == XCB_BUTTON_PRESS ? WheelSteps(input.button) : 0;
       if (steps)
-        changed = drawn.Wheel(input.x, input.y, steps);
+        changed = drawn->Wheel(input.x, input.y, steps);
       else if (input.type == XCB_MOTION_NOTIFY)
-        changed = drawn.PointerMove(input.x, input.y);
+        changed = drawn->PointerMove(input.x, input.y);
       else if (input.button < 1 || input.button > 3)
         changed = false;
       else if (input.type == XCB_BUTTON_PRESS)
-        changed = drawn.LevelAt(input.x, input.y) < 0 ? drawn.OutsideClick() : drawn.PointerPress(input.x, input.y);
+        changed = drawn->LevelAt(input.x, input.y) < 0 ? drawn->OutsideClick() : drawn->PointerPress(input.x, input.y);
       else
-        changed = drawn.PointerRelease(input.x, input.y);
+        changed = drawn->PointerRelease(input.x, input.y);
     }
     else if (EventType(event) == XCB_KEY_PRESS)
     {
@@ -471,50 +473,55 @@ IMenu* IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect)
           connection_->keyboard.Symbol(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail);
       const int32_t key = MenuKey(keysym);
       if (key >= 0)
-        changed = drawn.KeyPress(DrawnMenu::Key(key));
+        changed = drawn->KeyPress(DrawnMenu::Key(key));
       else if (IsLetterOrDigit(keysym))
-        changed = drawn.Letter(LowerLetter(keysym));
+        changed = drawn->Letter(LowerLetter(keysym));
     }
-    if (changed)
+    if (changed && !drawn->Done())
       show();
     return true;
   };
-  RunModalLoop(take, [&]() { return drawn.Done(); });
-  UngrabPopup();
-  return drawn.Done() ? drawn.Result() : nullptr;
+  popup.done = [drawn]() { return drawn->Done(); };
+  popup.end = [drawn, state, answer = std::move(answer)]() mutable {
+    // The windows go first: the answer may open the next popup.
+    state.reset();
+    if (answer)
+      answer(drawn->Done() ? drawn->Result() : nullptr);
+  };
+  BeginPopup(std::move(popup));
+  show();
+  // The first level's window holds the grabs: every press, wherever it lands, comes to
+  // the menu, and one outside it closes the menu. A menu that cannot have them closes at
+  // once with nothing chosen.
+  if (!GrabForPopup(state->windows.Window(0)))
+    EndPopup();
 }
 
 // ---- Message boxes
 
-int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type)
+void IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer)
 {
-  ModalScope modal(*this);
-  if (!window_)
-    return 0;
-  DrawnMessageBox box(text, caption, type, EditorOnScreen(), ScreenRect(), popupText_);
-  if (box.Done())
-    return box.Result();
-  PopupWindows windows(connection_->c);
-  windows.Resize(1, [&](size_t) { return MakePopupWindow(box.Frame(), "_NET_WM_WINDOW_TYPE_DIALOG"); });
-  PIX_MemBitmap bitmap(box.Frame().W(), box.Frame().H());
-  auto show = [&]() {
-    box.Render(&bitmap);
-    ShowBitmap(windows.Window(0), &bitmap);
-    Flush();
+  if (!window_ || popup_)
+    return AnswerAtOnce(answer, 0);
+  auto box = std::make_shared<DrawnMessageBox>(text, caption, type, EditorOnScreen(), ScreenRect(), popupText_);
+  if (box->Done())
+    return AnswerAtOnce(answer, int(box->Result()));
+  auto state = std::make_shared<PopupState>(connection_->c);
+  state->windows.Resize(1, [&](size_t) { return MakePopupWindow(box->Frame(), "_NET_WM_WINDOW_TYPE_DIALOG"); });
+  state->bitmap.DoResize(box->Frame().W(), box->Frame().H());
+  auto show = [this, box, weak = std::weak_ptr<PopupState>(state)]() {
+    if (const std::shared_ptr<PopupState> st = weak.lock())
+    {
+      box->Render(&st->bitmap);
+      ShowBitmap(st->windows.Window(0), &st->bitmap);
+      Flush();
+    }
   };
-  show();
-  // Modal: the box has the pointer and the keys until it is answered. A box that cannot
-  // have them (another client took it off the screen before the grab, or holds a grab of
-  // its own) is closed as its close button would close it, as one unmapped later is.
-  if (!GrabForPopup(windows.Window(0)))
-  {
-    box.CloseRequest();
-    return box.Result();
-  }
-  bool lost = false;
-  auto take = [&](const void* raw) {
+  auto lost = std::make_shared<bool>(false);
+  OpenPopup popup;
+  popup.take = [this, box, state, show, lost](const void* raw) {
     const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-    if (!windows.Owns(EventWindow(event)))
+    if (!state->windows.Owns(EventWindow(event)))
       return false;
     bool changed = false;
     PointerInput input = {};
@@ -522,18 +529,18 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
     {
       // Closed from outside: as its close button would; a box without a cancelling
       // answer gives none.
-      box.CloseRequest();
-      lost = true;
+      box->CloseRequest();
+      *lost = true;
     }
     else if (EventType(event) == XCB_EXPOSE)
       changed = true;
     else if (ReadPointer(event, input))
     {
       if (input.type == XCB_MOTION_NOTIFY)
-        changed = box.PointerMove(input.x, input.y);
+        changed = box->PointerMove(input.x, input.y);
       else if (input.button == 1)
-        changed = input.type == XCB_BUTTON_PRESS ? box.PointerPress(input.x, input.y)
-                                                 : box.PointerRelease(input.x, input.y);
+        changed = input.type == XCB_BUTTON_PRESS ? box->PointerPress(input.x, input.y)
+                                                 : box->PointerRelease(input.x, input.y);
     }
     else if (EventType(event) == XCB_KEY_PRESS)
     {
@@ -541,17 +548,32 @@ int IGraphicsX11::ShowMessageBox(const char* text, const char* caption, int type
       const xcb_keysym_t keysym = connection_->keyboard.Symbol(key->detail);
       const int32_t code = BoxKey(keysym, (key->state & XCB_MOD_MASK_SHIFT) != 0);
       if (code >= 0)
-        changed = box.KeyPress(DrawnMessageBox::Key(code));
+        changed = box->KeyPress(DrawnMessageBox::Key(code));
       else if (IsLetterOrDigit(keysym))
-        changed = box.Letter(LowerLetter(keysym));
+        changed = box->Letter(LowerLetter(keysym));
     }
-    if (changed && !box.Done())
+    if (changed && !box->Done())
       show();
     return true;
   };
-  RunModalLoop(take, [&]() { return box.Done() || lost; });
-  UngrabPopup();
-  return box.Result();
+  popup.done = [box, lost]() { return box->Done() || *lost; };
+  popup.end = [box, state, answer = std::move(answer)]() mutable {
+    state.reset();
+    // A box closed without an answer (the editor's window went) gives none.
+    if (answer)
+      answer(box->Result());
+  };
+  BeginPopup(std::move(popup));
+  show();
+  // Modal: the box has the pointer and the keys until it is answered. A box that cannot
+  // have them (another client took it off the screen before the grab, or holds a grab of
+  // its own) is closed as its close button would close it, as one unmapped later is.
+  if (!GrabForPopup(state->windows.Window(0)))
+  {
+    box->CloseRequest();
+    *lost = true;
+    EndPopup();
+  }
 }
 
 // ---- Text entry
@@ -663,9 +685,14 @@ bool IGraphicsX11::EntryTakes(const void* raw)
     }
     else if (control && (keysym == 'v' || keysym == 'V'))
     {
-      GrowString pasted;
-      if (GetTextFromClipboard(pasted) && entry_)
-        changed = entry_->Paste(pasted.Get());
+      // The text comes later, from the host's loop, into the entry if it is still open.
+      GetTextFromClipboard([this](const char* pasted) {
+        if (entry_ && *pasted && entry_->Paste(pasted))
+        {
+          RenderEntry();
+          Flush();
+        }
+      });
     }
     else if (!control)
     {
@@ -739,27 +766,92 @@ std::string PortalWindowName(uint32_t window)
 }
 } // namespace
 
-void IGraphicsX11::AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions)
+int32_t IGraphicsX11::ShowBoxWithoutWaiting(const char* text, const char* caption, int32_t type)
 {
-  ModalScope modal(*this);
-  if (!window_)
+  ShowMessageBox(text, caption, type, nullptr);
+  return 0;
+}
+
+namespace
+{
+// A file request and what it runs on: the portal's bus and the chooser programs.
+struct FileRequest
+{
+  explicit FileRequest(ICommandRunner& runner, DesktopDialogs::ShowBox showBox)
+      : portal(transport), dialogs(runner, std::move(showBox))
   {
-    file.Set("");
-    return;
   }
+  PosixBusTransport transport;
+  PortalFileChooser portal;
+  DesktopDialogs dialogs;
+  DesktopDialogs::FileAnswer answer;
+};
+} // namespace
+
+void IGraphicsX11::AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                              FileAnswer answer)
+{
+  if (!window_ || popup_)
+    return AnswerAtOnce(answer, "", "");
   if (!runner_)
     runner_ = std::make_unique<PosixCommandRunner>();
   runner_->Reap();
-  PosixBusTransport transport;
-  PortalFileChooser portal(transport);
-  DesktopDialogs dialogs(*runner_, [this](const char* text, const char* caption, int32_t type) {
-    return ShowMessageBox(text, caption, type);
+  auto request = std::make_shared<FileRequest>(*runner_, [this](const char* text, const char* caption, int32_t type) {
+    return ShowBoxWithoutWaiting(text, caption, type);
   });
-  // The chooser is another program's window: the editor's own keeps painting meanwhile.
-  dialogs.SetWhileWaiting([this]() { ServeWhileWaiting(); });
-  dialogs.SetPortal(&portal, PortalWindowName(window_));
-  nextModalTick_ = 0;
-  dialogs.AskForFile(file, action, directory, extensions);
+  request->dialogs.SetPortal(&request->portal, PortalWindowName(window_));
+  // The chooser is another program's window: the editor goes on being served by the
+  // host's loop meanwhile (painting, but taking no input), and the chooser is stepped
+  // whenever its descriptor is readable and at every tick.
+  request->dialogs.BeginAskForFile(file ? file : "", action, directory ? directory : "", extensions);
+  OpenPopup popup;
+  popup.step = [request]() {
+    if (request->answer.state == DesktopDialogs::FileAnswer::State::Waiting)
+      request->answer = request->dialogs.StepAskForFile();
+  };
+  popup.done = [request]() { return request->answer.state != DesktopDialogs::FileAnswer::State::Waiting; };
+  popup.descriptor = [request]() { return request->dialogs.Descriptor(); };
+  popup.end = [this, request, answer = std::move(answer)]() mutable {
+    using State = DesktopDialogs::FileAnswer::State;
+    ShowBusy(false);
+    // A chooser still open (the editor closed) ends here: the program is killed, the
+    // portal's request closed.
+    request->dialogs.CancelAskForFile();
+    const DesktopDialogs::FileAnswer got = request->answer;
+    request.reset();
+    if (got.state == State::Failed && got.message)
+      ShowMessageBox(got.message, "Quarnix", DrawnMessageBox::kOk, nullptr);
+    if (!answer)
+      return;
+    if (got.state == State::Chosen)
+      answer(got.file.c_str(), got.directory.c_str());
+    else
+      answer("", "");
+  };
+  if (!BeginPopup(std::move(popup)))
+    return;
+  ShowBusy(true);
+  EndPopupIfDone();
+}
+
+void IGraphicsX11::ShowBusy(bool busy)
+{
+  if (!connection_ || !window_)
+    return;
+  Connection& x = *connection_;
+  if (busy && !x.busyCursor)
+  {
+    constexpr uint16_t kWatch = 150; // the cursor font's watch; its mask is the next glyph
+    static const char kFont[] = "cursor";
+    const xcb_font_t font = xcb_generate_id(x.c);
+    xcb_open_font(x.c, font, sizeof kFont - 1, kFont);
+    x.busyCursor = xcb_generate_id(x.c);
+    xcb_create_glyph_cursor(x.c, x.busyCursor, font, font, kWatch, kWatch + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
+    xcb_close_font(x.c, font);
+  }
+  const uint32_t cursor = busy ? x.busyCursor : cursorHidden_ ? x.hiddenCursor : uint32_t(XCB_NONE);
+  xcb_change_window_attributes(x.c, window_, XCB_CW_CURSOR, &cursor);
+  Flush();
 }
 
 bool IGraphicsX11::AskForColour(IArgbColor&, const char*)
@@ -779,55 +871,91 @@ bool IGraphicsX11::OpenURL(const char* address, const char* title, const char* c
     runner_ = std::make_unique<PosixCommandRunner>();
   runner_->Reap();
   DesktopDialogs dialogs(*runner_, [this](const char* text, const char* caption, int32_t type) {
-    return ShowMessageBox(text, caption, type);
+    return ShowBoxWithoutWaiting(text, caption, type);
   });
-  return dialogs.OpenURL(address, title, confirmText, errorText);
+  if (!confirmText)
+    return dialogs.OpenURL(address, title, nullptr, errorText);
+  // The question is asked in the editor's box, which answers later: the link opens then,
+  // on a yes. Nothing has opened yet when this returns.
+  ShowMessageBox(confirmText, title, DrawnMessageBox::kYesNo,
+                 [this, link = std::string(address), heading = std::string(title ? title : ""),
+                  error = std::string(errorText ? errorText : ""), hasError = errorText != nullptr](int result) {
+                   if (result == DrawnMessageBox::kAnswerYes)
+                     OpenURL(link.c_str(), heading.c_str(), nullptr, hasError ? error.c_str() : nullptr);
+                 });
+  return false;
 }
 
 // ---- Clipboard
 
-bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
+void IGraphicsX11::GetTextFromClipboard(TextAnswer answer)
 {
-  text.Set("");
-  if (!window_)
-    return false;
+  if (!window_ || clipboardAnswer_)
+  {
+    if (answer)
+      answer("");
+    return;
+  }
   Connection& x = *connection_;
   const xcb_atom_t clipboard = x.Atom("CLIPBOARD");
   const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
   const xcb_atom_t into = x.Atom("QUARNIX_CLIPBOARD");
   if (!clipboard || !utf8 || !into)
-    return false;
-  xcb_convert_selection(x.c, window_, clipboard, utf8, into, XCB_CURRENT_TIME);
-  // The owner answers with a notification on the editor's window; the user's input that
-  // comes meanwhile is kept for the editor, to be handled after the event being handled.
-  bool answered = false, converted = false;
-  auto take = [&](const void* raw) {
-    const auto* event = static_cast<const xcb_generic_event_t*>(raw);
-    if (EventType(event) == XCB_SELECTION_NOTIFY)
-    {
-      const auto* e = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-      if (e->requestor != window_ || e->selection != clipboard)
-        return true;
-      answered = true;
-      converted = e->property == into;
-      return true;
-    }
-    if (HandleWindowEvent(event))
-      return true;
-    // Kept for after the answer: a key typed after a paste goes in after the pasted text.
-    if (void* copy = std::malloc(sizeof(xcb_generic_event_t)))
-    {
-      std::memcpy(copy, event, sizeof(xcb_generic_event_t));
-      deferred_.push_back(copy);
-    }
-    return true;
-  };
-  RunModalLoop(take, [&]() { return answered; }, kClipboardWaitMs);
-  bool ok = false;
-  if (converted && connection_)
   {
+    if (answer)
+      answer("");
+    return;
+  }
+  // The owner answers with a notification on the editor's window, served by the host's
+  // loop; it has a second to do so.
+  xcb_convert_selection(x.c, window_, clipboard, utf8, into, XCB_CURRENT_TIME);
+  Flush();
+  clipboardAnswer_ = answer ? std::move(answer) : [](const char*) {};
+  clipboardDeadline_ = MonotonicMs() + kClipboardWaitMs;
+}
+
+bool IGraphicsX11::ClipboardTakes(const void* raw)
+{
+  const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+  const uint8_t type = EventType(event);
+  if (type == XCB_SELECTION_NOTIFY)
+  {
+    const auto* e = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+    if (e->requestor == window_ && e->selection == connection_->Atom("CLIPBOARD"))
+      AnswerClipboard(e->property != XCB_NONE && e->property == connection_->Atom("QUARNIX_CLIPBOARD"));
+    return true;
+  }
+  const bool input = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY ||
+                     type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+  if (!input)
+    return false;
+  // Kept for after the answer: a key typed after a paste goes in after the pasted text.
+  if (void* copy = std::malloc(sizeof(xcb_generic_event_t)))
+  {
+    std::memcpy(copy, event, sizeof(xcb_generic_event_t));
+    held_.push_back(copy);
+  }
+  return true;
+}
+
+void IGraphicsX11::ExpireClipboard()
+{
+  if (clipboardAnswer_ && MonotonicMs() >= clipboardDeadline_)
+    AnswerClipboard(false);
+}
+
+void IGraphicsX11::AnswerClipboard(bool converted)
+{
+  std::string text;
+  if (converted && connection_ && window_)
+  {
+    Connection& x = *connection_;
+    const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x.c, xcb_get_property(x.c, 1, window_, into, XCB_GET_PROPERTY_TYPE_ANY, 0, kClipboardMaxBytes / 4), nullptr);
+        x.c,
+        xcb_get_property(x.c, 1, window_, x.Atom("QUARNIX_CLIPBOARD"), XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         kClipboardMaxBytes / 4),
+        nullptr);
     // A large text sent in pieces (INCR) is not read: the answer is then no text.
     if (reply && reply->type == utf8 && reply->format == 8)
     {
@@ -840,13 +968,15 @@ bool IGraphicsX11::GetTextFromClipboard(GrowString& text)
         const size_t lineEnd = value.find_last_of("\r\n");
         value.resize(lineEnd == std::string::npos ? 0 : lineEnd);
       }
-      if (!value.empty() && DesktopDialogs::ValidUtf8(value))
-      {
-        text.Set(value.c_str());
-        ok = true;
-      }
+      if (DesktopDialogs::ValidUtf8(value))
+        text = std::move(value);
     }
     std::free(reply);
   }
-  return ok;
+  // The input held meanwhile comes first, in its order, before anything newer.
+  deferred_.insert(deferred_.begin(), held_.begin(), held_.end());
+  held_.clear();
+  const TextAnswer answer = std::move(clipboardAnswer_);
+  clipboardAnswer_ = nullptr;
+  answer(text.c_str());
 }

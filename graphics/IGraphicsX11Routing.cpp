@@ -85,12 +85,17 @@ bool IGraphicsX11::IsDoubleClick(uint32_t time, int32_t x, int32_t y, uint32_t e
 
 void IGraphicsX11::ServeEvents()
 {
-  DrainEvents(true);
+  // A clipboard's owner that has had its time first: the input held for it comes back.
+  ExpireClipboard();
+  DrainEvents();
+  // A chooser waiting on another program is stepped here too: its descriptor woke the
+  // host's loop, or the timer came round.
+  EndPopupIfDone();
   Flush();
   NoticeBreak();
 }
 
-void IGraphicsX11::DrainEvents(bool userInput)
+void IGraphicsX11::DrainEvents()
 {
   // A control's handler may reach the host, and the host may close the editor there and
   // then: the connection is looked at again after every event.
@@ -106,10 +111,7 @@ void IGraphicsX11::DrainEvents(bool userInput)
       event = xcb_poll_for_event(connection_->c);
     if (!event)
       break;
-    if (userInput)
-      HandleEvent(event);
-    else
-      HandleWindowEvent(event);
+    HandleEvent(event);
     std::free(event);
   }
   DrawExposed();
@@ -151,6 +153,13 @@ void IGraphicsX11::ServeTimer()
 
 void IGraphicsX11::HandleEvent(const void* raw)
 {
+  if (clipboardAnswer_ && ClipboardTakes(raw))
+    return;
+  if (popup_)
+  {
+    PopupTakes(raw);
+    return;
+  }
   if (HandleWindowEvent(raw))
     return;
   const auto* event = static_cast<const xcb_generic_event_t*>(raw);
@@ -331,8 +340,8 @@ void IGraphicsX11::OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t
   GrabPointer();
   pressButton_ = button;
   IGraphics::OnMouseDown(x, y, &mod);
-  // A menu or dialog that the press opened gave the pointer up and took the release in
-  // its own loop: the press is over.
+  // A menu or dialog that the press opened gave the pointer up (its window takes the
+  // release): the press is over.
   if (!pressButton_)
     EndPress(lastMouseX_, lastMouseY_, nullptr);
 }

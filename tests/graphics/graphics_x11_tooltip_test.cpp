@@ -64,7 +64,7 @@ public:
       : LogControl(log, "menu", plug, rect), gui_(gui)
   {
   }
-  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override { gui_.PopupMenu(nullptr, GetRect()); }
+  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override { gui_.PopupMenu(nullptr, GetRect(), nullptr); }
 
 private:
   IGraphics& gui_;
