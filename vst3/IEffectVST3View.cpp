@@ -1,6 +1,6 @@
 #include "vst3/IEffectVST3View.h"
 
-#include "graphics/HostServedWindow.h"
+#include "graphics/x11/HostServedWindow.h"
 #include "graphics/IGraphics.h"
 #include "vst3/IEffectVST3.h"
 

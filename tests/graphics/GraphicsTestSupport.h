@@ -5,7 +5,7 @@
 
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/TestBinding.h"
 

@@ -1,5 +1,5 @@
-#include "graphics/DesktopDialogs.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/DesktopDialogs.h"
+#include "graphics/desktop/PortalFileChooser.h"
 #include "tests/SkipPolicy.h"
 #include "tests/graphics/BusTestSupport.h"
 

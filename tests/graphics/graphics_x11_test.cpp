@@ -4,10 +4,10 @@
 // destroyed under it, and its popups under xdotool's hand: menus, message boxes, the text
 // entry (typed in German and French layouts too), the clipboard and a file dialog without
 // a chooser; and on a 16-bit display, no window.
-#include "graphics/IGraphicsX11.h"
+#include "graphics/x11/IGraphicsX11.h"
 
-#include "graphics/DrawnDialogs.h"
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/drawn/DrawnDialogs.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 #include "graphics/IControl.h"
 
 #include "graphics/pix/PIX_Bitmap.h"

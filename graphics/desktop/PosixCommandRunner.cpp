@@ -1,7 +1,7 @@
 // The desktop dialogs' real runner: programs started with posix_spawn, no shell, their
 // output read through a pipe that never blocks, so that the caller serves its own windows
 // (or its host's loop) meanwhile.
-#include "graphics/DesktopDialogs.h"
+#include "graphics/desktop/DesktopDialogs.h"
 
 #include <algorithm>
 #include <cerrno>

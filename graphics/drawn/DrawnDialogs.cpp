@@ -1,6 +1,6 @@
-#include "graphics/DrawnDialogs.h"
+#include "graphics/drawn/DrawnDialogs.h"
 
-#include "graphics/DrawnMenu.h"
+#include "graphics/drawn/DrawnMenu.h"
 
 #include <algorithm>
 #include <cctype>

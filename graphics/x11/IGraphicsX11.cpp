@@ -1,9 +1,9 @@
 // The X11 window layer: the editor window's connection and lifetime, painting, folders
 // and images, and the dialogs it leaves to the user's cancel. Event routing has a file of
 // its own.
-#include "graphics/IGraphicsX11Internal.h"
+#include "graphics/x11/IGraphicsX11Internal.h"
 
-#include "graphics/DesktopDialogs.h"
+#include "graphics/desktop/DesktopDialogs.h"
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/IEffectBase.h"

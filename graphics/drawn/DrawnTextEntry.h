@@ -6,7 +6,7 @@
 // window layer draws Render()'s bitmap over the control and acts once it is not Open().
 #pragma once
 
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 
 #include <cstdint>
 #include <string>

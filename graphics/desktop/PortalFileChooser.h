@@ -10,8 +10,8 @@
 // bus connection closes. Ask is the blocking form on top.
 #pragma once
 
-#include "graphics/BusAddress.h"
-#include "graphics/BusWire.h"
+#include "graphics/desktop/BusAddress.h"
+#include "graphics/desktop/BusWire.h"
 
 #include <cstdint>
 #include <functional>

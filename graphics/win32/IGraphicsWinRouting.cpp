@@ -1,6 +1,6 @@
 // The Windows window layer: routing the editor window's messages (timer, mouse, keyboard,
 // tooltips) to the graphics object and its controls.
-#include "graphics/IGraphicsWinInternal.h"
+#include "graphics/win32/IGraphicsWinInternal.h"
 
 #include "graphics/IControl.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Draw.h"

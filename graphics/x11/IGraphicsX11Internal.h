@@ -3,7 +3,7 @@
 // include it.
 #pragma once
 
-#include "graphics/IGraphicsX11.h"
+#include "graphics/x11/IGraphicsX11.h"
 
 #include <xcb/shape.h>
 #include <xcb/shm.h>

@@ -2,7 +2,7 @@
 // the EXTERNAL mechanism (the kernel vouches for our user id), then raw message bytes. The
 // socket never blocks: the sign-in's answer is read as it comes, and messages sent before
 // it came wait in a queue.
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/PortalFileChooser.h"
 
 #include <cerrno>
 #include <cstddef>

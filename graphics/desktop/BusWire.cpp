@@ -1,4 +1,4 @@
-#include "graphics/BusWire.h"
+#include "graphics/desktop/BusWire.h"
 
 #include "core/TextIO.h"
 

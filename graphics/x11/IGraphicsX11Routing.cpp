@@ -1,8 +1,8 @@
 // The X11 window layer: routing the editor window's events (exposure, pointer, keys,
 // XEmbed messages) and the redraw timer to the graphics object and its controls.
-#include "graphics/IGraphicsX11Internal.h"
+#include "graphics/x11/IGraphicsX11Internal.h"
 
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 #include "graphics/IControl.h"
 
 using namespace x11layer;

@@ -1,4 +1,4 @@
-#include "graphics/DrawnMenu.h"
+#include "graphics/drawn/DrawnMenu.h"
 
 #include "graphics/pix/PIX_Draw.h"
 

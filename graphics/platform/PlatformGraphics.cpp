@@ -1,13 +1,13 @@
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 
 #include "graphics/IGraphics.h"
 
 #include <atomic>
 
 #if defined(_WIN32)
-#include "graphics/IGraphicsWin.h"
+#include "graphics/win32/IGraphicsWin.h"
 #elif defined(QX_X11_WINDOWS)
-#include "graphics/IGraphicsX11.h"
+#include "graphics/x11/IGraphicsX11.h"
 #endif
 
 namespace

@@ -5,7 +5,7 @@
 // content: its text, size and place near the pointer, kept on the screen.
 #pragma once
 
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // Done(); tests drive it directly. Coordinates are the screen's (any common space will do).
 #pragma once
 
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 
 #include <cstdint>
 #include <string>

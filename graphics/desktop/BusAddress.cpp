@@ -1,4 +1,4 @@
-#include "graphics/BusAddress.h"
+#include "graphics/desktop/BusAddress.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The Windows window layer: popup menus, file and colour dialogs, the web-address opener,
 // the clipboard and message boxes.
-#include "graphics/IGraphicsWinInternal.h"
+#include "graphics/win32/IGraphicsWinInternal.h"
 
 #include "core/TextIO.h"
 

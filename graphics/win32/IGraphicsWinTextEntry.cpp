@@ -1,5 +1,5 @@
 // The Windows window layer: the text entry that opens over a control.
-#include "graphics/IGraphicsWinInternal.h"
+#include "graphics/win32/IGraphicsWinInternal.h"
 
 #include "graphics/IControl.h"
 #include "plugin/ParamRecord.h"

@@ -14,14 +14,14 @@
 // chosen. A popup that cannot take the pointer and the keyboard (another client holds
 // them) closes at once as cancelled. Reading the clipboard answers the same way, once
 // the clipboard's owner has given its text (or has had a second).
-#include "graphics/IGraphicsX11Internal.h"
+#include "graphics/x11/IGraphicsX11Internal.h"
 
-#include "graphics/DesktopDialogs.h"
-#include "graphics/DrawnDialogs.h"
-#include "graphics/DrawnMenu.h"
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/desktop/DesktopDialogs.h"
+#include "graphics/drawn/DrawnDialogs.h"
+#include "graphics/drawn/DrawnMenu.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 #include "graphics/IControl.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/PortalFileChooser.h"
 #include "graphics/pix/PIX_Bitmap.h"
 
 #include <time.h>

@@ -13,9 +13,9 @@
 // X types are kept as plain integers so that this header pulls in no X headers.
 #pragma once
 
-#include "graphics/HostServedWindow.h"
+#include "graphics/x11/HostServedWindow.h"
 #include "graphics/IGraphics.h"
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 #include "graphics/TooltipTurn.h"
 
 #include <cstdint>

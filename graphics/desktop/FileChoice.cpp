@@ -1,4 +1,4 @@
-#include "graphics/FileChoice.h"
+#include "graphics/desktop/FileChoice.h"
 
 #include "core/TextIO.h"
 

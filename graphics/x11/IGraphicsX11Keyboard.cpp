@@ -1,6 +1,6 @@
 // The X11 window layer's keyboard: the user's layout through libxkbcommon, followed from
 // the XKB extension's events on the editor's own connection.
-#include "graphics/IGraphicsX11Internal.h"
+#include "graphics/x11/IGraphicsX11Internal.h"
 
 // xcb's XKB header names two fields "explicit", a keyword in C++: renamed while it is read
 // (neither is used here).

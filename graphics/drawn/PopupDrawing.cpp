@@ -1,4 +1,4 @@
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 
 #include "graphics/IGraphics.h"
 #include "graphics/pix/PIX_Draw.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/Records.h"
-#include "graphics/FileChoice.h"
+#include "graphics/desktop/FileChoice.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // conversions. Only the window layer's own .cpp files include it.
 #pragma once
 
-#include "graphics/IGraphicsWin.h"
+#include "graphics/win32/IGraphicsWin.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

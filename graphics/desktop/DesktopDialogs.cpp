@@ -1,8 +1,8 @@
-#include "graphics/DesktopDialogs.h"
+#include "graphics/desktop/DesktopDialogs.h"
 
 #include "core/TextIO.h"
-#include "graphics/BusAddress.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/BusAddress.h"
+#include "graphics/desktop/PortalFileChooser.h"
 
 #include <algorithm>
 #include <cctype>

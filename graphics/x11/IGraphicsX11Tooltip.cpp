@@ -2,7 +2,7 @@
 // over the editor restarts the wait, and the redraw timer shows the tip once the pointer
 // has rested as long as a Windows tooltip waits. The tip is a window of the screen's own
 // (override-redirect: no window manager frames or moves it) drawn by the editor.
-#include "graphics/IGraphicsX11Internal.h"
+#include "graphics/x11/IGraphicsX11Internal.h"
 
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Draw.h"

@@ -1,6 +1,6 @@
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/PortalFileChooser.h"
 
-#include "graphics/FileChoice.h"
+#include "graphics/desktop/FileChoice.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // The Windows window layer: the editor window's class and lifetime, painting, folders and
 // images. Message routing, menus and dialogs, and text entry have files of their own.
-#include "graphics/IGraphicsWinInternal.h"
+#include "graphics/win32/IGraphicsWinInternal.h"
 
 #include "graphics/IControl.h"
 #include "graphics/pix/PIX_Png.h"
