@@ -83,6 +83,10 @@ $(tail -n 20 "$work/session.log")"
   kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
   jack_pid=""
 done
+# The session keeps the engine's devices as the headless tool saw them; Ardour's GUI, which
+# names the JACK server's devices its own way now and then, would stop on a modal warning
+# that the devices changed. Without the hints there is nothing to compare.
+sed -i 's#<EngineHints [^>]*/>##' "$session/editor.ardour"
 [ -n "${before_ardour:-}" ] && $before_ardour
 ardour -n -a "$session/editor.ardour" > "$work/ardour.log" 2>&1 &
 ardour_pid=$!
