@@ -24,8 +24,7 @@ Quarnix::Quarnix()
   MakeFactoryPresets();
   InitAllParams(*this, currentProgram);
   // What the editor shows of the units, as they start.
-  for (int index : {kParamInputMode, kParamFilterCutoff, kParamFilterTransition, kParamRingModWaveform})
-    PublishReadouts(index);
+  PublishAllReadouts();
   // The editor exists from the start, closed, whenever the platform has a graphics
   // object; the host only opens and closes its window.
   BuildEditor();
@@ -157,4 +156,11 @@ void Quarnix::PublishConfig()
 {
   shownTab.store(config.VisibleTab, std::memory_order_relaxed);
   shownScopeZoom.store(config.ScopeZoom, std::memory_order_relaxed);
+}
+
+void Quarnix::PublishAllReadouts()
+{
+  for (int index : {kParamInputMode, kParamFilterCutoff, kParamFilterTransition, kParamRingModWaveform, kParamEqBass,
+                    kParamEqMid, kParamEqHigh, kParamDumpExpand, kParamLimiterMode})
+    PublishReadouts(index);
 }

@@ -281,6 +281,11 @@ public:
     std::atomic<int32_t> transitionSpeed{0};
     std::atomic<int32_t> ringWaveform{0};
     std::atomic<double> filterCutoffHz{0.0};
+    // Each band's gain in dB; NaN when its shelf has no gain to show.
+    std::atomic<double> bandGainDb[3] = {};
+    std::atomic<double> dumpExpandHz{0.0};
+    std::atomic<bool> dumpExpandHighPass{false};
+    std::atomic<bool> limiterOff{false};
   };
   UnitReadouts readouts;
 
@@ -306,6 +311,8 @@ private:
   };
   void ApplyParameterTo(int index, double value, ParamTarget target);
   void PublishReadouts(int index);
+  // Every read-out, after the units were made or reset (the audio side).
+  void PublishAllReadouts();
   void InitUnitsAndReservedParams();
   void MakeFactoryPresets();
   // The effect units from the filters to the output saturator, on the work buffer.

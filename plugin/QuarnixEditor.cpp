@@ -253,29 +253,26 @@ void Quarnix::ShowParamReadout(int index)
   case kParamEqHigh:
   {
     const int band = index - kParamEqBass;
-    const Dsp::Filter* shelf = band == 0 ? equalizer.lowShelf.get()
-                                         : (band == 1 ? equalizer.bandShelf.get() : equalizer.highShelf.get());
-    const double control = band == 0 ? equalizer.lowControl : (band == 1 ? equalizer.midControl : equalizer.highControl);
-    const int gain = shelf ? shelf->findParamIndex(Dsp::Gain) : -1;
-    if (gain >= 0)
+    const double db = readouts.bandGainDb[band].load(std::memory_order_relaxed);
+    if (!std::isnan(db))
     {
-      const Dsp::ParamInfo info = shelf->paramInfo(gain);
-      std::snprintf(text, sizeof(text), "%3.1fdB", info.toNative(info, control));
+      std::snprintf(text, sizeof(text), "%3.1fdB", db);
       ShowText(bandGainTexts[band], text);
     }
     break;
   }
   case kParamDumpExpand:
   {
-    const double hz = dumpExpand.GetDisplayCutoff();
-    std::snprintf(text, sizeof(text), dumpExpand.sweep >= 0.5 ? "%d Hz (HP)" : "%d Hz (LP)",
+    const double hz = readouts.dumpExpandHz.load(std::memory_order_relaxed);
+    std::snprintf(text, sizeof(text),
+                  readouts.dumpExpandHighPass.load(std::memory_order_relaxed) ? "%d Hz (HP)" : "%d Hz (LP)",
                   std::isfinite(hz) && std::fabs(hz) < 2e9 ? int(hz) : 0);
     ShowText(dumpExpandText, text);
     break;
   }
   case kParamLimiterMode:
     if (IControl* knob = limiterKnob)
-      knob->GrayOut(outputLimiter.mode == 0);
+      knob->GrayOut(readouts.limiterOff.load(std::memory_order_relaxed));
     break;
   default:
     break;

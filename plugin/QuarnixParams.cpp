@@ -84,6 +84,31 @@ void Quarnix::PublishReadouts(int index)
   case kParamRingModWaveform:
     readouts.ringWaveform.store(ringModulator.waveform, std::memory_order_relaxed);
     break;
+  case kParamEqBass:
+  case kParamEqMid:
+  case kParamEqHigh:
+  {
+    const int band = index - kParamEqBass;
+    const Dsp::Filter* shelf = band == 0 ? equalizer.lowShelf.get()
+                                         : (band == 1 ? equalizer.bandShelf.get() : equalizer.highShelf.get());
+    const double control = band == 0 ? equalizer.lowControl : (band == 1 ? equalizer.midControl : equalizer.highControl);
+    const int gain = shelf ? shelf->findParamIndex(Dsp::Gain) : -1;
+    double db = std::nan("");
+    if (gain >= 0)
+    {
+      const Dsp::ParamInfo info = shelf->paramInfo(gain);
+      db = info.toNative(info, control);
+    }
+    readouts.bandGainDb[band].store(db, std::memory_order_relaxed);
+    break;
+  }
+  case kParamDumpExpand:
+    readouts.dumpExpandHz.store(dumpExpand.GetDisplayCutoff(), std::memory_order_relaxed);
+    readouts.dumpExpandHighPass.store(dumpExpand.sweep >= 0.5, std::memory_order_relaxed);
+    break;
+  case kParamLimiterMode:
+    readouts.limiterOff.store(outputLimiter.mode == 0, std::memory_order_relaxed);
+    break;
   default:
     break;
   }

@@ -301,6 +301,8 @@ void Quarnix::Reset()
   envFollower.SetSampleRate(fs);
   outputSaturator.buffer.Reserve(oversampled);
   Clear(outputSaturator.buffer);
+  PublishAllReadouts();
+  MarkAllParamDisplaysStale();
 }
 
 void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
