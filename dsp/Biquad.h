@@ -407,6 +407,19 @@ public:
     }(std::make_integer_sequence<int, kCapacity>{});
   }
 
+  // Whether every memory of the listed stages is finite, read back right after a pass
+  // while it is at hand: a filter needs clearing only when a pass left a NaN or an
+  // infinity in a recursion, and stages a pass did not run kept what they held.
+  bool memoriesFinite() const
+  {
+    // A finite memory times 0 is 0; an infinite or NaN one makes the sum NaN.
+    double zero = 0.0;
+    for (int k = 0; k < m_count; ++k)
+      for (auto member : StateType::members)
+        zero += m_left[k]->*member * 0.0 + m_right[k]->*member * 0.0;
+    return zero == 0.0;
+  }
+
   // This cascade over a and b and the other over c and d, the same samples of each: two
   // independent filters in one loop, where each filter's recursion would otherwise bound
   // the rate alone.

@@ -425,9 +425,18 @@ TEST(StereoStages, GlidingFiltersOtherFormsAndOverflowAreRefused)
 }
 
 // A NaN or an infinity in either channel stays in the memory of a recursive filter, and
-// memoryFinite tells so for cascades and single stages of both forms until a reset.
+// memoryFinite tells so for cascades and single stages of both forms until a reset; so
+// does the stereo stage list the filter's stages join, which looks at its own stages only.
 TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
 {
+  auto expectFinite = [](Filter& f, bool finite, const char* when) {
+    EXPECT_EQ(f.memoryFinite(), finite) << f.name() << " " << when;
+    StereoStages<DirectFormI> first;
+    StereoStages<DirectFormII> second;
+    const bool inFirst = f.addStereoStages(first), inSecond = f.addStereoStages(second);
+    ASSERT_TRUE(inFirst || inSecond) << f.name();
+    EXPECT_EQ(inFirst ? first.memoriesFinite() : second.memoriesFinite(), finite) << f.name() << " " << when;
+  };
   for (double poison : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
     for (int channel : {0, 1})
     {
@@ -439,12 +448,12 @@ TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
         std::vector<double> l = DspTest::noise(64, 1), r = DspTest::noise(64, 2);
         double* ch[2] = {l.data(), r.data()};
         f->process(64, ch);
-        EXPECT_TRUE(f->memoryFinite()) << f->name();
+        expectFinite(*f, true, "on noise");
         (channel == 0 ? l : r)[10] = poison;
         f->process(64, ch);
-        EXPECT_FALSE(f->memoryFinite()) << f->name() << " " << poison << " in channel " << channel;
+        expectFinite(*f, false, channel == 0 ? "poisoned on the left" : "poisoned on the right");
         f->reset();
-        EXPECT_TRUE(f->memoryFinite()) << f->name();
+        expectFinite(*f, true, "after a reset");
       }
     }
 }
