@@ -252,7 +252,7 @@ void FilterUnit::ResizeBuffers(int n)
   ClearFrames(saturator.buffer);
 }
 
-bool FilterUnit::RunSlotsAlongside(int count, bool& finite)
+bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite)
 {
   // Both slots settled library filters (all of the bank's are DF2): independent, so in
   // one loop.
@@ -262,7 +262,7 @@ bool FilterUnit::RunSlotsAlongside(int count, bool& finite)
   Dsp::StereoStages<DF2> b;
   if (!currentA->addStereoStages(a) || !currentB->addStereoStages(b))
     return false;
-  a.processAlongside(b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
+  a.processAlongsideFrom(io.left, io.right, b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
   finite = a.memoriesFinite() && b.memoriesFinite();
   return true;
 }
@@ -288,11 +288,11 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
       currentA == nullptr || currentB == nullptr)
     return;
   saturator.ProcessBlock(io, count);
-  CopyFrames(io, bufferA, count);
-  CopyFrames(io, bufferB, count);
   bool finite = false;
-  if (!RunSlotsAlongside(count, finite))
+  if (!RunSlotsAlongside(io, count, finite))
   {
+    CopyFrames(io, bufferA, count);
+    CopyFrames(io, bufferB, count);
     RunSlot(bankA, typeA, currentA, bufferA, count);
     RunSlot(bankB, typeB, currentB, bufferB, count);
   }
