@@ -42,7 +42,11 @@ if(QX_LINUX_MODULES)
   # version script lists them), and carry the C++ runtime inside, so that they load on a
   # desktop whatever its compiler's runtime.
   add_compile_options(-fvisibility=hidden -fvisibility-inlines-hidden)
-  add_link_options(-static-libstdc++ -static-libgcc)
+  # The sanitizer builds of the window layer's tests link the runtime as the sanitizers
+  # expect it: shared.
+  if(NOT QX_SANITIZE AND NOT QX_TSAN)
+    add_link_options(-static-libstdc++ -static-libgcc)
+  endif()
 endif()
 
 if(QX_SANITIZE)

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <thread>
 
+// The calling thread, as a number no other living thread has, read without a system call
+// and without allocating (a thread_local would allocate on a thread's first use in the
+// Windows builds).
+uintptr_t CurrentThreadToken();
+
 class AudioGate
 {
 public:

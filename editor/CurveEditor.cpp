@@ -230,7 +230,11 @@ void IHvDistortionCurveEditor::OnMenuChoice()
   if (!graphics)
     return;
   menu_.chosenIndex = -1;
-  IMenu* chosen = graphics->PopupMenu(&menu_, plotRect_);
+  graphics->PopupMenu(&menu_, plotRect_, [this](IMenu* chosen) { CarryOut(chosen); });
+}
+
+void IHvDistortionCurveEditor::CarryOut(IMenu* chosen)
+{
   if (chosen != &menu_ || chosen->chosenIndex < 0 || chosen->chosenIndex >= kMenuRows)
     return;
   const MenuRow& row = kMenu[size_t(chosen->chosenIndex)];
@@ -258,16 +262,16 @@ void IHvDistortionCurveEditor::RunFileCommand(MenuCommand command)
   // path; otherwise it starts without a name rather than from a cut one.
   const std::string last = editor_->GetLastCurveFile();
   filePath_.Set(!last.empty() && last.size() <= size_t(kMaxDialogPath) ? last.c_str() : "");
-  GrowString directory;
-  directory.Set("");
   const bool save = command == Command::kExportCsv;
-  graphics->AskForFile(filePath_, save ? 1 : 0, directory, "csv");
-  if (filePath_.GetLength() == 0)
-    return;
-  if (save)
-    editor_->ExportCurveCsv(filePath_);
-  else
-    editor_->ImportCurveCsv(filePath_);
+  graphics->AskForFile(filePath_.Get(), save ? 1 : 0, "", "csv", [this, save](const char* file, const char*) {
+    filePath_.Set(file ? file : "");
+    if (filePath_.GetLength() == 0 || !editor_)
+      return;
+    if (save)
+      editor_->ExportCurveCsv(filePath_);
+    else
+      editor_->ImportCurveCsv(filePath_);
+  });
 }
 
 void IHvDistortionCurveEditor::DrawArray(IGraphics* graphics, const double* values, bool bright) const

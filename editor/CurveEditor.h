@@ -102,6 +102,8 @@ private:
   // Marks this control and its linked one for painting after an edit.
   void Edited(bool wroteColumn);
   void DrawArray(IGraphics* graphics, const double* values, bool bright) const;
+  // Carries out the menu's choice (null: none).
+  void CarryOut(IMenu* chosen);
   void RunFileCommand(MenuCommand command);
 
   IVrennCurveEditor* editor_;

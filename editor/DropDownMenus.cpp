@@ -109,10 +109,13 @@ IMenu* IHvDropDownMenu::AddSection(const char* label, int32_t first, int32_t cat
   return sections_.back().submenu.get();
 }
 
-bool IHvDropDownMenu::PopUp()
+void IHvDropDownMenu::PopUp(std::function<void()> apply)
 {
-  IGraphics* graphics = Graphics();
-  return graphics && graphics->PopupMenu(&menu_, rect_);
+  if (IGraphics* graphics = Graphics())
+    graphics->PopupMenu(&menu_, rect_, [apply = std::move(apply)](IMenu* chosen) {
+      if (chosen)
+        apply();
+    });
 }
 
 const IHvDropDownMenu::MenuSection* IHvDropDownMenu::ChosenSection() const
@@ -249,8 +252,11 @@ void IHvPresetMenu::MarkCurrentItem()
 
 void IHvPresetMenu::PopUpAndApply()
 {
-  if (!PopUp())
-    return;
+  PopUp([this]() { Apply(); });
+}
+
+void IHvPresetMenu::Apply()
+{
   const MenuSection* section = ChosenSection();
   const int32_t preset =
       menu_.chosenIndex >= 0 ? menu_.chosenIndex : section ? section->first + section->submenu->chosenIndex : -1;
@@ -292,8 +298,13 @@ void IHvFilterUnitMenu::MarkCurrentItem()
 
 void IHvFilterUnitMenu::PopUpAndApply()
 {
+  PopUp([this]() { Apply(); });
+}
+
+void IHvFilterUnitMenu::Apply()
+{
   // The menu has no submenus, so a choice is always the top menu's.
-  if (!PopUp() || menu_.chosenIndex < 0)
+  if (menu_.chosenIndex < 0)
     return;
   if (unit_ == 0 || unit_ == 1)
     plug_->SetParamFromEditor(unit_ == 0 ? kParamFilter1Type : kParamFilter2Type,
@@ -360,8 +371,11 @@ void IHvVrennPresetMenu::MarkCurrentItem()
 
 void IHvVrennPresetMenu::PopUpAndApply()
 {
-  if (!PopUp())
-    return;
+  PopUp([this]() { Apply(); });
+}
+
+void IHvVrennPresetMenu::Apply()
+{
   int32_t id = -1;
   const int32_t top = menu_.chosenIndex;
   if (top >= 0)

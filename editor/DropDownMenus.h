@@ -12,6 +12,7 @@
 #include "units/CurveCatalogue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,10 @@ protected:
   void ClearChecks();
   // Makes a submenu opened by a new top-level entry labelled label at index (-1: the end).
   IMenu* AddSection(const char* label, int32_t first, int32_t category, int32_t index = -1);
-  // Shows the menu under the control; true when the user chose an item.
-  bool PopUp();
+  // Shows the menu under the control; apply runs once the user has chosen an item.
+  void PopUp(std::function<void()> apply);
+  // Acts on the item chosen in the menu.
+  virtual void Apply() = 0;
   // The first section whose submenu holds the choice; null when the choice (if any) is
   // at the top level.
   const MenuSection* ChosenSection() const;
@@ -100,6 +103,7 @@ public:
   static std::string MakeItemText(int32_t index, const char* name);
 
 protected:
+  void Apply() override;
   void BuildMenu() override;
 
 private:
@@ -118,6 +122,7 @@ public:
   void PopUpAndApply() override;
 
 protected:
+  void Apply() override;
   void BuildMenu() override;
 
 private:
@@ -142,6 +147,7 @@ public:
   const CurveMenuTree& Tree() const { return tree_; }
 
 protected:
+  void Apply() override;
   void BuildMenu() override;
 
 private:

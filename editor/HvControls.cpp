@@ -205,9 +205,8 @@ bool IHvFileSelector::IsFxpPath(const char* path)
   return path && std::strstr(path, ".fxp") != nullptr;
 }
 
-void IHvFileSelector::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+void IHvFileSelector::OnFileChosen()
 {
-  IFileSelectorControl::OnMouseDown(x, y, modifiers);
   const char* path = file_.Get();
   if (!files_ || file_.GetLength() == 0)
     return;

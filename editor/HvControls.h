@@ -113,12 +113,14 @@ public:
   IHvFileSelector(IEffectBase* plug, const IRectangle& rect, const IBitmapStrip& strip, int32_t action,
                   Halvaren::IVrennFileController* files);
 
-  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
   // The pressed frame while the dialog is open, the first frame otherwise.
   bool Draw(IGraphics* graphics) override;
 
   // Whether the path names an FXP program: ".fxp" anywhere in it, case-sensitive.
   static bool IsFxpPath(const char* path);
+
+protected:
+  void OnFileChosen() override;
 
 private:
   Halvaren::IVrennFileController* files_;

@@ -205,15 +205,25 @@ void IFileSelectorControl::OnMouseDown(int32_t, int32_t, const IMouseModifiers*)
   IGraphics* graphics = plug_ ? plug_->GetGraphics() : nullptr;
   if (!graphics)
     return;
-  // The pressed image shows while the modal dialog runs.
+  // The pressed image shows while the dialog is open.
   state_ = kDialogOpen;
   SetDirty(false);
-  graphics->AskForFile(file_, action_, directory_, extensions_.Get());
+  graphics->AskForFile(file_.Get(), action_, directory_.Get(), extensions_.Get(),
+                       [this](const char* file, const char* directory) { FileAnswered(file, directory); });
+}
+
+void IFileSelectorControl::FileAnswered(const char* file, const char* directory)
+{
+  file_.Set(file ? file : "");
+  if (file_.GetLength() > 0 && directory)
+    directory_.Set(directory);
   value_ += 1.0;
   if (value_ > 1.0)
     value_ = 0.0;
   state_ = kDialogClosed;
   SetDirty(true);
+  if (file_.GetLength() > 0)
+    OnFileChosen();
 }
 
 bool IFileSelectorControl::Draw(IGraphics* graphics)

@@ -102,8 +102,8 @@ protected:
   bool onlyHandleHits_ = false;
 };
 
-// Opens the file dialog on a press; shows its strip while the dialog runs and toggles
-// its value when the dialog returns. Derived buttons act on the chosen file.
+// Opens the file dialog on a press; shows its strip while the dialog is open and toggles
+// its value when the dialog answers. Derived buttons act on the chosen file.
 class IFileSelectorControl : public IControl
 {
 public:
@@ -122,6 +122,11 @@ public:
   int32_t GetState() const { return state_; }
 
 protected:
+  // The dialog's answer: the chosen file (empty when none) and its folder.
+  void FileAnswered(const char* file, const char* directory);
+  // A file was chosen: GetFile() names it.
+  virtual void OnFileChosen() {}
+
   IBitmapStrip strip_;
   GrowString directory_;
   GrowString file_;

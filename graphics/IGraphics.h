@@ -10,11 +10,27 @@
 #include "core/Records.h"
 
 #include <cstdint>
+#include <functional>
 
 class IEffectBase;
 class IControl;
 class ParamRecord;
 class PIX_CachedFont;
+
+// The answers of the popups that wait for the user. A popup returns at once and answers
+// later, once, on the window thread: a window layer whose host serves its events answers
+// from the host's loop, one with modal dialogs of its own before the call returns. Only
+// one popup is open at a time in an editor: another asked for meanwhile answers at once
+// with nothing chosen. A popup still open when the editor's window closes answers then,
+// with nothing chosen, before any control goes.
+// The menu that holds the choice (its chosenIndex set), or null.
+using MenuAnswer = std::function<void(IMenu* chosen)>;
+// The button picked, as the message box's result code (0: none).
+using BoxAnswer = std::function<void(int result)>;
+// The chosen file's path and its folder; both empty when nothing was chosen.
+using FileAnswer = std::function<void(const char* file, const char* directory)>;
+// The clipboard's text (UTF-8), empty when it holds none that could be read.
+using TextAnswer = std::function<void(const char* text)>;
 
 // The plug-in base calls this class only through the pointer and must link without this
 // library. So every virtual operation with real work behind it is declared pure, with
@@ -42,10 +58,10 @@ public:
   virtual void Resize(int32_t width, int32_t height) = 0;
   virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
   virtual const char* GetDrawingApiName() { return ""; }
-  virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
-  // Shows the menu tree under rect; returns the menu that holds the choice (its
-  // chosenIndex set) or null.
-  virtual IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) = 0;
+  // answer may be empty where the result does not matter.
+  virtual void ShowMessageBox(const char* text, const char* caption, int type, BoxAnswer answer) = 0;
+  // Shows the menu tree under rect; the menu must outlive the answer.
+  virtual void PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer) = 0;
   virtual void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect,
                                const char* text, ParamRecord* param) = 0;
   virtual void GetHostPath(GrowString& path) = 0;
@@ -53,9 +69,10 @@ public:
   virtual void GetDesktopPath(GrowString& path) = 0;
   virtual void GetAppDataPath(GrowString& path, bool common) = 0;
   virtual void GetUserAppDataPath(GrowString& path) = 0;
-  // action 1 saves, anything else opens. On return file holds the chosen path or is
-  // empty, and directory the chosen file's folder.
-  virtual void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) = 0;
+  // action 1 saves, anything else opens; file is the name (or the last whole path) to
+  // start from, directory the folder, extensions blank-separated.
+  virtual void AskForFile(const char* file, int32_t action, const char* directory, const char* extensions,
+                          FileAnswer answer) = 0;
   virtual bool AskForColour(IArgbColor& colour, const char* title) = 0;
   virtual bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) = 0;
   // Reserved, like the three hooks below: nothing calls them; the operations after them keep their slots.
@@ -65,7 +82,9 @@ public:
   virtual void ReservedHook2() {}
   virtual void CloseWindow() = 0;
   virtual void* GetWindow() = 0;
-  virtual bool GetTextFromClipboard(GrowString& text) = 0;
+  // Answers as the popups do; one read at a time (another asked for meanwhile answers at
+  // once with no text).
+  virtual void GetTextFromClipboard(TextAnswer answer) = 0;
   // Deletes the key catcher, the controls (last attached first) and the draw bitmaps;
   // cached bitmaps and fonts belong to the module and stay.
   virtual ~IGraphics() = 0;
@@ -168,12 +187,12 @@ public:
   static int32_t FontCacheEntries();
 
 protected:
-  // Gives the pointer back to the system before a menu or dialog opened from a press runs
-  // its own loop; the window layer ends the press once its handler returns.
+  // Gives the pointer back to the system before a menu or dialog opened from a press takes
+  // the user's input; the window layer ends the press once its handler returns.
   virtual void ReleaseMouse() {}
-  // A menu or dialog running its own loop: it begins by giving the pointer back, and the
-  // window layer keeps its tooltip hidden meanwhile and repaints the editor once the last
-  // one has closed (nothing else may have repainted what it covered).
+  // A menu or dialog open, from its opening to its answer: it begins by giving the pointer
+  // back, and the window layer keeps its tooltip hidden meanwhile and repaints the editor
+  // once the last one has closed (nothing else may have repainted what it covered).
   virtual void BeginModal() { ReleaseMouse(); }
   virtual void EndModal() {}
   class ModalScope

@@ -14,12 +14,6 @@
 
 void Trace(const char*, int, const char*, ...) {}
 
-namespace
-{
-// The plug-in whose audio side the calling thread is on (its audio block, or another
-// thread holding its gate), or null.
-thread_local const IEffectBase* tAudioSideOf = nullptr;
-} // namespace
 
 IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOText)
     : effectName_{}, productName_{}, makerName_{}, uniqueId_(product.uniqueId),
@@ -267,7 +261,7 @@ IEffectBase::AudioBlock::AudioBlock(IEffectBase& plug) : plug_(plug)
   entered_ = plug_.audioGate_.TryEnterAudio();
   if (!entered_)
     return;
-  tAudioSideOf = &plug_;
+  plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
   plug_.audioRunning_.store(true, std::memory_order_release);
   plug_.DrainHandOvers();
 }
@@ -276,7 +270,7 @@ IEffectBase::AudioBlock::~AudioBlock()
 {
   if (!entered_)
     return;
-  tAudioSideOf = nullptr;
+  plug_.audioSideThread_.store(0, std::memory_order_relaxed);
   plug_.audioGate_.LeaveAudio();
 }
 
@@ -286,7 +280,7 @@ IEffectBase::AudioSideScope::AudioSideScope(IEffectBase& plug) : plug_(plug)
     return;
   plug_.audioGate_.EnterOther();
   entered_ = true;
-  tAudioSideOf = &plug_;
+  plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
   // Whatever was handed over before comes first.
   plug_.DrainHandOvers();
 }
@@ -295,7 +289,7 @@ IEffectBase::AudioSideScope::~AudioSideScope()
 {
   if (!entered_)
     return;
-  tAudioSideOf = nullptr;
+  plug_.audioSideThread_.store(0, std::memory_order_relaxed);
   plug_.audioGate_.LeaveOther();
   // What other threads handed over meanwhile, while audio is stopped.
   plug_.ApplyAtOnceWhileStopped();
@@ -322,7 +316,9 @@ IEffectBase::HandOverBatch::~HandOverBatch()
 
 bool IEffectBase::OnAudioSide() const
 {
-  return tAudioSideOf == this;
+  // Only the thread inside the gate stores its own token there, so a thread reads its own
+  // token only while it is inside.
+  return audioSideThread_.load(std::memory_order_relaxed) == CurrentThreadToken();
 }
 
 void IEffectBase::HandOver(AudioCommand command, std::unique_ptr<HandOverObject> object)
@@ -389,10 +385,13 @@ void IEffectBase::ApplyAtOnceWhileStopped()
     return;
   struct Inside
   {
-    explicit Inside(IEffectBase& plug) : plug_(plug) { tAudioSideOf = &plug_; }
+    explicit Inside(IEffectBase& plug) : plug_(plug)
+    {
+      plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
+    }
     ~Inside()
     {
-      tAudioSideOf = nullptr;
+      plug_.audioSideThread_.store(0, std::memory_order_relaxed);
       plug_.audioGate_.LeaveOther();
     }
     IEffectBase& plug_;

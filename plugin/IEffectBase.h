@@ -438,6 +438,8 @@ private:
 
   // The hand-overs. The queue's one consumer is whoever holds the gate.
   AudioGate audioGate_;
+  // The thread inside the gate (CurrentThreadToken), 0 when none.
+  std::atomic<uintptr_t> audioSideThread_{0};
   std::atomic<bool> audioRunning_{false};
   HandOverQueue<AudioCommand, 1024> handOvers_;
   // What queued commands carry, freed once taken (plug mutex held).

@@ -14,7 +14,7 @@
 #include "editor/ScopeControls.h"
 #include "graphics/IControls.h"
 #include "graphics/IGraphics.h"
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 #include "plugin/ParamTable.h"
 
 #include <cmath>

@@ -1,16 +1,21 @@
 // What the X11 popup tests need besides the display (tests/X11Display.h): a watcher that
 // sees the editor's popup windows appear on the screen, so that a second thread can act on
-// a menu or a message box while the editor's call waits for the user, and a clipboard
-// owner of the test's own.
+// a menu or a message box while the test's thread serves the editor as a host's loop does,
+// and a clipboard owner of the test's own.
 #pragma once
 
 #include "tests/X11Display.h"
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qxtest
 {
@@ -140,6 +145,65 @@ private:
   std::atomic<bool> shown_{false};
   std::atomic<bool> finished_{false};
   std::thread thread_;
+};
+
+// A desktop's file chooser of the test's own: a `zenity` first on the path, in a scratch
+// folder, running the shell commands given, with no desktop portal to ask first (neither a
+// session bus address nor a runtime folder's bus) and no desktop that would prefer
+// kdialog. Everything is put back when it goes.
+class FakeChooser
+{
+public:
+  // body may name the folder as $DIR.
+  explicit FakeChooser(const std::string& body)
+  {
+    char folder[] = "/tmp/qx-chooser-XXXXXX";
+    if (!mkdtemp(folder))
+      return;
+    folder_ = folder;
+    std::ofstream(Path("zenity")) << "#!/bin/sh\nDIR='" << folder_ << "'\n" << body << "\n";
+    chmod(Path("zenity").c_str(), 0755);
+    for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP"})
+    {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+    setenv("PATH", (folder_ + ":" + saved_[0].value).c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+  }
+  ~FakeChooser()
+  {
+    for (const Saved& s : saved_)
+      s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+    if (!folder_.empty())
+      std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  FakeChooser(const FakeChooser&) = delete;
+  FakeChooser& operator=(const FakeChooser&) = delete;
+
+  bool Ok() const { return !folder_.empty(); }
+  // A file in the chooser's folder.
+  std::string Path(const char* name) const { return folder_ + "/" + name; }
+  // The number the chooser wrote into a file of its folder (its process id, say); 0 while
+  // there is none.
+  long Number(const char* name) const
+  {
+    long n = 0;
+    std::ifstream in(Path(name));
+    return in >> n ? n : 0;
+  }
+
+private:
+  struct Saved
+  {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::string folder_;
+  std::vector<Saved> saved_;
 };
 
 inline std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }

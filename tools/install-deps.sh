@@ -26,6 +26,8 @@ packages=(
   xdotool imagemagick
   locales
   sox
+  # The portal chooser's client is checked against a real session bus daemon.
+  dbus-daemon
   ardour libgtkmm-3.0-dev
   # Ardour's GUI offers no dummy backend: its editor check runs on JACK's dummy driver.
   jackd2

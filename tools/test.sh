@@ -141,6 +141,21 @@ grep -q 'FAILED' build/modules.build.log && broken=1
 # validator in both modes and Ardour headless (every test in its own scratch folders).
 [ -d build/linux ] && run_ctest linux 4
 
+# The X11 window layer's own tests again, under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, each on virtual displays of its own.
+# These presets build that test alone: the modules a host loads are the linux preset's.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan-suppressions.txt
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 TSAN_OPTIONS=halt_on_error=1
+for preset in linux-asan linux-tsan; do
+  if { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target test_graphics_x11; } \
+       > "build/$preset.build.log" 2>&1; then
+    run_ctest "$preset" 2 -R '^test_graphics_x11'
+  else
+    echo "build of $preset FAILED"; grep -E 'error' "build/$preset.build.log" | head -n 20; broken=1
+  fi
+done
+unset LSAN_OPTIONS TSAN_OPTIONS
+
 # One persistent wineserver for the whole Windows run, started detached with its output
 # away from ctest's pipes (Wine's service processes inherit them otherwise and ctest waits
 # for ever).

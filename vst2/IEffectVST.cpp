@@ -85,8 +85,11 @@ VstIntPtr IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 i
   // chunk code takes the lock itself, only to read or apply a state, so copying chunk
   // bytes to or from the host keeps no other thread waiting. The audio callbacks never
   // take the lock.
+  // Opening (which asks the host who it is) and MIDI (which goes back to the host) call
+  // the host: no lock is held around them.
   const bool unlocked = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle ||
-                        opcode == effEditGetRect || opcode == effGetChunk || opcode == effSetChunk;
+                        opcode == effEditGetRect || opcode == effGetChunk || opcode == effSetChunk ||
+                        opcode == effOpen || opcode == effProcessEvents;
   MutexLock lock(unlocked ? nullptr : &plug->GetMutex());
   if (opcode == effClose)
   {

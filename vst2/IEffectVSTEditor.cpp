@@ -3,7 +3,7 @@
 // idle calls: its waiting events each time, its redraw tick once a period has passed.
 #include "vst2/IEffectVST.h"
 
-#include "graphics/HostServedWindow.h"
+#include "graphics/x11/HostServedWindow.h"
 #include "graphics/IGraphics.h"
 
 #include <chrono>

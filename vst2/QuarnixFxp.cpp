@@ -68,17 +68,21 @@ bool LoadFxp(Quarnix& plug, const char* path)
     int position = static_cast<int>(Fxp::kChunkOffset);
     IEffectVST::ReadChunkHeader(chunk, &position);
     const double distortionType = plug.GetParam(kParamDistortionType)->Value();
-    // The audio side takes the whole load in one block.
-    Quarnix::HandOverBatch batch(plug);
-    // A state the plug-in cannot read leaves everything as it was, and the load failed.
-    if (plug.UnserializeState(chunk, position) < 0)
-      return false;
-    const double held = std::clamp(distortionType, 0.0, 1.0);
-    plug.previewStage.distortion.SetCurveType(held);
-    plug.HandOver({Quarnix::kCommandCurveType, 0, held});
-    for (int i = 0; i < plug.NParams(); ++i)
-      plug.OnParameterChange(i);
-    plug.ModifyCurrentPreset(header.name);
+    {
+      // The audio side takes the whole load in one block.
+      Quarnix::HandOverBatch batch(plug);
+      // A state the plug-in cannot read leaves everything as it was, and the load failed.
+      if (plug.UnserializeState(chunk, position) < 0)
+        return false;
+      const double held = std::clamp(distortionType, 0.0, 1.0);
+      plug.previewStage.distortion.SetCurveType(held);
+      plug.HandOver({Quarnix::kCommandCurveType, 0, held});
+      for (int i = 0; i < plug.NParams(); ++i)
+        plug.OnParameterChange(i);
+      plug.ModifyCurrentPreset(header.name);
+    }
+    // The host hears of it with no lock held.
+    lock.Release();
     plug.NotifyHostProgramChanged();
     return true;
   }
@@ -98,8 +102,9 @@ bool LoadFxp(Quarnix& plug, const char* path)
     plug.GetParam(static_cast<int>(i))->SetNormalized(static_cast<double>(values[i]));
   plug.ModifyCurrentPreset(header.name);
   plug.RestorePreset(plug.GetCurrentPresetIdx());
-  plug.NotifyHostProgramChanged();
   RememberProgramFile(plug, path);
+  lock.Release();
+  plug.NotifyHostProgramChanged();
   return true;
 }
 } // namespace Halvaren

@@ -2,7 +2,7 @@
 
 #include "core/Mutex.h"
 #include "core/TextIO.h"
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 
 #include <algorithm>
 

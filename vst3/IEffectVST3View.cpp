@@ -1,6 +1,6 @@
 #include "vst3/IEffectVST3View.h"
 
-#include "graphics/HostServedWindow.h"
+#include "graphics/x11/HostServedWindow.h"
 #include "graphics/IGraphics.h"
 #include "vst3/IEffectVST3.h"
 
@@ -81,6 +81,8 @@ private:
     (window_->*serve)();
     if (window_ && window_->Broken() && view_)
       view_->StopServing();
+    else if (view_)
+      view_->FollowWatch();
     release();
   }
 
@@ -213,6 +215,7 @@ void IEffectVST3View::StopServing()
   if (!runLoop_)
     return;
   auto* loop = static_cast<Linux::IRunLoop*>(runLoop_);
+  DropWatch();
   runLoopClient_->Stop();
   // Unregistering what was never registered is a failure the host reports; nothing more.
   loop->unregisterTimer(runLoopClient_);
@@ -221,5 +224,40 @@ void IEffectVST3View::StopServing()
   runLoopClient_ = nullptr;
   runLoop_ = nullptr;
   loop->release();
+#endif
+}
+
+void IEffectVST3View::FollowWatch()
+{
+#if SMTG_OS_LINUX
+  IHostServedWindow* window = HostServedWindowOf(plug_ ? plug_->GetGraphics() : nullptr);
+  const int32 fd = window && runLoop_ ? window->WatchDescriptor() : -1;
+  if (fd == watchFd_)
+    return;
+  DropWatch();
+  if (fd < 0)
+    return;
+  // A client of its own: the run loop takes one descriptor per handler, and letting go of
+  // it leaves the connection's registration alone.
+  auto* loop = static_cast<Linux::IRunLoop*>(runLoop_);
+  watchClient_ = new ViewRunLoopClient(window, this);
+  if (loop->registerEventHandler(watchClient_, fd) == kResultOk)
+    watchFd_ = fd;
+  else
+    DropWatch();
+#endif
+}
+
+void IEffectVST3View::DropWatch()
+{
+#if SMTG_OS_LINUX
+  if (!watchClient_)
+    return;
+  watchClient_->Stop();
+  if (watchFd_ >= 0)
+    static_cast<Linux::IRunLoop*>(runLoop_)->unregisterEventHandler(watchClient_);
+  watchClient_->release();
+  watchClient_ = nullptr;
+  watchFd_ = -1;
 #endif
 }

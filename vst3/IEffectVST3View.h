@@ -9,6 +9,8 @@
 
 #include "public.sdk/source/common/pluginview.h"
 
+#include <cstdint>
+
 class IEffectVST3;
 class ViewRunLoopClient;
 
@@ -31,6 +33,9 @@ public:
 
   // Takes the served window's connection and timer out of the run loop.
   void StopServing();
+  // After each call the run loop made: registers the window's second descriptor while it
+  // has one (a file chooser's), and takes it out again once it has none.
+  void FollowWatch();
 
 private:
   // Hands the served window's connection and timer to the host's run loop; false when
@@ -42,4 +47,8 @@ private:
   // The run loop serving the open window, and what it calls (null while none does).
   Steinberg::FUnknown* runLoop_ = nullptr;
   ViewRunLoopClient* runLoopClient_ = nullptr;
+  // The client watching the window's second descriptor, and the descriptor (-1: none).
+  void DropWatch();
+  ViewRunLoopClient* watchClient_ = nullptr;
+  int32_t watchFd_ = -1;
 };

@@ -1,7 +1,7 @@
 #include "vst3/VST3Module.h"
 
 #include "core/Mutex.h"
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 #include "plugin/Product.h"
 #include "vst3/IEffectVST3.h"
 

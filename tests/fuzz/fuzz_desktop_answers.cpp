@@ -2,10 +2,10 @@
 // and the bus address from the environment: any bytes must read safely, only values the
 // bus allows may come out of a message, and only a usable absolute path may ever come out
 // as the chosen file.
-#include "graphics/BusAddress.h"
-#include "graphics/BusWire.h"
-#include "graphics/DesktopDialogs.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/BusAddress.h"
+#include "graphics/desktop/BusWire.h"
+#include "graphics/desktop/DesktopDialogs.h"
+#include "graphics/desktop/PortalFileChooser.h"
 
 #include <cstdint>
 #include <string>

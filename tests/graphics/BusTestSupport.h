@@ -2,7 +2,7 @@
 // build them.
 #pragma once
 
-#include "graphics/BusWire.h"
+#include "graphics/desktop/BusWire.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "graphics/IControl.h"
 #include "graphics/IGraphics.h"
-#include "graphics/PlatformGraphics.h"
+#include "graphics/platform/PlatformGraphics.h"
 #include "graphics/pix/PIX_Png.h"
 #include "plugin/TestBinding.h"
 
@@ -301,15 +301,19 @@ public:
   }
   // Answers every popup with menuChoice (ChooseEntry, ChoosePath); without one, nothing is
   // chosen. Records each popup's place, tree and checked entries first.
-  IMenu* PopupMenu(IMenu* menu, const IRectangle& rect) override
+  void PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer answer) override
   {
     popupRects.push_back(rect);
-    if (!menu)
-      return nullptr;
-    shown.push_back(Describe(*menu));
-    checked.emplace_back();
-    CollectChecked(*menu, "", checked.back());
-    return menuChoice ? menuChoice(*menu) : nullptr;
+    IMenu* chosen = nullptr;
+    if (menu)
+    {
+      shown.push_back(Describe(*menu));
+      checked.emplace_back();
+      CollectChecked(*menu, "", checked.back());
+      chosen = menuChoice ? menuChoice(*menu) : nullptr;
+    }
+    if (answer)
+      answer(chosen);
   }
   void CreateTextEntry(IControl* control, const ITextStyle& style, const IRectangle& rect, const char* text,
                        ParamRecord* param) override
@@ -318,12 +322,11 @@ public:
   }
   void CancelTextEntry() override {}
   // The scripted dialog: records the request and answers with chosenFile ("" cancels).
-  void AskForFile(GrowString& file, int32_t action, GrowString& directory, const char* extensions) override
+  void AskForFile(const char* file, int32_t action, const char*, const char* extensions, FileAnswer answer) override
   {
-    fileRequests.push_back({action, extensions ? extensions : "", file.Get(), stateDuringDialog()});
-    file.Set(chosenFile.c_str());
-    if (!chosenFile.empty())
-      directory.Set(chosenFolder.c_str());
+    fileRequests.push_back({action, extensions ? extensions : "", file ? file : "", stateDuringDialog()});
+    if (answer)
+      answer(chosenFile.c_str(), chosenFile.empty() ? "" : chosenFolder.c_str());
   }
   // Records the address; every address opens but those in unreachable.
   bool OpenURL(const char* address, const char*, const char*, const char*) override
@@ -371,17 +374,21 @@ public:
   {
     IGraphics::UpdateParamControls(index, value, normalized);
   }
-  int ShowMessageBox(const char*, const char*, int) override { return 0; }
+  void ShowMessageBox(const char*, const char*, int, BoxAnswer answer) override
+  {
+    if (answer)
+      answer(0);
+  }
   void GetHostPath(GrowString& path) override { path.Set(""); }
   void GetPluginPath(GrowString& path) override { path.Set(""); }
   void GetDesktopPath(GrowString& path) override { path.Set(""); }
   void GetAppDataPath(GrowString& path, bool) override { path.Set(""); }
   void GetUserAppDataPath(GrowString& path) override { path.Set(""); }
   bool AskForColour(IArgbColor&, const char*) override { return false; }
-  bool GetTextFromClipboard(GrowString& text) override
+  void GetTextFromClipboard(TextAnswer answer) override
   {
-    text.Set("");
-    return false;
+    if (answer)
+      answer("");
   }
   void ReservedHook3() override {}
 

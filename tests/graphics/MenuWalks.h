@@ -1,6 +1,6 @@
 // The keys that the window layers' menu tests press in the same small menu: "One", "Two"
 // and "More", whose submenu holds "Three" and "Four". Each layer's rig presses the keys
-// its own way while the editor's call waits for the user; what the call answers is shared.
+// its own way while the menu waits for the user; what the menu answers is shared.
 #pragma once
 
 #include "graphics/GraphicsRecords.h"

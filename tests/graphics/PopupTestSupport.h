@@ -2,7 +2,7 @@
 // is asked to draw, so that layouts are checked without a text rasteriser.
 #pragma once
 
-#include "graphics/PopupDrawing.h"
+#include "graphics/drawn/PopupDrawing.h"
 
 #include <string>
 #include <vector>

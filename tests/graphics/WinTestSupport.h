@@ -5,7 +5,7 @@
 
 #include "GraphicsTestSupport.h"
 
-#include "graphics/IGraphicsWin.h"
+#include "graphics/win32/IGraphicsWin.h"
 #include "tests/WinHostWindow.h"
 
 #ifndef NOMINMAX

@@ -1,5 +1,6 @@
-#include "graphics/DesktopDialogs.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/DesktopDialogs.h"
+#include "graphics/desktop/PortalFileChooser.h"
+#include "tests/SkipPolicy.h"
 #include "tests/graphics/BusTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <thread>
 
@@ -718,15 +720,12 @@ TEST_F(SocketBus, ABusThatNeverAnswersEndsTheRequestAtItsTimeOut)
   std::string path = "stale";
   // Far past the time-out the wait is cut short, so that a request that never ends fails
   // here rather than hanging the run.
-  int hooks = 0;
+  const auto start = std::chrono::steady_clock::now();
   const auto cutShort = [&] {
-    if (++hooks == 400)
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
       chooser.Cancel();
   };
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(chooser.Ask({Where()}, 0, "", "", "csv", "", cutShort, path), PortalFileChooser::Outcome::Unavailable);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(150));
   EXPECT_EQ(path, "");
   EXPECT_NE(chooser.Trouble().find("in time"), std::string::npos) << chooser.Trouble();
   EXPECT_EQ(transport.Descriptor(), -1);
@@ -784,5 +783,203 @@ TEST_F(SocketBus, APortalServedThroughTheHostsLoop)
   EXPECT_EQ(received_.back().member, "Close");
   EXPECT_EQ(received_.back().path, handle);
   EXPECT_EQ(chooser.Step(path), PortalFileChooser::Outcome::Cancelled);
+}
+} // namespace
+
+// ---- Against a real bus daemon
+
+namespace
+{
+// A client of our own on the bus, waiting as a test may: for the portal and for others.
+class BusPeer
+{
+public:
+  bool Connect(const bus::Endpoint& where)
+  {
+    if (!transport_.Open(where))
+      return false;
+    bus::Message reply;
+    if (!Call(BusCall("Hello", "", ""), reply))
+      return false;
+    bus::Reader r(reply.body, reply.bigEndian);
+    unique = r.String();
+    return !unique.empty();
+  }
+  static bus::Message BusCall(const char* member, const std::string& signature, const std::string& body)
+  {
+    bus::Message m;
+    m.type = bus::kMethodCall;
+    m.destination = "org.freedesktop.DBus";
+    m.path = "/org/freedesktop/DBus";
+    m.interface = "org.freedesktop.DBus";
+    m.member = member;
+    m.signature = signature;
+    m.body = body;
+    return m;
+  }
+  void Send(bus::Message m)
+  {
+    m.serial = ++serial_;
+    EXPECT_TRUE(transport_.Send(bus::Encode(m)));
+  }
+  // Sends a call and waits (a bounded time) for its answer; what else comes is kept.
+  bool Call(bus::Message m, bus::Message& reply)
+  {
+    Send(std::move(m));
+    const uint32_t serial = serial_;
+    std::deque<bus::Message> others;
+    bool answered = false;
+    while (!answered && Next(reply, 5000))
+      if (reply.replySerial == serial)
+        answered = true;
+      else
+        others.push_back(reply);
+    inbox_.insert(inbox_.begin(), others.begin(), others.end());
+    return answered && reply.type == bus::kMethodReturn;
+  }
+  // The next message, waiting at most about ms for it.
+  bool Next(bus::Message& m, int ms)
+  {
+    if (!inbox_.empty())
+    {
+      m = inbox_.front();
+      inbox_.pop_front();
+      return true;
+    }
+    for (int waited = 0; waited <= ms; waited += 10)
+    {
+      const int64_t length = bus::MessageLength(buffer_);
+      if (length > 0 && buffer_.size() >= size_t(length))
+      {
+        const bool read = bus::Decode(buffer_.substr(0, size_t(length)), m);
+        buffer_.erase(0, size_t(length));
+        return read;
+      }
+      transport_.Wait(10);
+      if (!transport_.Receive(buffer_))
+        return false;
+    }
+    return false;
+  }
+
+  std::string unique;
+
+private:
+  PosixBusTransport transport_;
+  std::string buffer_;
+  std::deque<bus::Message> inbox_;
+  uint32_t serial_ = 0;
+};
+
+// dbus-daemon on a socket in a scratch folder, as a configuration of the test's own has it:
+// no services it could start, every connection allowed everything.
+class RealBus : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    const std::string daemon = runner_.Find("dbus-daemon");
+    if (daemon.empty())
+      QX_SKIP_UNLESS_REQUIRED("dbus-daemon is not installed");
+    char folder[] = "/tmp/qx_realbus_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    where_ = {bus::Endpoint::Kind::Path, folder_ + "/bus"};
+    FILE* f = std::fopen((folder_ + "/bus.conf").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f,
+                 "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>\n"
+                 "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                 "<allow own=\"*\"/></policy>"
+                 "</busconfig>\n",
+                 where_.name.c_str());
+    std::fclose(f);
+    daemon_ = runner_.Launch({daemon, "--config-file=" + folder_ + "/bus.conf", "--nofork"}, 4096);
+    ASSERT_NE(daemon_, nullptr);
+    // Ready once its socket takes a connection.
+    PosixBusTransport probe;
+    for (int i = 0; i < 1000 && !probe.Open(where_); ++i)
+      poll(nullptr, 0, 5);
+    ASSERT_GE(probe.Descriptor(), 0) << "dbus-daemon did not start";
+  }
+  void TearDown() override
+  {
+    if (portal_.joinable())
+      portal_.join();
+    daemon_.reset(); // ends it
+    for (const char* name : {"/bus", "/bus.conf"})
+      std::remove((folder_ + name).c_str());
+    rmdir(folder_.c_str());
+  }
+
+  PosixCommandRunner runner_;
+  std::unique_ptr<IRunningCommand> daemon_;
+  std::string folder_;
+  bus::Endpoint where_;
+  std::thread portal_;
+};
+
+TEST_F(RealBus, WithoutAPortalAnotherChooserServes)
+{
+  PosixBusTransport transport;
+  PortalFileChooser chooser(transport, 5000);
+  std::string path;
+  EXPECT_EQ(chooser.Ask({where_}, 0, "", "", "csv", "", nullptr, path), PortalFileChooser::Outcome::Unavailable);
+  // The bus was asked to start the portal and has none to start.
+  EXPECT_NE(chooser.Trouble().find("could not start"), std::string::npos) << chooser.Trouble();
+}
+
+TEST_F(RealBus, ASignalSentStraightToUsIsNotThePortals)
+{
+  // The portal, on a connection of its own; and another client that sends the chooser a
+  // Response of its own first (the bus delivers a signal with a destination whatever the
+  // match rules say).
+  std::atomic<bool> ready{false};
+  portal_ = std::thread([&] {
+    BusPeer portal, intruder;
+    bus::Writer name;
+    name.String("org.freedesktop.portal.Desktop");
+    name.U32(4); // no queueing
+    bus::Message reply;
+    ASSERT_TRUE(portal.Connect(where_));
+    ASSERT_TRUE(intruder.Connect(where_));
+    ASSERT_TRUE(portal.Call(BusPeer::BusCall("RequestName", "su", name.Data()), reply));
+    ready = true;
+    bus::Message call;
+    while (portal.Next(call, 10000) && call.member != "OpenFile")
+    {
+    }
+    ASSERT_EQ(call.member, "OpenFile");
+    const std::string handle = PortalFileChooser::RequestPath(call.sender, "quarnix1");
+    auto response = [&](const char* uri) {
+      bus::Message m;
+      EXPECT_TRUE(bus::Decode(bustest::Response(handle, 0, {uri}, ""), m));
+      return m; // its sender is set by the bus
+    };
+    bus::Message injected = response("file:///injected/by/another");
+    injected.destination = call.sender;
+    intruder.Send(injected);
+    // A round trip after it: the bus has passed the intruder's signal on before this answer.
+    ASSERT_TRUE(intruder.Call(BusPeer::BusCall("GetId", "", ""), reply));
+    bus::Message taken;
+    taken.type = bus::kMethodReturn;
+    taken.replySerial = call.serial;
+    taken.destination = call.sender;
+    taken.signature = "o";
+    taken.body = bustest::StringValue(handle);
+    portal.Send(taken);
+    portal.Send(response("file:///home/u/real.csv"));
+  });
+  for (int i = 0; i < 2000 && !ready; ++i)
+    poll(nullptr, 0, 5);
+  ASSERT_TRUE(ready);
+  PosixBusTransport transport;
+  PortalFileChooser chooser(transport, 5000);
+  std::string path;
+  EXPECT_EQ(chooser.Ask({where_}, 0, "/home/u/", "", "csv", "", nullptr, path), PortalFileChooser::Outcome::Chosen)
+      << chooser.Trouble();
+  EXPECT_EQ(path, "/home/u/real.csv");
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "GraphicsTestSupport.h"
 #include "PopupTestSupport.h"
 
-#include "graphics/DrawnDialogs.h"
+#include "graphics/drawn/DrawnDialogs.h"
 
 #include <gtest/gtest.h>
 

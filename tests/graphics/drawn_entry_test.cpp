@@ -1,7 +1,7 @@
 #include "GraphicsTestSupport.h"
 #include "PopupTestSupport.h"
 
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 
 #include <gtest/gtest.h>
 

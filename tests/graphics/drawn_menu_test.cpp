@@ -1,7 +1,7 @@
 #include "GraphicsTestSupport.h"
 #include "PopupTestSupport.h"
 
-#include "graphics/DrawnMenu.h"
+#include "graphics/drawn/DrawnMenu.h"
 #include "graphics/HostMenu.h"
 
 #include <gtest/gtest.h>

@@ -199,10 +199,10 @@ TEST_F(Capture, AMenuOrDialogOpenedByAPressRunsWithoutTheCapture)
     switch (shared.popup)
     {
     case modalcase::Popup::kMenu:
-      c.open = [&](Rig& r) { r.g.PopupMenu(&menu, IRectangle(10, 10, 40, 40)); };
+      c.open = [&](Rig& r) { r.g.PopupMenu(&menu, IRectangle(10, 10, 40, 40), nullptr); };
       break;
     case modalcase::Popup::kMessageBox:
-      c.open = [](Rig& r) { r.g.ShowMessageBox("press", "qx capture test", MB_OK); };
+      c.open = [](Rig& r) { r.g.ShowMessageBox("press", "qx capture test", MB_OK, nullptr); };
       break;
     case modalcase::Popup::kLinkQuestion:
       c.open = [](Rig& r) { r.g.OpenURL("https://example.invalid/", "qx capture test", "Open?", nullptr); };

@@ -99,10 +99,10 @@ TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter
     {
     case modalcase::Popup::kMenu:
       cases.push_back(
-          {shared.name, [&](Rig& r) { r.g.PopupMenu(&menu, r.dropDown->GetRect()); }, [] { EndMenu(); }});
+          {shared.name, [&](Rig& r) { r.g.PopupMenu(&menu, r.dropDown->GetRect(), nullptr); }, [] { EndMenu(); }});
       break;
     case modalcase::Popup::kMessageBox:
-      cases.push_back({shared.name, [](Rig& r) { r.g.ShowMessageBox("text", "qx modal test", MB_OK); },
+      cases.push_back({shared.name, [](Rig& r) { r.g.ShowMessageBox("text", "qx modal test", MB_OK, nullptr); },
                        [] { CloseDialog(IDOK); }});
       break;
     case modalcase::Popup::kLinkQuestion:
@@ -114,7 +114,8 @@ TEST_F(Modal, APressOpeningAMenuOrDialogHidesTheTooltipAndRepaintsTheEditorAfter
     }
   }
   cases.push_back(
-      {"file dialog", [&](Rig& r) { r.g.AskForFile(file, 0, folder, "qxp"); }, [] { CloseDialog(IDCANCEL); }});
+      {"file dialog", [&](Rig& r) { r.g.AskForFile(file.Get(), 0, folder.Get(), "qxp", nullptr); },
+       [] { CloseDialog(IDCANCEL); }});
   cases.push_back({"colour dialog", [&](Rig& r) { r.g.AskForColour(colour, "qx modal test"); },
                    [] { CloseDialog(IDCANCEL); }});
   for (const Case& c : cases)
@@ -228,7 +229,13 @@ TEST_F(Modal, MenusAnswerTheKeys)
           EndMenu();
         }
       });
-      chosen = r.g.PopupMenu(&menu.top, IRectangle(10, 10, 40, 40));
+      // The modal loop answers before the call returns.
+      bool answered = false;
+      r.g.PopupMenu(&menu.top, IRectangle(10, 10, 40, 40), [&](IMenu* m) {
+        answered = true;
+        chosen = m;
+      });
+      EXPECT_TRUE(answered);
     }
     EXPECT_GE(visits, 1) << "the menu ran its loop";
     EXPECT_FALSE(forced) << "the keys ended the menu";

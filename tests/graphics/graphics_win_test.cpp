@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace gfxtest;
 using namespace wintest;
@@ -187,13 +189,13 @@ TEST(WindowDialogs, ClosedEditorAsksNothing)
 {
   TestPlug plug;
   TestWin g(&plug);
-  GrowString file("x.csv"), folder("C:\\x\\");
-  g.AskForFile(file, 0, folder, "csv");
-  EXPECT_STREQ(file.Get(), "");
-  EXPECT_STREQ(folder.Get(), "C:\\x\\");
+  std::vector<std::string> answers;
+  g.AskForFile("x.csv", 0, "C:\\x\\", "csv",
+               [&](const char* file, const char* folder) { answers.push_back(std::string(file) + "|" + folder); });
   IMenu menu;
   menu.AddEntry(new IMenuEntry("a"));
-  EXPECT_EQ(g.PopupMenu(&menu, IRectangle(0, 0, 10, 10)), nullptr);
+  g.PopupMenu(&menu, IRectangle(0, 0, 10, 10), [&](IMenu* chosen) { answers.push_back(chosen ? "menu" : "none"); });
+  EXPECT_EQ(answers, (std::vector<std::string>{"|", "none"})) << "each answers nothing, before the call returns";
   EXPECT_EQ(menu.chosenIndex, -1);
 }
 TEST(WindowImages, EmbeddedPngLoadsByIdWithAPngName)

@@ -4,10 +4,10 @@
 // destroyed under it, and its popups under xdotool's hand: menus, message boxes, the text
 // entry (typed in German and French layouts too), the clipboard and a file dialog without
 // a chooser; and on a 16-bit display, no window.
-#include "graphics/IGraphicsX11.h"
+#include "graphics/x11/IGraphicsX11.h"
 
-#include "graphics/DrawnDialogs.h"
-#include "graphics/DrawnTextEntry.h"
+#include "graphics/drawn/DrawnDialogs.h"
+#include "graphics/drawn/DrawnTextEntry.h"
 #include "graphics/IControl.h"
 
 #include "graphics/pix/PIX_Bitmap.h"
@@ -27,9 +27,11 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -232,23 +234,27 @@ TEST_F(X11Layer, FoldersEndInTheirSeparator)
   EXPECT_EQ(std::string(path.Get()), host);
 }
 
-// Without a window there is nothing to show a popup over: every dialog answers cancelled.
+// Without a window there is nothing to show a popup over: every dialog answers cancelled,
+// before the call returns.
 TEST_F(X11Layer, WithoutAWindowDialogsAnswerCancelled)
 {
-  GrowString file, folder;
-  file.Set("/tmp/earlier.csv");
-  graphics_.AskForFile(file, 1, folder, "csv");
-  EXPECT_STREQ(file.Get(), "");
+  std::vector<std::string> answers;
+  graphics_.AskForFile("/tmp/earlier.csv", 1, "", "csv", [&](const char* file, const char* folder) {
+    answers.push_back(std::string("file:") + file + "|" + folder);
+  });
   IArgbColor colour;
   EXPECT_FALSE(graphics_.AskForColour(colour, "colour"));
   EXPECT_FALSE(graphics_.OpenURL("https://example.org", "t", nullptr, nullptr));
   IMenu menu;
   menu.AddEntry(new IMenuEntry("a"));
-  EXPECT_EQ(graphics_.PopupMenu(&menu, IRectangle(0, 0, 10, 10)), nullptr);
+  auto noteMenu = [&](IMenu* chosen) { answers.push_back(chosen ? "menu:chosen" : "menu:none"); };
+  graphics_.PopupMenu(&menu, IRectangle(0, 0, 10, 10), noteMenu);
   EXPECT_EQ(menu.chosenIndex, -1);
-  EXPECT_EQ(graphics_.PopupMenu(nullptr, IRectangle()), nullptr);
-  EXPECT_EQ(graphics_.ShowMessageBox("text", "caption", 0), 0);
-  EXPECT_FALSE(graphics_.GetTextFromClipboard(file));
+  graphics_.PopupMenu(nullptr, IRectangle(), noteMenu);
+  graphics_.ShowMessageBox("text", "caption", 0, [&](int result) { answers.push_back("box:" + std::to_string(result)); });
+  graphics_.GetTextFromClipboard([&](const char* text) { answers.push_back(std::string("clipboard:") + text); });
+  EXPECT_EQ(answers, (std::vector<std::string>{"file:|", "menu:none", "menu:none", "box:0", "clipboard:"}));
+  EXPECT_FALSE(graphics_.PopupOpen());
   std::unique_ptr<IControl> control(new ColourControl());
   graphics_.CreateTextEntry(control.get(), ITextStyle(), control->GetRect(), "name", nullptr);
   EXPECT_FALSE(graphics_.TextEntryOpen());
@@ -306,20 +312,53 @@ protected:
         bitmap->GetBits()[y * bitmap->GetRowSpan() + x] = colour;
   }
 
-  // Serves the editor's events until done says so, waiting for more while none are there
-  // (at most a generous while, against a hang).
+  // Serves the editor as a host's plain loop does, until done says so: its events when
+  // its descriptor (or a chooser's) is readable, its timer at its period (at most a
+  // generous while, against a hang).
   template <class Done>
   void ServeUntil(Done done)
   {
-    for (int round = 0; round < 100 && !done(); ++round)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < limit)
     {
-      graphics_.ServeEvents();
-      if (done())
+      pollfd fds[2] = {{graphics_.EventDescriptor(), POLLIN, 0}, {graphics_.WatchDescriptor(), POLLIN, 0}};
+      if (fds[0].fd < 0)
         return;
-      pollfd fd = {graphics_.EventDescriptor(), POLLIN, 0};
-      if (fd.fd < 0 || poll(&fd, 1, 2000) <= 0)
-        return;
+      const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, int(graphics_.TimerPeriodMs()));
+      if (ready > 0)
+        graphics_.ServeEvents();
+      else
+        graphics_.ServeTimer();
     }
+  }
+
+  // Opens a menu as a control does, then serves it as the host's loop does until it
+  // answers (a menu that could not take the pointer, its window gone before the grab,
+  // answers within the call). Gives the menu chosen.
+  IMenu* RunMenu(IMenu* menu, const IRectangle& rect)
+  {
+    bool answered = false;
+    IMenu* chosen = nullptr;
+    graphics_.PopupMenu(menu, rect, [&](IMenu* m) {
+      answered = true;
+      chosen = m;
+    });
+    ServeUntil([&]() { return answered; });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(graphics_.PopupOpen());
+    return chosen;
+  }
+  int RunBox(const char* text, const char* caption, int type)
+  {
+    bool answered = false;
+    int result = -1;
+    graphics_.ShowMessageBox(text, caption, type, [&](int r) {
+      answered = true;
+      result = r;
+    });
+    ServeUntil([&]() { return answered; });
+    EXPECT_TRUE(answered);
+    return result;
   }
 
   HostDisplay display_;
@@ -426,8 +465,8 @@ std::string KeyNames(const std::vector<menuwalk::Key>& keys)
 
 // A menu opens under its anchor in a window of its own and holds the pointer and the
 // keyboard; keys, presses on its entries and presses outside it end it, and the pointer
-// is free again after. The editor's call waits for the user; the hand acts from another
-// thread once the menu shows.
+// is free again after. The menu answers from the host's loop (the test's thread); the
+// hand acts from another thread once the menu shows.
 TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
 {
   using Act = std::function<void(PopupWatcher&, const PopupPlace&)>;
@@ -467,13 +506,14 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
   cases.insert(cases.end(), std::begin(pointerCases), std::end(pointerCases));
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.name);
     TestMenu menu;
     PopupHand hand([&](PopupWatcher& watcher, const PopupPlace& place) {
       EXPECT_EQ(place.x, 40) << c.name << ": the menu opens at its anchor's left";
       EXPECT_EQ(place.y, 80) << c.name << ": below it";
       c.act(watcher, place);
     });
-    IMenu* chosen = graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80));
+    IMenu* chosen = RunMenu(&menu.top, IRectangle(40, 60, 140, 80));
     ASSERT_TRUE(hand.Shown()) << c.name;
     IMenu* const levels[] = {&menu.top, &menu.sub};
     if (c.chosenLevel < 0)
@@ -489,7 +529,7 @@ TEST_F(X11Window, MenusAnswerThePointerAndTheKeys)
 }
 
 // While a menu waits for the user, the editor under it goes on painting at its redraw
-// rate (a meter, a scope): the menu's loop serves the editor's own window too.
+// rate (a meter, a scope): the host's timer serves it as ever.
 TEST_F(X11Window, TheEditorKeepsPaintingWhileAMenuIsOpen)
 {
   auto* control = new ColourControl();
@@ -510,22 +550,47 @@ TEST_F(X11Window, TheEditorKeepsPaintingWhileAMenuIsOpen)
     }
     Hand("key Escape");
   });
-  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  EXPECT_EQ(RunMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
   ASSERT_TRUE(hand.Shown());
   EXPECT_TRUE(painted) << "the control changed during the menu was painted during it";
 }
 
-// The host destroys its window while a menu is open: the menu's loop ends with the
-// editor's window, and the call returns with nothing chosen.
+// The host destroys its window while a menu is open: the menu ends with the editor's
+// window and answers that nothing was chosen. The host closing the editor does the same,
+// and while a menu is open another popup asked for answers at once with nothing.
 TEST_F(X11Window, AMenuEndsWithTheEditorsWindow)
 {
   TestMenu menu;
-  HostDisplay host;
-  PopupHand hand([&](PopupWatcher&, const PopupPlace&) { host.Destroy(parent_); });
-  EXPECT_EQ(graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+  {
+    HostDisplay host;
+    PopupHand hand([&](PopupWatcher&, const PopupPlace&) { host.Destroy(parent_); });
+    EXPECT_EQ(RunMenu(&menu.top, IRectangle(40, 60, 140, 80)), nullptr);
+    ASSERT_TRUE(hand.Shown());
+    parent_ = 0;
+    EXPECT_FALSE(graphics_.WindowIsOpen());
+    EXPECT_TRUE(display_.PointerFree());
+  }
+  parent_ = display_.MakeParent(0, 0, 640, 800);
+  ASSERT_NE(graphics_.OpenWindow(reinterpret_cast<void*>(uintptr_t(parent_))), nullptr);
+  display_.Embed(uint32_t(reinterpret_cast<uintptr_t>(graphics_.GetWindow())), parent_);
+  graphics_.ServeEvents();
+  PopupHand hand([](PopupWatcher&, const PopupPlace&) {});
+  std::vector<IMenu*> answers;
+  graphics_.PopupMenu(&menu.top, IRectangle(40, 60, 140, 80), [&](IMenu* chosen) { answers.push_back(chosen); });
   ASSERT_TRUE(hand.Shown());
-  parent_ = 0;
-  EXPECT_FALSE(graphics_.WindowIsOpen());
+  // The call returned with the menu open: it answers later, from the host's loop.
+  EXPECT_TRUE(graphics_.PopupOpen());
+  // One popup at a time: another asked for meanwhile answers at once, with nothing.
+  bool second = false;
+  graphics_.ShowMessageBox("later", "Quarnix", DrawnMessageBox::kOkCancel, [&](int result) {
+    second = true;
+    EXPECT_EQ(result, 0);
+  });
+  EXPECT_TRUE(second);
+  EXPECT_TRUE(answers.empty());
+  graphics_.CloseWindow();
+  EXPECT_EQ(answers, std::vector<IMenu*>{nullptr});
+  EXPECT_FALSE(graphics_.PopupOpen());
   EXPECT_TRUE(display_.PointerFree());
 }
 
@@ -555,6 +620,7 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
   };
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.name);
     // The same box, laid out as the layer lays it out, tells where its buttons are.
     GraphicsPopupText text(graphics_);
     const DrawnMessageBox layout("Save the curve?", "Quarnix", c.type, IRectangle(0, 0, 580, 750),
@@ -572,7 +638,7 @@ TEST_F(X11Window, MessageBoxesAnswerWithTheButtonPicked)
         Hand(At(place.x + (b.left + b.right) / 2, place.y + (b.top + b.bottom) / 2) + " click 1");
       }
     });
-    EXPECT_EQ(graphics_.ShowMessageBox("Save the curve?", "Quarnix", c.type), c.answer) << c.name;
+    EXPECT_EQ(RunBox("Save the curve?", "Quarnix", c.type), c.answer) << c.name;
     ASSERT_TRUE(hand.Shown()) << c.name;
     EXPECT_TRUE(display_.PointerFree()) << c.name;
   }
@@ -783,37 +849,58 @@ TEST_F(X11Window, TheTextEntryTypesInTheLayoutGroupLockedIn)
   EXPECT_EQ(control.accepted, std::vector<std::string>{"yzy"});
 }
 
+// The clipboard's text comes from the host's loop once its owner has answered.
 TEST_F(X11Window, TheClipboardGivesItsTextOrNothing)
 {
-  GrowString text;
-  text.Set("left over");
+  auto read = [&]() {
+    bool answered = false;
+    std::string text = "not answered";
+    graphics_.GetTextFromClipboard([&](const char* got) {
+      answered = true;
+      text = got;
+    });
+    ServeUntil([&]() { return answered; });
+    return text;
+  };
   // Nobody owns the clipboard: the server answers at once that there is nothing.
-  EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
-  EXPECT_STREQ(text.Get(), "");
+  EXPECT_EQ(read(), "");
   {
     ClipboardOwner owner("Quarnix \xE2\x9C\x93");
-    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "Quarnix \xE2\x9C\x93");
+    EXPECT_EQ(read(), "Quarnix \xE2\x9C\x93");
   }
   // Past what is read (64 KiB): the whole lines before the cut, or nothing when the first
   // line is longer than that.
   const std::string longLine(70000, 'x');
   {
     ClipboardOwner owner("first line\nsecond line\n" + longLine);
-    EXPECT_TRUE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "first line\nsecond line");
+    EXPECT_EQ(read(), "first line\nsecond line");
   }
   {
     ClipboardOwner owner(longLine);
-    EXPECT_FALSE(graphics_.GetTextFromClipboard(text));
-    EXPECT_STREQ(text.Get(), "");
+    EXPECT_EQ(read(), "");
+  }
+  {
+    // An owner that never answers: the host's loop goes on meanwhile (the read returned at
+    // once), and after the owner's time (a second) the read answers with no text.
+    xcb_connection_t* silent = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(silent)).data;
+    const xcb_window_t owner = xcb_generate_id(silent);
+    xcb_create_window(silent, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(silent, owner, InternAtom(silent, "CLIPBOARD"), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(900)) << "the owner had its time";
+    xcb_disconnect(silent);
   }
 }
 // With no portal on the session bus and neither zenity nor kdialog on the path, a file
 // dialog says so in the editor's own message box, and nothing is chosen.
 TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
 {
-  // A path with xdotool alone on it (the hand needs it), and no session bus.
+  // A path with xdotool alone on it (the hand needs it), and no session bus: neither an
+  // address nor a runtime folder to find one in.
   char folder[] = "/tmp/qx-x11-path-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string tool = std::string(folder) + "/xdotool";
@@ -824,22 +911,62 @@ TEST_F(X11Window, WithoutAChooserAFileDialogSaysSoInAMessageBox)
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string busWas = bus ? bus : "";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeWas = runtime ? runtime : "";
   setenv("PATH", folder, 1);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
   PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Return"); });
-  GrowString file, chosenFolder;
-  file.Set("curve.csv");
-  graphics_.AskForFile(file, 1, chosenFolder, "csv");
+  std::vector<std::string> answers;
+  graphics_.AskForFile("curve.csv", 1, "", "csv",
+                       [&](const char* file, const char* where) { answers.push_back(std::string(file) + "|" + where); });
+  ServeUntil([&]() { return !graphics_.PopupOpen(); });
   const bool shown = hand.Shown();
   setenv("PATH", path.c_str(), 1);
   if (bus)
     setenv("DBUS_SESSION_BUS_ADDRESS", busWas.c_str(), 1);
+  if (runtime)
+    setenv("XDG_RUNTIME_DIR", runtimeWas.c_str(), 1);
   unlink(tool.c_str());
   rmdir(folder);
   EXPECT_TRUE(shown) << "the message box showed";
-  EXPECT_STREQ(file.Get(), "");
+  EXPECT_EQ(answers, std::vector<std::string>{"|"}) << "nothing chosen";
   EXPECT_TRUE(display_.PointerFree());
 }
+// A chooser that never answers (a zenity that sleeps): the call returns at once, the
+// host's loop goes on serving the editor while the chooser runs, and closing the editor
+// kills the chooser and answers that nothing was chosen.
+TEST_F(X11Window, AChooserThatNeverAnswersLeavesTheHostsLoopRunning)
+{
+  FakeChooser chooser("echo $$ > \"$DIR/pid\"\nexec sleep 600");
+  ASSERT_TRUE(chooser.Ok());
+  bool answered = false;
+  std::string chosen = "none yet";
+  graphics_.AskForFile("curve.csv", 1, "", "csv", [&](const char* file, const char*) {
+    answered = true;
+    chosen = file;
+  });
+  EXPECT_FALSE(answered) << "the chooser answers from the host's loop";
+  EXPECT_TRUE(graphics_.PopupOpen());
+  EXPECT_GE(graphics_.WatchDescriptor(), 0);
+  // The host's loop runs on while the chooser is open: the program starts, and the timer
+  // ticks round after round with nothing answered.
+  pid_t pid = 0;
+  ServeUntil([&]() { return (pid = pid_t(chooser.Number("pid"))) > 0; });
+  ASSERT_GT(pid, 0) << "the chooser started";
+  int ticks = 0;
+  ServeUntil([&]() { return ++ticks > 10; });
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(kill(pid, 0), 0) << "the chooser still runs";
+  graphics_.CloseWindow();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(chosen, "");
+  errno = 0;
+  EXPECT_EQ(kill(pid, 0), -1) << "closing the editor ended the chooser (and collected it)";
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(graphics_.WatchDescriptor(), -1);
+}
+
 // A control that notes its presses and releases and runs the test's action on a press.
 class Opener : public IControl
 {
@@ -878,10 +1005,10 @@ TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
     switch (shared.popup)
     {
     case modalcase::Popup::kMenu:
-      cases.push_back({shared.name, [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect()); }, "Escape"});
+      cases.push_back({shared.name, [&](Opener& o) { graphics_.PopupMenu(&menu.top, o.GetRect(), nullptr); }, "Escape"});
       break;
     case modalcase::Popup::kMessageBox:
-      cases.push_back({shared.name, [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0); }, "Return"});
+      cases.push_back({shared.name, [&](Opener&) { graphics_.ShowMessageBox("press", "Quarnix", 0, nullptr); }, "Return"});
       break;
     case modalcase::Popup::kLinkQuestion:
       // Its "no": no link opens.
@@ -907,7 +1034,7 @@ TEST_F(X11Window, APopupOpenedByAPressEndsThePressAndFreesThePointer)
       hand = std::make_unique<PopupHand>(
           [&](PopupWatcher&, const PopupPlace&) { Hand(std::string("key ") + c.answer); });
     ASSERT_TRUE(Hand(At(opener->GetRect().left + 20, 40) + " click 1")) << c.name;
-    ServeUntil([&]() { return opener->log.size() >= 2; });
+    ServeUntil([&]() { return opener->log.size() >= 2 && !graphics_.PopupOpen(); });
     EXPECT_TRUE(!hand || hand->Shown()) << c.name << ": the popup showed";
     EXPECT_EQ(opener->log, (std::vector<std::string>{"down", "up"})) << c.name;
     EXPECT_TRUE(display_.PointerFree()) << c.name;
@@ -929,7 +1056,25 @@ TEST_F(X11Window, ALinkAsksFirstInTheEditorsMessageBox)
 {
   PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key n"); });
   EXPECT_FALSE(graphics_.OpenURL("https://example.invalid/", "Quarnix", "Open the page?", nullptr));
+  ServeUntil([&]() { return !graphics_.PopupOpen(); });
   EXPECT_TRUE(hand.Shown());
   EXPECT_TRUE(display_.PointerFree());
 }
+} // namespace
+
+namespace
+{
+// The module-wide bitmap and font caches live until the module unloads; the test process
+// empties them at its end, as an unload does, so that the leak checker sees only leaks.
+class EmptyCachesAtTheEnd : public ::testing::Environment
+{
+public:
+  void TearDown() override
+  {
+    IGraphics::EmptyFontCache();
+    IGraphics::EmptyBitmapCache();
+  }
+};
+const ::testing::Environment* const kEmptyCachesAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new EmptyCachesAtTheEnd);
 } // namespace

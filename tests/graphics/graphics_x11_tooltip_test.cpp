@@ -2,7 +2,7 @@
 // every case skips): the pointer moves for real (xdotool), the layer's clock is the
 // test's, so a rest lasts exactly as long as the test says, and every step checks what
 // the server shows: the tip's window is mapped only while a tip with text shows.
-#include "graphics/IGraphicsX11.h"
+#include "graphics/x11/IGraphicsX11.h"
 
 #include "GraphicsTestSupport.h"
 #include "TooltipWalks.h"
@@ -64,7 +64,7 @@ public:
       : LogControl(log, "menu", plug, rect), gui_(gui)
   {
   }
-  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override { gui_.PopupMenu(nullptr, GetRect()); }
+  void OnMouseDown(int32_t, int32_t, const IMouseModifiers*) override { gui_.PopupMenu(nullptr, GetRect(), nullptr); }
 
 private:
   IGraphics& gui_;

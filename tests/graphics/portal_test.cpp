@@ -1,6 +1,6 @@
-#include "graphics/BusWire.h"
-#include "graphics/DesktopDialogs.h"
-#include "graphics/PortalFileChooser.h"
+#include "graphics/desktop/BusWire.h"
+#include "graphics/desktop/DesktopDialogs.h"
+#include "graphics/desktop/PortalFileChooser.h"
 #include "tests/graphics/BusTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -442,7 +442,7 @@ TEST(QuarnixVst2, ChunksNeverKeepTheAudioThreadWaiting)
 // and the editor's timer runs on the window thread (the test's): each thread at its own
 // pace for a fixed number of steps. The test command runs it under ThreadSanitizer, for
 // the chunk paths that read and decode the host's bytes without the plug mutex.
-TEST(QuarnixVst2, ChunksWhileAudioAndTheEditorRun)
+TEST(QuarnixVst2, ChunksParametersAndProgramsWhileAudioAndTheEditorRun)
 {
   const SourceChunks source;
   gfxtest::TestGraphics::UseImages(std::string(QX_SOURCE_DIR) + "/resources/images.rc");
@@ -475,7 +475,10 @@ TEST(QuarnixVst2, ChunksWhileAudioAndTheEditorRun)
       Pacer pacer(std::chrono::milliseconds(2));
       for (int k = 0; k < kHostSteps; ++k)
       {
-        // Its own chunk taken, then the source's given: the host's copies, each time.
+        // A parameter automated and a program chosen, then its own chunk taken and the
+        // source's given: the host's copies, each time.
+        target.e->setParameter(target.e, k % 45, float(k % 10) / 10.0f);
+        Dispatch(target.e, effSetProgram, 0, k % 101);
         const int index = k % 2;
         std::vector<uint8_t> own = ChunkOf(target, index);
         std::vector<uint8_t> theirs = index == 0 ? source.bank : source.program;

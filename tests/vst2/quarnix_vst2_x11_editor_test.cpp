@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
@@ -157,11 +160,13 @@ protected:
     IdleUntil([&] { return !until || Calls(until, audioMasterEndEdit, param) > 0; });
   }
 
-  // The host's idle calls, a round at a time, until done () says so after a round.
+  // The host's idle calls, a round at a time, until done () says so after a round (at
+  // most a generous while, against a hang).
   template <class Done>
   void IdleUntil(Done done)
   {
-    for (int round = 0; round < 200; ++round)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit)
     {
       for (AEffect* e : effects_)
       {
@@ -208,19 +213,33 @@ TEST_F(Vst2X11Editor, OpensTurnsAKnobAndReopens)
   }
 }
 
-// The filter type menu opens within the host's idle call and waits there for the user:
-// the type chosen with the keys reaches the host as an edit of its own.
+// The filter type menu opens within one of the host's idle calls, which returns with the
+// menu open: the host's plain loop goes on calling while the menu waits for the user, and
+// the type chosen later with the keys reaches the host as an edit of its own.
 TEST_F(Vst2X11Editor, AMenuChoiceReachesTheHost)
 {
   AEffect* e = NewEffect();
   ASSERT_NE(e, nullptr);
   ASSERT_NE(Open(e, HostWindow(0, 0)), 0u);
   Host().calls.clear();
-  PopupHand hand([](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Down Return"); });
+  constexpr int kLaterCalls = 20;
+  int shownInIdleCall = 0, chosenInIdleCall = 0;
+  PopupHand hand([&](PopupWatcher&, const PopupPlace&) {
+    shownInIdleCall = idleCalls_;
+    // The host's loop gets the control back: its calls go on while the menu is open (a
+    // bounded wait on the host's progress).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (idleCalls_ < shownInIdleCall + 2 * kLaterCalls && std::chrono::steady_clock::now() < limit)
+      std::this_thread::yield();
+    chosenInIdleCall = idleCalls_;
+    Hand("key Down Down Down Return");
+  });
   ASSERT_TRUE(ClickOnScreen(75, 201));
   constexpr VstInt32 kFilter1Type = 9;
   Idle(e, kFilter1Type);
   ASSERT_TRUE(hand.Shown());
+  EXPECT_GE(chosenInIdleCall - shownInIdleCall, 2 * kLaterCalls)
+      << "the host's idle calls went on while the menu waited for the user";
   EXPECT_EQ(Calls(e, audioMasterBeginEdit, kFilter1Type), 1);
   EXPECT_EQ(Calls(e, audioMasterAutomate, kFilter1Type), 1);
   EXPECT_EQ(Calls(e, audioMasterEndEdit, kFilter1Type), 1);
@@ -229,8 +248,29 @@ TEST_F(Vst2X11Editor, AMenuChoiceReachesTheHost)
   EXPECT_EQ(Dispatch(e, effEditClose), 1);
 }
 
-// A drawn menu waits for the user inside the host's idle call for 3 s, then escape closes
-// it. The host's audio thread runs all the while: no block waits for the editor (none
+// SAVE starts a chooser that never answers (a zenity that sleeps): the host's idle calls
+// go on returning while it runs, and closing the editor ends it.
+TEST_F(Vst2X11Editor, ClosingTheEditorEndsAChooserThatNeverAnswers)
+{
+  FakeChooser chooser("echo $$ > \"$DIR/pid\"\nexec sleep 600");
+  ASSERT_TRUE(chooser.Ok());
+  AEffect* e = NewEffect();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(Open(e, HostWindow(0, 0)), 0u);
+  ASSERT_TRUE(ClickOnScreen(115, 474)); // SAVE
+  pid_t pid = 0;
+  const int before = idleCalls_;
+  IdleUntil([&] { return (pid = pid_t(chooser.Number("pid"))) > 0 && idleCalls_ > before + 40; });
+  ASSERT_GT(pid, 0) << "the chooser started";
+  EXPECT_EQ(kill(pid, 0), 0) << "the chooser runs on while the host's idle calls come and go";
+  EXPECT_EQ(Dispatch(e, effEditClose), 1);
+  errno = 0;
+  EXPECT_EQ(kill(pid, 0), -1) << "closing the editor ended the chooser (and collected it)";
+  EXPECT_EQ(errno, ESRCH);
+}
+
+// A drawn menu waits for the user for 3 s while the host's idle calls go on, then escape
+// closes it. The host's audio thread runs all the while: no block waits for the editor (none
 // lasts longer than 5 ms, while the menu is open or at any other time) and blocks keep
 // coming at their pace while the menu is open.
 TEST_F(Vst2X11Editor, AnOpenMenuNeverHoldsUpTheAudio)
@@ -264,8 +304,8 @@ TEST_F(Vst2X11Editor, AnOpenMenuNeverHoldsUpTheAudio)
   EXPECT_TRUE(display_.PointerFree()) << "the menu did not close on escape";
   EXPECT_EQ(Dispatch(e, effEditClose), 1);
   audio.Stop();
-  ASSERT_TRUE(shownInIdleCall % 2 == 1 && closedInIdleCall == shownInIdleCall)
-      << "the menu did not wait for the user within one of the host's idle calls, the case this test judges";
+  ASSERT_GT(closedInIdleCall, shownInIdleCall + 2)
+      << "the host's idle calls did not go on while the menu waited for the user";
   ASSERT_FALSE(audio.OutOfRoom());
 
   double worst = 0.0, worstInMenu = 0.0;

@@ -21,7 +21,10 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 using namespace qxtest;
 
@@ -523,6 +526,28 @@ TEST_F(X11Editor, EachMenuAppliesTheChoiceMade)
       EXPECT_FALSE(Contains(a.handler.log, "perform ")) << c.name << ": nothing chosen";
     EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
   }
+  EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// SAVE starts the desktop's chooser (here a zenity first on the path that waits on a
+// pipe, then cancels) and returns: the view hands the chooser's descriptor to the host's
+// run loop beside the connection, and takes it out again once the chooser has answered.
+TEST_F(X11Editor, TheHostsLoopWatchesARunningChooser)
+{
+  FakeChooser chooser("read line < \"$DIR/go\"\nexit 1");
+  ASSERT_TRUE(chooser.Ok());
+  ASSERT_EQ(mkfifo(chooser.Path("go").c_str(), 0600), 0);
+  Instance& a = NewInstance(&frame_with_loop_);
+  ASSERT_NE(OpenAtTopLeft(a), 0u);
+  const size_t served = loop_.Handlers();
+  ASSERT_TRUE(ClickOnScreen(115, 474)); // SAVE
+  loop_.Turn();
+  EXPECT_EQ(loop_.Handlers(), served + 1) << "the chooser's descriptor is watched";
+  // The chooser cancels once it reads a line.
+  std::ofstream(chooser.Path("go")) << "cancel\n";
+  for (int turn = 0; turn < 100 && loop_.Handlers() != served; ++turn)
+    loop_.Turn();
+  EXPECT_EQ(loop_.Handlers(), served) << "the chooser answered and is no longer watched";
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
 
