@@ -5,10 +5,12 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -407,6 +409,19 @@ public:
     }(std::make_integer_sequence<int, kCapacity>{});
   }
 
+  // Whether every memory of the listed stages is finite, read back right after a pass
+  // while it is at hand: a filter needs clearing only when a pass left a NaN or an
+  // infinity in a recursion, and stages a pass did not run kept what they held.
+  bool memoriesFinite() const
+  {
+    // A finite memory times 0 is 0; an infinite or NaN one makes the sum NaN.
+    double zero = 0.0;
+    for (int k = 0; k < m_count; ++k)
+      for (auto member : StateType::members)
+        zero += m_left[k]->*member * 0.0 + m_right[k]->*member * 0.0;
+    return zero == 0.0;
+  }
+
   // This cascade over a and b and the other over c and d, the same samples of each: two
   // independent filters in one loop, where each filter's recursion would otherwise bound
   // the rate alone.
@@ -419,19 +434,52 @@ public:
       other.process(c, d, begin, end);
       return;
     }
-    const bool quads = Halvaren::kFourLaneLoops && Halvaren::WideLanes();
-    [&]<int... K>(std::integer_sequence<int, K...>) {
-      ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
-          ? (quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end)
-                   : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(other, a, b, c, d, begin, end))
-          : void()),
-       ...);
-    }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
+    runAlongsideOf({a, b, c, d}, other, a, b, c, d, begin, end);
+  }
+
+  // The same with both cascades reading x and y and writing their own channels, a and b
+  // this one, c and d the other: two filters of one signal, with no copies of it to
+  // filter in place. Each frame of x and y is read before the four are written there.
+  void processAlongsideFrom(const double* x, const double* y, const StereoStages& other, double* a, double* b,
+                            double* c, double* d, int begin, int end) const
+  {
+    if (m_count > kAlongside || other.m_count > kAlongside)
+    {
+      for (double* to : {a, c})
+        std::copy(x + begin, x + end, to + begin);
+      for (double* to : {b, d})
+        std::copy(y + begin, y + end, to + begin);
+      processAlongside(other, a, b, c, d, begin, end);
+      return;
+    }
+    runAlongsideOf({x, y, x, y}, other, a, b, c, d, begin, end);
   }
 
 private:
   // Cascades of up to this many stages run alongside another.
   static constexpr int kAlongside = 2;
+
+  // Where the two cascades that run alongside read their channels.
+  struct Sources
+  {
+    const double* a;
+    const double* b;
+    const double* c;
+    const double* d;
+  };
+
+  void runAlongsideOf(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
+                      int begin, int end) const
+  {
+    const bool quads = Halvaren::kFourLaneLoops && Halvaren::WideLanes();
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+      ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
+          ? (quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c, d, begin, end)
+                   : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c, d, begin, end))
+          : void()),
+       ...);
+    }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
+  }
 
   // A list's coefficients and memories as local copies, which the samples cannot alias;
   // unrolled, they live in registers.
@@ -483,15 +531,15 @@ private:
   }
 
   template <int Stages, int OtherStages>
-  void runAlongside(const StereoStages& other, double* a, double* b, double* c, double* d, int begin,
-                    int end) const
+  void runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
+                    int begin, int end) const
   {
     Loaded<Stages> cascade(*this);
     Loaded<OtherStages> otherCascade(other);
     for (int i = begin; i < end; ++i)
     {
-      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(a + i), b + i));
-      const Halvaren::Pair z = otherCascade.step(_mm_loadh_pd(_mm_load_sd(c + i), d + i));
+      const Halvaren::Pair y = cascade.step(_mm_loadh_pd(_mm_load_sd(from.a + i), from.b + i));
+      const Halvaren::Pair z = otherCascade.step(_mm_loadh_pd(_mm_load_sd(from.c + i), from.d + i));
       _mm_storel_pd(a + i, y);
       _mm_storeh_pd(b + i, y);
       _mm_storel_pd(c + i, z);
@@ -637,8 +685,8 @@ private:
   // other has zeros in its half of the last quad, whose lanes there are never read back;
   // its output is its half of its own last stage's.
   template <int Stages, int OtherStages>
-  QX_AVX2 void runAlongsideInQuads(const StereoStages& other, double* a, double* b, double* c, double* d,
-                                   int begin, int end) const
+  QX_AVX2 void runAlongsideInQuads(const Sources& from, const StereoStages& other, double* a, double* b, double* c,
+                                   double* d, int begin, int end) const
   {
     using Halvaren::Quad;
     using QuadMemory = typename StateType::template Memory<Quad>;
@@ -665,8 +713,8 @@ private:
     }
     for (int i = begin; i < end; ++i)
     {
-      const Halvaren::Pair ab = _mm_loadh_pd(_mm_load_sd(a + i), b + i);
-      const Halvaren::Pair cd = _mm_loadh_pd(_mm_load_sd(c + i), d + i);
+      const Halvaren::Pair ab = _mm_loadh_pd(_mm_load_sd(from.a + i), from.b + i);
+      const Halvaren::Pair cd = _mm_loadh_pd(_mm_load_sd(from.c + i), from.d + i);
       Quad y = _mm256_insertf128_pd(_mm256_castpd128_pd256(ab), cd, 1);
       Quad mine{}, others{};
 #pragma GCC unroll 4

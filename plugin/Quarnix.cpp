@@ -7,10 +7,9 @@
 using namespace Halvaren;
 
 Quarnix::Quarnix()
-    : QuarnixBinding(kQuarnixProduct), previewStage(&curveProvider), audioStage(&curveProvider)
+    : QuarnixBinding(kQuarnixProduct), curveProvider(DistortionDataProvider::Shared()),
+      previewStage(curveProvider.get()), audioStage(curveProvider.get())
 {
-  // The stages only keep the provider's address; its tables are built by its own
-  // constructor, which runs after theirs (member order).
   dryBuffer.Reserve(kInitialBlockSize);
   workBuffer.Reserve(kInitialBlockSize);
   scopeRing.Rebuild(kInitialBlockSize);
@@ -46,11 +45,11 @@ void Quarnix::InitUnitsAndReservedParams()
   currentProgram.Reset();
   peakResetRequest.store(false, std::memory_order_relaxed);
 
-  filterUnit.saturator.SelectCurve(curveProvider);
+  filterUnit.saturator.SelectCurve(*curveProvider);
   filterUnit.saturator.threshold = FilterUnit::kDriveThreshold;
   filterUnit.saturator.factor = FilterUnit::kDriveFactor;
-  inputStage.saturator.SelectCurve(curveProvider);
-  outputSaturator.SelectCurve(curveProvider);
+  inputStage.saturator.SelectCurve(*curveProvider);
+  outputSaturator.SelectCurve(*curveProvider);
 
   SetSmoothing(filterUnit.balanceCoeff, filterUnit.balanceInput, kAmountSmoothing);
 

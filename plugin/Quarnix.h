@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,7 +350,7 @@ private:
 
 public:
   // Members in construction order: the units are built one after the other and destroyed
-  // in reverse, and the stages only keep the address of the curve provider built after them.
+  // in reverse, and the stages keep the address of the curve provider made before them.
   Halvaren::VersionInfo versionInfo;
   Halvaren::ProgramParams currentProgram;
   Halvaren::OnePoleSmoother panSmoother;
@@ -360,9 +361,10 @@ public:
   Halvaren::InputProcessor inputStage;
   Halvaren::RingModulator ringModulator;
   Halvaren::Phaser phaser;
+  // The factory curves, which every instance shares and the stages read.
+  std::shared_ptr<const Halvaren::DistortionDataProvider> curveProvider;
   Halvaren::DistortionStage previewStage;
   Halvaren::DistortionStage audioStage;
-  Halvaren::DistortionDataProvider curveProvider;
   Halvaren::Equalizer equalizer;
   Halvaren::HardcoreBass hardcoreBass;
   Halvaren::FilterUnit filterUnit;

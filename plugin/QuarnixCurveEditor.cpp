@@ -165,7 +165,7 @@ void Quarnix::ResampleDrawnCurve()
     if (DistortionCurve* curve = previewStage.distortion.GetCurrentCurve())
     {
       const int count = std::min<int>(curve->pointCount, kCurvePoints);
-      std::copy(points, points + count, curve->current.data);
+      std::copy(points, points + count, curve->WritablePoints());
     }
     HandOverCurve();
   }

@@ -86,12 +86,12 @@ void Distortion::ApplyCurveAction(int32_t code)
   if (currentCurve == nullptr)
     return;
   DistortionCurve& curve = *currentCurve;
-  double* v = curve.current.data;
+  double* v = curve.WritablePoints();
   const int n = curve.pointCount;
   switch (code)
   {
   case kCurveActionRestore:
-    curve.SetValues(GetFactoryTable(curveType));
+    curve.SetSharedValues(GetFactoryTable(curveType));
     break;
   case kCurveActionNormalize:
     curve.Normalize();

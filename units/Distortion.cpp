@@ -74,7 +74,7 @@ void Distortion::LoadFactoryCurves()
 {
   curves[0].ResetLinear();
   for (int t = 1; t < kCurveCount; ++t)
-    curves[t].SetValues(GetFactoryTable(t));
+    curves[t].SetSharedValues(GetFactoryTable(t));
 }
 
 void Distortion::SetCurveType(double v)

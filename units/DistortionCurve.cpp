@@ -26,6 +26,7 @@ void DistortionCurve::ResetLinear()
   const int n = pointCount;
   if (n == 0)
     return;
+  shared = nullptr;
   const double step = 2.0 / (n - 1);
   for (int i = 0; i < n; ++i)
   {
@@ -40,18 +41,28 @@ void DistortionCurve::SetValues(const double* values)
 {
   if (values == nullptr || pointCount != kCurvePoints)
     return;
+  double* points = WritablePoints();
   for (int i = 0; i < kCurvePoints; ++i)
-    current.data[i] = std::isfinite(values[i]) ? values[i] : 0.0;
-  ClampToUnit(current.data, kCurvePoints);
+    points[i] = std::isfinite(values[i]) ? values[i] : 0.0;
+  ClampToUnit(points, kCurvePoints);
+}
+
+void DistortionCurve::SetSharedValues(const double* values)
+{
+  SetValues(values);
+  if (values != nullptr && pointCount == kCurvePoints &&
+      std::memcmp(current.data, values, sizeof(double) * kCurvePoints) == 0)
+    shared = values;
 }
 
 void DistortionCurve::AssignValues(const std::vector<double>& values)
 {
   if (values.size() != pointCount)
     return;
+  double* points = WritablePoints();
   for (int i = 0; i < pointCount; ++i)
-    current.data[i] = std::isfinite(values[i]) ? values[i] : 0.0;
-  ClampToUnit(current.data, pointCount);
+    points[i] = std::isfinite(values[i]) ? values[i] : 0.0;
+  ClampToUnit(points, pointCount);
 }
 
 void DistortionCurve::Normalize()
@@ -62,8 +73,9 @@ void DistortionCurve::Normalize()
   if (m <= DBL_EPSILON)
     return;
   const double scale = 1.0 / m;
+  double* points = WritablePoints();
   for (int i = 0; i < pointCount; ++i)
-    current.data[i] = ClampUnit(scale * current.data[i]);
+    points[i] = ClampUnit(scale * points[i]);
 }
 
 void DistortionCurve::UpdateOutputTable()
@@ -159,6 +171,7 @@ void DistortionCurve::CopyFrom(const DistortionCurve& other)
   halfSource = other.halfSource;
   SetName(other.name);
   std::memcpy(current.data, other.current.data, sizeof(double) * n);
+  shared = other.shared;
   std::memcpy(second.data, other.second.data, sizeof(double) * n);
   std::memcpy(output.data, other.output.data, sizeof(double) * n);
 }

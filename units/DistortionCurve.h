@@ -33,9 +33,13 @@ struct DistortionCurve
   double pointSpan = kCurvePoints - 1.0;
   int32_t interpolation = kInterpolationCosine;
   int32_t halfSource = 0; // 0 none, 1 first half from second, 2 second half from second
-  MonoBuffer current;
+  MonoBuffer current; // written through WritablePoints() or the setters below
   MonoBuffer second;
   MonoBuffer output;
+  // A read-only table that holds exactly what current holds (a factory table that other
+  // instances read too), or null: blocks read it instead of current, so that instances
+  // with the same curve keep one copy in the caches. Whatever writes current drops it.
+  const double* shared = nullptr;
   char name[kNameSize] = {};
 
   DistortionCurve();
@@ -47,6 +51,15 @@ struct DistortionCurve
   // Takes pointCount values into current: non-finite values become 0, the rest is
   // clamped to [-1, 1]. Ignores a null source or a curve that is not 512 points long.
   void SetValues(const double* values);
+  // SetValues from a table that stays as it is for as long as this curve may read it;
+  // when current then holds exactly its values, blocks read that table.
+  void SetSharedValues(const double* values);
+  // current's points for writing in place.
+  double* WritablePoints()
+  {
+    shared = nullptr;
+    return current.data;
+  }
   // The same from a vector that holds exactly pointCount values; anything else is ignored.
   void AssignValues(const std::vector<double>& values);
   // Scales current so that its largest magnitude is 1; leaves a (near) silent curve alone.
@@ -54,12 +67,13 @@ struct DistortionCurve
   void UpdateOutputTable();
   // The table a block's lookups read, refreshed for the block. Without a half from the
   // second table the refreshed output table would be an exact copy of the current one,
-  // so the current table serves directly and the block saves the copy (4 KB, which a
+  // so the current table (or the shared one it equals) serves directly and the block
+  // saves the copy (4 KB, which a
   // short block would otherwise pay for every few frames).
   const double* BlockTable()
   {
     if (halfSource == 0)
-      return current.data;
+      return shared != nullptr ? shared : current.data;
     UpdateOutputTable();
     return output.data;
   }

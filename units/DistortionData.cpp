@@ -1,5 +1,6 @@
 #include "units/DistortionData.h"
 
+#include "core/Mutex.h"
 #include "core/Random.h"
 #include "units/DistortionCurve.h"
 
@@ -97,7 +98,28 @@ CurveTable::CurveTable() : count(DistortionDataProvider::kTablePoints), values(n
 
 CurveTable::~CurveTable() { delete[] values; }
 
-DistortionDataProvider::DistortionDataProvider() { BuildTables(); }
+DistortionDataProvider::DistortionDataProvider()
+{
+  BuildTables();
+  m_generatorAfter = Random::State();
+}
+
+std::shared_ptr<const DistortionDataProvider> DistortionDataProvider::Shared()
+{
+  // Instances are made and destroyed on the host's threads, never on an audio thread.
+  static Mutex mutex;
+  static std::weak_ptr<const DistortionDataProvider> built;
+  MutexLock lock(mutex);
+  std::shared_ptr<const DistortionDataProvider> tables = built.lock();
+  if (tables)
+  {
+    Random::Seed(tables->m_generatorAfter);
+    return tables;
+  }
+  tables = std::make_shared<const DistortionDataProvider>();
+  built = tables;
+  return tables;
+}
 
 const double* DistortionDataProvider::Table(int index) const
 {

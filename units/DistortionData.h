@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace Halvaren
 {
@@ -41,6 +42,13 @@ struct DistortionDataProvider
   // The values of a table; null for an index outside 0-84.
   const double* Table(int index) const;
 
+  // The tables every instance in the process reads (about 340 KB, and each instance's
+  // curves read their factory tables from here rather than from copies of their own):
+  // built by the first caller, kept while any caller holds them, never written after.
+  // The calling thread's generator ends where building them leaves it, whether they
+  // were built now or before.
+  static std::shared_ptr<const DistortionDataProvider> Shared();
+
   // Forward, then backward two-point smoothing with clamping to [-1, 1].
   static void SmoothTable(CurveTable& table);
   // Scales so that the largest magnitude becomes peak; an all-zero table stays as it is.
@@ -53,5 +61,8 @@ struct DistortionDataProvider
 
 private:
   void BuildTables();
+
+  // The generator's state after the tables' draws.
+  uint32_t m_generatorAfter = 0;
 };
 } // namespace Halvaren

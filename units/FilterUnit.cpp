@@ -252,7 +252,7 @@ void FilterUnit::ResizeBuffers(int n)
   ClearFrames(saturator.buffer);
 }
 
-bool FilterUnit::RunSlotsAlongside(int count)
+bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite)
 {
   // Both slots settled library filters (all of the bank's are DF2): independent, so in
   // one loop.
@@ -262,7 +262,8 @@ bool FilterUnit::RunSlotsAlongside(int count)
   Dsp::StereoStages<DF2> b;
   if (!currentA->addStereoStages(a) || !currentB->addStereoStages(b))
     return false;
-  a.processAlongside(b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
+  a.processAlongsideFrom(io.left, io.right, b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
+  finite = a.memoriesFinite() && b.memoriesFinite();
   return true;
 }
 
@@ -287,22 +288,28 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
       currentA == nullptr || currentB == nullptr)
     return;
   saturator.ProcessBlock(io, count);
-  CopyFrames(io, bufferA, count);
-  CopyFrames(io, bufferB, count);
-  if (!RunSlotsAlongside(count))
+  bool finite = false;
+  if (!RunSlotsAlongside(io, count, finite))
   {
+    CopyFrames(io, bufferA, count);
+    CopyFrames(io, bufferB, count);
     RunSlot(bankA, typeA, currentA, bufferA, count);
     RunSlot(bankB, typeB, currentB, bufferB, count);
   }
   // Of the library filters only the current ones run, so only they can have taken a NaN
   // or an infinity in; of the state-variable filters a slot runs only the low-pass and
-  // the high-pass, cheap enough to look at both.
-  ClearIfNotFinite(*currentA);
-  ClearIfNotFinite(*currentB);
-  for (FilterBank* bank : {&bankA, &bankB})
+  // the high-pass, cheap enough to look at both. Every memory is finite after a block, so
+  // when the slots ran alongside (no state-variable filter ran) and left theirs finite,
+  // there is nothing to clear.
+  if (!finite)
   {
-    bank->svLowPass.ClearIfNotFinite();
-    bank->svHighPass.ClearIfNotFinite();
+    ClearIfNotFinite(*currentA);
+    ClearIfNotFinite(*currentB);
+    for (FilterBank* bank : {&bankA, &bankB})
+    {
+      bank->svLowPass.ClearIfNotFinite();
+      bank->svHighPass.ClearIfNotFinite();
+    }
   }
   if (bypassRamp == 1.0)
   {

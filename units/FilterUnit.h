@@ -138,9 +138,10 @@ private:
   static void CreateFilterBank(FilterBank& bank);
   // Makes the type's filter current and gives it the unit's settings.
   void SelectSlot(FilterBank& bank, int32_t& type, Dsp::Filter*& current, int32_t newType);
-  // Both slots in one pass when they are settled library filters; false (nothing run)
-  // otherwise.
-  bool RunSlotsAlongside(int count);
+  // Both slots of io in one pass into their buffers when they are settled library
+  // filters, finite telling whether the pass left their memories finite; false (nothing
+  // run, nothing written) otherwise.
+  bool RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite);
   static bool IsStateVariable(int32_t type);
   static void RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count);
   template <class Visit>

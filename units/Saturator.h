@@ -68,6 +68,18 @@ inline const double* RefreshedTable(DistortionCurve& curve)
   return curve.BlockTable();
 }
 
+// A factory table into a saturator's curve: the distortion curve reads the provider's
+// own table, which instances share, any other curve record a copy.
+template <class Curve>
+void TakeFactoryTable(Curve& curve, const double* values)
+{
+  curve.SetValues(values);
+}
+inline void TakeFactoryTable(DistortionCurve& curve, const double* values)
+{
+  curve.SetSharedValues(values);
+}
+
 // Curve is the distortion curve record: SetValues(const double*) for a 512-point table,
 // an `interpolation` field (1 = linear), UpdateOutputTable() and Lookup(x, table) over its
 // `output` table.
@@ -82,7 +94,7 @@ public:
   void SelectTable(const double* values)
   {
     if (values != nullptr)
-      curve.SetValues(values);
+      TakeFactoryTable(curve, values);
     curve.interpolation = 1;
     curve.UpdateOutputTable();
     ApplySelectionDefaults();

@@ -108,21 +108,25 @@ inline void ClearIfNotFinite(Dsp::Filter& f)
 
 // Runs the filters in order over both channels of b in one pass, when all of them are
 // settled stereo filters of that direct form (the result is the same as one after the
-// other); false, with b untouched, otherwise.
+// other); false, with b untouched, otherwise. finite tells whether the pass left every
+// memory it ran finite.
 template <class Form>
-bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filter*> filters)
+bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filter*> filters, bool& finite)
 {
   Dsp::StereoStages<Form> stages;
   for (Dsp::Filter* f : filters)
     if (!f->addStereoStages(stages))
       return false;
   stages.process(b.left, b.right, 0, count);
+  finite = stages.memoriesFinite();
   return true;
 }
 
 // Runs the filters (all of one direct form) in order over count frames of io, in place,
 // as one cascade when they are all settled; afterwards a filter whose memory is no longer
-// finite is cleared. The unit's working buffer
+// finite is cleared. (Every filter's memory is finite after each block, and a cascade
+// touches no memory beyond the stages it ran, so a cascade that left those finite leaves
+// nothing to clear.) The unit's working buffer
 // is sized for the host's longest block; a block longer than io or than it is skipped, so
 // a unit never filters more than it was prepared for. (Filtering a copy and copying it
 // back, which the working buffer was made for, gives the same samples.)
@@ -131,9 +135,17 @@ void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, std::ini
 {
   if (count <= 0 || count > io.size || count > work.size)
     return;
-  if (!RunAsOneCascade<Form>(io, count, filters))
+  bool finite = false;
+  if (RunAsOneCascade<Form>(io, count, filters, finite))
+  {
+    if (finite)
+      return;
+  }
+  else
+  {
     for (Dsp::Filter* f : filters)
       RunFilter(*f, io, count);
+  }
   for (Dsp::Filter* f : filters)
     ClearIfNotFinite(*f);
 }

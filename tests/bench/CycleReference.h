@@ -96,6 +96,28 @@ private:
   Stopwatch m_reference;
 };
 
+// Pieces of work of several subjects (work(s) runs one of subject s), timed in turn piece
+// for piece for the given rounds, so that a slow spell of the machine spreads over all of
+// them: the cycles per unit of each subject's median piece.
+template <class Work>
+std::vector<double> CyclesInTurn(int subjects, int rounds, double unitsPerPiece, Work work)
+{
+  CycleRate rate(std::size_t(rounds) * std::size_t(subjects));
+  std::vector<Stopwatch> watches;
+  for (int s = 0; s < subjects; ++s)
+    watches.emplace_back(std::size_t(rounds));
+  for (int k = 0; k < rounds; ++k)
+    for (int s = 0; s < subjects; ++s)
+    {
+      rate.Sample();
+      watches[std::size_t(s)].Time([&] { work(s); });
+    }
+  std::vector<double> cycles;
+  for (const Stopwatch& watch : watches)
+    cycles.push_back(rate.Cycles(watch, unitsPerPiece));
+  return cycles;
+}
+
 // The benchmark's loop: prepare() untimed, then work() timed, on every iteration, with the
 // median piece reported as cycles_per_frame for a piece of that many frames.
 template <class Prepare, class Work>

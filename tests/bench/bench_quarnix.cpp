@@ -139,25 +139,12 @@ void BM_QuarnixFactoryPrograms(benchmark::State& state)
     instances.back()->RestorePreset(p);
     Settle(*instances.back(), b, frames);
   }
-  std::vector<double> cycles(programs);
+  std::vector<double> cycles;
   for (auto _ : state)
-  {
-    bench::CycleRate rate(kTimedBlocks * programs);
-    std::vector<bench::Stopwatch> watches;
-    for (int p = 0; p < programs; ++p)
-      watches.emplace_back(kTimedBlocks);
-    // Block for block across the programs, so that a slow spell of the machine spreads
-    // over all of them.
-    for (int k = 0; k < kTimedBlocks; ++k)
-      for (int p = 0; p < programs; ++p)
-      {
-        rate.Sample();
-        watches[p].Time([&] { b.Run(*instances[p]); });
-        benchmark::DoNotOptimize(b.outLeft.data());
-      }
-    for (int p = 0; p < programs; ++p)
-      cycles[p] = rate.Cycles(watches[p], frames);
-  }
+    cycles = bench::CyclesInTurn(programs, kTimedBlocks, frames, [&](int p) {
+      b.Run(*instances[size_t(p)]);
+      benchmark::DoNotOptimize(b.outLeft.data());
+    });
   std::vector<double> sorted = cycles;
   std::sort(sorted.begin(), sorted.end());
   state.counters["median_cycles_per_frame"] = sorted[sorted.size() / 2];

@@ -425,9 +425,18 @@ TEST(StereoStages, GlidingFiltersOtherFormsAndOverflowAreRefused)
 }
 
 // A NaN or an infinity in either channel stays in the memory of a recursive filter, and
-// memoryFinite tells so for cascades and single stages of both forms until a reset.
+// memoryFinite tells so for cascades and single stages of both forms until a reset; so
+// does the stereo stage list the filter's stages join, which looks at its own stages only.
 TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
 {
+  auto expectFinite = [](Filter& f, bool finite, const char* when) {
+    EXPECT_EQ(f.memoryFinite(), finite) << f.name() << " " << when;
+    StereoStages<DirectFormI> first;
+    StereoStages<DirectFormII> second;
+    const bool inFirst = f.addStereoStages(first), inSecond = f.addStereoStages(second);
+    ASSERT_TRUE(inFirst || inSecond) << f.name();
+    EXPECT_EQ(inFirst ? first.memoriesFinite() : second.memoriesFinite(), finite) << f.name() << " " << when;
+  };
   for (double poison : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
     for (int channel : {0, 1})
     {
@@ -439,12 +448,12 @@ TEST(FilterMemory, FiniteUntilANonFiniteSampleThenAgainAfterAReset)
         std::vector<double> l = DspTest::noise(64, 1), r = DspTest::noise(64, 2);
         double* ch[2] = {l.data(), r.data()};
         f->process(64, ch);
-        EXPECT_TRUE(f->memoryFinite()) << f->name();
+        expectFinite(*f, true, "on noise");
         (channel == 0 ? l : r)[10] = poison;
         f->process(64, ch);
-        EXPECT_FALSE(f->memoryFinite()) << f->name() << " " << poison << " in channel " << channel;
+        expectFinite(*f, false, channel == 0 ? "poisoned on the left" : "poisoned on the right");
         f->reset();
-        EXPECT_TRUE(f->memoryFinite()) << f->name();
+        expectFinite(*f, true, "after a reset");
       }
     }
 }
@@ -537,15 +546,22 @@ void ExpectGatheredStagesAsOneByOne(int count)
   ExpectSameMemories(apart, together, count);
 }
 
-// Two lists of the given counts alongside, each on its own channels.
+// Two lists of the given counts alongside, each on its own channels, or (fromOneSignal)
+// both reading one signal and writing channels of their own, which hold other values
+// before.
 template <class Form>
-void ExpectAlongsideAsOneByOne(int count, int otherCount)
+void ExpectAlongsideAsOneByOne(int count, int otherCount, bool fromOneSignal)
 {
   StageList<Form> apart(count), together(count), otherApart(otherCount), otherTogether(otherCount);
   const int total = TotalOfPieces();
   std::vector<double> a1 = DspTest::noise(total, 1), b1 = DspTest::noise(total, 2);
-  std::vector<double> c1 = DspTest::noise(total, 3), d1 = DspTest::noise(total, 4);
+  std::vector<double> c1 = fromOneSignal ? a1 : DspTest::noise(total, 3);
+  std::vector<double> d1 = fromOneSignal ? b1 : DspTest::noise(total, 4);
+  const std::vector<double> x = a1, y = b1;
   std::vector<double> a2 = a1, b2 = b1, c2 = c1, d2 = d1;
+  if (fromOneSignal)
+    for (std::vector<double>* channel : {&a2, &b2, &c2, &d2})
+      channel->assign(size_t(total), 0.5);
   int from = 0;
   for (int n : kPieces)
   {
@@ -554,10 +570,15 @@ void ExpectAlongsideAsOneByOne(int count, int otherCount)
     StereoStages<Form> list, otherList;
     ASSERT_TRUE(list.add(together.stages, together.left, together.right, count));
     ASSERT_TRUE(otherList.add(otherTogether.stages, otherTogether.left, otherTogether.right, otherCount));
-    list.processAlongside(otherList, a2.data(), b2.data(), c2.data(), d2.data(), from, from + n);
+    if (fromOneSignal)
+      list.processAlongsideFrom(x.data(), y.data(), otherList, a2.data(), b2.data(), c2.data(), d2.data(), from,
+                                from + n);
+    else
+      list.processAlongside(otherList, a2.data(), b2.data(), c2.data(), d2.data(), from, from + n);
     from += n;
   }
-  EXPECT_TRUE(a1 == a2 && b1 == b2 && c1 == c2 && d1 == d2) << count << " stages beside " << otherCount;
+  EXPECT_TRUE(a1 == a2 && b1 == b2 && c1 == c2 && d1 == d2)
+    << count << " stages beside " << otherCount << (fromOneSignal ? ", from one signal" : "");
   ExpectSameMemories(apart, together, count);
   ExpectSameMemories(otherApart, otherTogether, otherCount);
 }
@@ -577,12 +598,14 @@ TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
     {
       ExpectGatheredStagesAsOneByOne<DirectFormI>(count);
       ExpectGatheredStagesAsOneByOne<DirectFormII>(count);
-      // Alongside a list of one, two or three stages (three run one list after the other).
+      // Alongside a list of one, two or three stages (three run one list after the other),
+      // each on its own channels or both from one signal.
       for (int otherCount = 1; otherCount <= 3; ++otherCount)
-      {
-        ExpectAlongsideAsOneByOne<DirectFormI>(count, otherCount);
-        ExpectAlongsideAsOneByOne<DirectFormII>(count, otherCount);
-      }
+        for (bool fromOneSignal : {false, true})
+        {
+          ExpectAlongsideAsOneByOne<DirectFormI>(count, otherCount, fromOneSignal);
+          ExpectAlongsideAsOneByOne<DirectFormII>(count, otherCount, fromOneSignal);
+        }
     }
   }
   Halvaren::ForceTwoLanes(false);

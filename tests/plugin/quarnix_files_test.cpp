@@ -27,7 +27,7 @@ void DrawCurve(Quarnix& q, double (*shape)(int))
 {
   for (DistortionStage* stage : {&q.previewStage, &q.audioStage})
     for (int i = 0; i < kCurvePoints; ++i)
-      stage->distortion.GetCurrentCurve()->current.data[i] = shape(i);
+      stage->distortion.GetCurrentCurve()->WritablePoints()[i] = shape(i);
 }
 
 double Wavy(int i) { return 0.9 * std::sin(i * 0.05) + 0.01 * std::cos(i * 1.7); }

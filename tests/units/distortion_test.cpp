@@ -265,7 +265,7 @@ TEST(Distortion, CopyCurveFromMakesTheCurrentCurvesEqual)
   Unit a, b;
   a.Select(5);
   b.Select(5);
-  a.d.GetCurrentCurve()->current.data[100] = 0.123;
+  a.d.GetCurrentCurve()->WritablePoints()[100] = 0.123;
   a.d.GetCurrentCurve()->interpolation = 0;
   b.d.CopyCurveFrom(a.d);
   EXPECT_EQ(b.Current()[100], 0.123);
@@ -298,13 +298,13 @@ TEST(CurveActions, ShapeEdits)
   // Smooth keeps a constant curve.
   Unit s;
   for (int i = 0; i < 512; ++i)
-    s.d.GetCurrentCurve()->current.data[i] = 0.4;
+    s.d.GetCurrentCurve()->WritablePoints()[i] = 0.4;
   s.d.ApplyCurveAction(kCurveActionSmooth);
   for (int i = 0; i < 512; i += 51)
     EXPECT_EQ(s.Current()[i], 0.4);
   // and makes a step a gradual one, within [-1, 1].
   for (int i = 0; i < 512; ++i)
-    s.d.GetCurrentCurve()->current.data[i] = i < 256 ? -1.0 : 1.0;
+    s.d.GetCurrentCurve()->WritablePoints()[i] = i < 256 ? -1.0 : 1.0;
   s.d.ApplyCurveAction(kCurveActionSmooth);
   EXPECT_GT(s.Current()[255], -1.0);
   EXPECT_LT(s.Current()[256], 1.0);

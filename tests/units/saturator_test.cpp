@@ -269,7 +269,7 @@ TEST(SaturatorWithFactoryCurve, FollowsTheCurrentTableAndItsHalfSource)
   };
   check("selected");
   for (int i = 0; i < 512; ++i)
-    s.curve.current.data[i] = -0.2 * std::cos(0.01 * i);
+    s.curve.WritablePoints()[i] = -0.2 * std::cos(0.01 * i);
   check("written");
   for (int i = 0; i < 512; ++i)
     s.curve.second.data[i] = 0.9;

@@ -1,0 +1,105 @@
+// The plug-in as a DAW runs it: float buffers through the host path (HostChain.h), in the
+// host block lengths of tracking (16-128 frames) and of mixing (512, 2048), at 48 and
+// 96 kHz, with every unit on, the default program and the factory's median program; and
+// many instances at once, each running 64-frame blocks in turn on one thread, as a
+// host's audio thread runs its tracks.
+//
+// Every case reports core cycles per stereo frame of the median block (or round of blocks)
+// against the reference kernel of CycleReference.h, so that figures of different processes
+// compare.
+#include "bench/CycleReference.h"
+#include "bench/HostChain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using bench::ChainSetting;
+using bench::HostChain;
+
+namespace
+{
+constexpr double kSettleSeconds = 2.0;
+
+// state.range(0): the host block in frames; state.range(1): the sample rate in Hz.
+void RunChain(benchmark::State& state, ChainSetting setting)
+{
+  const int frames = int(state.range(0));
+  const double rate = double(state.range(1));
+  HostChain chain(rate, frames, setting);
+  chain.Settle(kSettleSeconds, rate);
+  bench::TimeFramesInCycles(state, frames, [] {}, [&] {
+    chain.Run();
+    benchmark::DoNotOptimize(chain.OutLeft());
+  });
+}
+
+void BM_SessionEveryUnit(benchmark::State& state) { RunChain(state, ChainSetting::everyUnit); }
+void BM_SessionDefaultProgram(benchmark::State& state) { RunChain(state, ChainSetting::defaultProgram); }
+
+// Every factory program in its own instance, block for block across them (a slow spell of
+// the machine spreads over all), reported as the median program's cycles per frame and
+// the worst's.
+void BM_SessionFactoryMedian(benchmark::State& state)
+{
+  const int frames = int(state.range(0));
+  const double rate = double(state.range(1));
+  const int programs = Quarnix().NPresets();
+  // About 40 blocks of 512 frames' worth of audio per program, and never fewer than 40.
+  const int timedBlocks = std::max(40, 40 * 512 / frames);
+  std::vector<std::unique_ptr<HostChain>> chains;
+  for (int p = 0; p < programs; ++p)
+  {
+    chains.push_back(std::make_unique<HostChain>(rate, frames, ChainSetting::factoryProgram, p));
+    chains.back()->Settle(1.0, rate);
+  }
+  std::vector<double> cycles;
+  for (auto _ : state)
+    cycles = bench::CyclesInTurn(programs, timedBlocks, frames, [&](int p) {
+      chains[size_t(p)]->Run();
+      benchmark::DoNotOptimize(chains[size_t(p)]->OutLeft());
+    });
+  std::vector<double> sorted = cycles;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["cycles_per_frame"] = sorted[sorted.size() / 2];
+  state.counters["worst_cycles_per_frame"] = sorted.back();
+}
+
+// state.range(0) instances, each with its own output buffers, run one 64-frame block each
+// in turn; a round of all of them is the timed piece, reported per frame of one instance.
+void RunInstances(benchmark::State& state, ChainSetting setting)
+{
+  constexpr int frames = 64;
+  constexpr double rate = 48000.0;
+  const int count = int(state.range(0));
+  std::vector<std::unique_ptr<HostChain>> chains;
+  for (int i = 0; i < count; ++i)
+    chains.push_back(std::make_unique<HostChain>(rate, frames, setting));
+  for (auto& c : chains)
+    c->Settle(0.5, rate);
+  bench::TimeFramesInCycles(state, frames * count, [] {}, [&] {
+    for (auto& c : chains)
+    {
+      c->Run();
+      benchmark::DoNotOptimize(c->OutLeft());
+    }
+  });
+}
+
+void BM_SessionInstancesEveryUnit(benchmark::State& state) { RunInstances(state, ChainSetting::everyUnit); }
+void BM_SessionInstancesDefaultProgram(benchmark::State& state)
+{
+  RunInstances(state, ChainSetting::defaultProgram);
+}
+
+const std::vector<int64_t> kBlocks = {16, 32, 64, 128, 512, 2048};
+const std::vector<int64_t> kRates = {48000, 96000};
+} // namespace
+
+BENCHMARK(BM_SessionEveryUnit)->ArgsProduct({kBlocks, kRates});
+BENCHMARK(BM_SessionDefaultProgram)->ArgsProduct({kBlocks, kRates});
+BENCHMARK(BM_SessionFactoryMedian)->ArgsProduct({kBlocks, kRates})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionInstancesEveryUnit)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK(BM_SessionInstancesDefaultProgram)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
