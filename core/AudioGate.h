@@ -53,16 +53,3 @@ private:
   static constexpr uint32_t kOther = 2;
   std::atomic<uint32_t> state_{kIdle};
 };
-
-// Holds the gate for a thread that is not the audio thread, for a scope.
-class OtherThreadInside
-{
-public:
-  explicit OtherThreadInside(AudioGate& gate) : gate_(gate) { gate_.EnterOther(); }
-  ~OtherThreadInside() { gate_.LeaveOther(); }
-  OtherThreadInside(const OtherThreadInside&) = delete;
-  OtherThreadInside& operator=(const OtherThreadInside&) = delete;
-
-private:
-  AudioGate& gate_;
-};

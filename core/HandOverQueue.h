@@ -65,12 +65,6 @@ public:
     return true;
   }
 
-  // Whether an entry is ready for the consumer (the consumer's own view).
-  bool Ready() const
-  {
-    return cells_[head_ & (Capacity - 1)].sequence.load(std::memory_order_acquire) == head_ + 1;
-  }
-
 private:
   struct Cell
   {

@@ -274,11 +274,19 @@ IEffectBase::AudioBlock::~AudioBlock()
   plug_.audioGate_.LeaveAudio();
 }
 
-IEffectBase::AudioSideScope::AudioSideScope(IEffectBase& plug) : plug_(plug)
+IEffectBase::AudioSideScope::AudioSideScope(IEffectBase& plug, Wait wait) : plug_(plug), wait_(wait)
 {
   if (plug_.OnAudioSide())
     return;
-  plug_.audioGate_.EnterOther();
+  if (wait_ == kIfFree)
+  {
+    if (!plug_.audioGate_.TryEnterOther())
+      return;
+  }
+  else
+  {
+    plug_.audioGate_.EnterOther();
+  }
   entered_ = true;
   plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
   // Whatever was handed over before comes first.
@@ -291,8 +299,9 @@ IEffectBase::AudioSideScope::~AudioSideScope()
     return;
   plug_.audioSideThread_.store(0, std::memory_order_relaxed);
   plug_.audioGate_.LeaveOther();
-  // What other threads handed over meanwhile, while audio is stopped.
-  plug_.ApplyAtOnceWhileStopped();
+  // What other threads handed over while this one waited inside, while audio is stopped.
+  if (wait_ == kWait)
+    plug_.ApplyAtOnceWhileStopped();
 }
 
 IEffectBase::HandOverBatch::HandOverBatch(IEffectBase& plug) : plug_(plug)
@@ -323,21 +332,17 @@ bool IEffectBase::OnAudioSide() const
 
 void IEffectBase::HandOver(AudioCommand command, std::unique_ptr<HandOverObject> object)
 {
+  if (object && !command.data)
+    command.data = object.get();
   if (OnAudioSide())
   {
-    if (object && !command.data)
-      command.data = object.get();
     ApplyCommand(command);
     return;
   }
   if (batch_)
   {
     if (object)
-    {
-      if (!command.data)
-        command.data = object.get();
       batch_->objects.push_back(std::move(object));
-    }
     batch_->commands.push_back(command);
     return;
   }
@@ -359,8 +364,6 @@ void IEffectBase::PushHandOver(AudioCommand command, std::unique_ptr<HandOverObj
   if (object)
   {
     command.object = object.get();
-    if (!command.data)
-      command.data = object.get();
     inFlight_.push_back(std::move(object));
   }
   PushCommand(command);
@@ -381,22 +384,8 @@ void IEffectBase::ApplyAtOnceWhileStopped()
 {
   // While the host runs no blocks nothing would take the hand-over: it is applied at once,
   // unless a block is in progress after all (then that block's successor takes it).
-  if (AudioRunning() || !audioGate_.TryEnterOther())
-    return;
-  struct Inside
-  {
-    explicit Inside(IEffectBase& plug) : plug_(plug)
-    {
-      plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
-    }
-    ~Inside()
-    {
-      plug_.audioSideThread_.store(0, std::memory_order_relaxed);
-      plug_.audioGate_.LeaveOther();
-    }
-    IEffectBase& plug_;
-  } inside(*this);
-  DrainHandOvers();
+  if (!AudioRunning())
+    AudioSideScope applyNow(*this, AudioSideScope::kIfFree);
 }
 
 void IEffectBase::DrainHandOvers()

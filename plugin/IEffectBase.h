@@ -324,13 +324,20 @@ public:
   class AudioSideScope
   {
   public:
-    explicit AudioSideScope(IEffectBase& plug);
+    // kIfFree takes the gate only when no block (and no other thread) is inside.
+    enum Wait
+    {
+      kWait,
+      kIfFree,
+    };
+    explicit AudioSideScope(IEffectBase& plug, Wait wait = kWait);
     ~AudioSideScope();
     AudioSideScope(const AudioSideScope&) = delete;
     AudioSideScope& operator=(const AudioSideScope&) = delete;
 
   private:
     IEffectBase& plug_;
+    Wait wait_;
     bool entered_ = false;
   };
   // Commands handed over inside this scope reach the audio side together, in one block.
