@@ -280,14 +280,20 @@ void IHvDistortionCurveEditor::DrawArray(IGraphics* graphics, const double* valu
   if (!bitmap || !values || pointCount_ <= 0)
     return;
   const double n = double(pointCount_);
+  // The points in device pixels, so that a larger scale draws the curve at its own
+  // resolution rather than the layout's.
+  const DrawScale& scale = graphics->GetScale();
+  const double f = scale.Factor();
   auto point = [&](int32_t i, int32_t& px, int32_t& py) {
     double v = values[i];
     if (!std::isfinite(v))
       v = 0.0;
     if (clampValues_)
       v = std::clamp(v, -1.0, 1.0);
-    px = Trunc(double(plotRect_.left) + double(i) / n * plotWidth_);
-    py = Trunc(double(plotRect_.top) + offset_ - v * halfHeight_);
+    const double x = double(plotRect_.left) + double(i) / n * plotWidth_;
+    const double y = double(plotRect_.top) + offset_ - v * halfHeight_;
+    px = Trunc(scale.IsOne() ? x : x * f);
+    py = Trunc(scale.IsOne() ? y : y * f);
   };
   int32_t px = 0, py = 0;
   point(0, px, py);
@@ -298,7 +304,7 @@ void IHvDistortionCurveEditor::DrawArray(IGraphics* graphics, const double* valu
     const double t = i >= 1 ? double(i - 1) / n : 0.0;
     const double s = std::sin(3.14159 * t);
     const int c = bright ? 92 + static_cast<int>(163.0 * s) : static_cast<int>(78.0 * s);
-    PIX_Line(bitmap, px, py, x, y, PIX_MakePixel(255, c, c, c), 1.0f, PIX_BLEND_USE_SOURCE_ALPHA, false);
+    DeviceLine(bitmap, scale, px, py, x, y, PIX_MakePixel(255, c, c, c), 1.0f, PIX_BLEND_USE_SOURCE_ALPHA, false);
     px = x;
     py = y;
   }

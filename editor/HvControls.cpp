@@ -115,8 +115,8 @@ bool IHvVuEyeDrawer::Draw(IGraphics* graphics)
   const IRectangle& r = rect_;
   const int32_t xs[3] = {r.left, leftEye_ ? r.left : r.right, r.right};
   const int32_t ys[3] = {leftEye_ ? r.top : r.bottom, r.bottom, leftEye_ ? r.bottom : r.top};
-  PIX_FillTriangle(graphics->GetDrawBitmap(), xs, ys, EyeColour(level).ToPixel(), 1.0f,
-                   PIX_BLEND_COPY | PIX_BLEND_USE_SOURCE_ALPHA);
+  ScaledFillTriangle(graphics->GetDrawBitmap(), graphics->GetScale(), xs, ys, EyeColour(level).ToPixel(), 1.0f,
+                     PIX_BLEND_COPY | PIX_BLEND_USE_SOURCE_ALPHA);
   return true;
 }
 

@@ -22,9 +22,18 @@ constexpr TraceColours kInputColours = {Argb(255, 127, 127, 127), Argb(255, 63, 
 constexpr TraceColours kOutputColours = {Argb(255, 255, 250, 250), Argb(255, 127, 127, 127)};
 constexpr PIX_BlendMode kLineMode = PIX_BLEND_USE_SOURCE_ALPHA;
 
-void VerticalLine(PIX_IBitmap* bitmap, int32_t x, double y1, double y2, PIX_Pixel colour)
+// A column's segment: x is a layout column, y1 and y2 layout heights, which reach the
+// device at its own resolution.
+void VerticalLine(PIX_IBitmap* bitmap, const DrawScale& scale, int32_t x, double y1, double y2, PIX_Pixel colour)
 {
-  PIX_Line(bitmap, x, PIX_TruncToInt(y1), x, PIX_TruncToInt(y2), colour, 1.0f, kLineMode, false);
+  if (scale.IsOne())
+  {
+    PIX_Line(bitmap, x, PIX_TruncToInt(y1), x, PIX_TruncToInt(y2), colour, 1.0f, kLineMode, false);
+    return;
+  }
+  const double f = scale.Factor();
+  DeviceLine(bitmap, scale, scale.LineDevice(x), PIX_TruncToInt(y1 * f), scale.LineDevice(x), PIX_TruncToInt(y2 * f),
+             colour, 1.0f, kLineMode, false);
 }
 
 // One trace's sample: held to [-1, 1]; a value that is not a number (or infinite) is
@@ -42,6 +51,7 @@ double TraceValue(double v, bool& gap)
 struct TraceGeometry
 {
   PIX_IBitmap* bitmap;
+  DrawScale scale;
   int32_t left;
   double centre1;
   double centre2;
@@ -67,20 +77,20 @@ void DrawTrace(const TraceGeometry& g, const ScopeEntry* entries, int n, bool ou
     switch (mode)
     {
     case IHvWaveDrawer::kBars:
-      VerticalLine(g.bitmap, x, g.centre1 + a, g.centre1 - a, colour);
-      VerticalLine(g.bitmap, x, g.centre2 + b, g.centre2 - b, colour);
+      VerticalLine(g.bitmap, g.scale, x, g.centre1 + a, g.centre1 - a, colour);
+      VerticalLine(g.bitmap, g.scale, x, g.centre2 + b, g.centre2 - b, colour);
       break;
     case IHvWaveDrawer::kStemsAndLines:
-      VerticalLine(g.bitmap, x, g.centre1, y1, colours.stem);
-      VerticalLine(g.bitmap, x, g.centre2, y2, colours.stem);
+      VerticalLine(g.bitmap, g.scale, x, g.centre1, y1, colours.stem);
+      VerticalLine(g.bitmap, g.scale, x, g.centre2, y2, colours.stem);
       // The lines of this mode do not mark gap entries.
-      VerticalLine(g.bitmap, x, prev1, y1, colours.trace);
-      VerticalLine(g.bitmap, x, prev2, y2, colours.trace);
+      VerticalLine(g.bitmap, g.scale, x, prev1, y1, colours.trace);
+      VerticalLine(g.bitmap, g.scale, x, prev2, y2, colours.trace);
       break;
     case IHvWaveDrawer::kLines:
       // Neighbouring entries are one pixel apart, so the segments join into a trace.
-      VerticalLine(g.bitmap, x, prev1, y1, colour);
-      VerticalLine(g.bitmap, x, prev2, y2, colour);
+      VerticalLine(g.bitmap, g.scale, x, prev1, y1, colour);
+      VerticalLine(g.bitmap, g.scale, x, prev2, y2, colour);
       break;
     default:
       break;
@@ -117,11 +127,11 @@ bool IHvWaveDrawer::Draw(IGraphics* graphics)
   PIX_IBitmap* bitmap = graphics->GetDrawBitmap();
   if (!bitmap)
     return result;
-  const TraceGeometry g = {bitmap, plotRect_.left, double(plotRect_.top) + quarterHeight_,
+  const TraceGeometry g = {bitmap, graphics->GetScale(), plotRect_.left, double(plotRect_.top) + quarterHeight_,
                            double(plotRect_.top) + 3.0 * quarterHeight_, quarterHeight_};
   for (double c : {g.centre1, g.centre2})
-    PIX_Line(bitmap, plotRect_.left, PIX_TruncToInt(c), plotRect_.right, PIX_TruncToInt(c), kCentreLine, 0.5f,
-             kLineMode, false);
+    ScaledLine(bitmap, g.scale, plotRect_.left, PIX_TruncToInt(c), plotRect_.right, PIX_TruncToInt(c), kCentreLine,
+               0.5f, kLineMode, false);
   if (!scope_ || !ring_)
     return result;
   // One copy per draw: the audio block goes on writing the ring meanwhile.

@@ -112,6 +112,8 @@ struct IBitmapStrip
   int32_t height = 0;
   int32_t frameCount = 1;
   bool framesHorizontal = false;
+  // The image's resource id, which finds it at the other drawn scales (0: none).
+  int32_t resourceId = 0;
 
   int32_t FrameWidth() const { return framesHorizontal && frameCount > 0 ? width / frameCount : width; }
   int32_t FrameHeight() const { return !framesHorizontal && frameCount > 0 ? height / frameCount : height; }

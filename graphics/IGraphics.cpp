@@ -1,5 +1,7 @@
 #include "graphics/IGraphics.h"
 
+#include <algorithm>
+
 #include "graphics/ModuleCache.h"
 
 #include "graphics/IControl.h"
@@ -92,7 +94,102 @@ IBitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, in
   strip.height = bitmap ? bitmap->GetHeight() : 0;
   strip.frameCount = frameCount;
   strip.framesHorizontal = false;
+  strip.resourceId = resourceId;
   return strip;
+}
+
+int32_t IGraphics::ScaledResourceId(int32_t resourceId, int32_t percent)
+{
+  return resourceId + (percent == 150 ? kScaledIdOffset150 : percent == 200 ? kScaledIdOffset200 : 0);
+}
+
+namespace
+{
+// The strip's frames at the scale, each made from the 100 % frame by repeating pixels:
+// device pixel (x, y) of a frame shows the layout pixel that covers it. For a module
+// without images at that scale; the drawn images are sharper.
+PIX_IBitmap* RepeatPixels(PIX_IBitmap* source, const IBitmapStrip& strip, const DrawScale& scale)
+{
+  const int32_t frames = strip.frameCount > 0 ? strip.frameCount : 1;
+  const int32_t frameH = strip.height / frames;
+  const int32_t w = scale.Length(strip.width), fh = scale.Length(frameH);
+  if (w <= 0 || fh <= 0 || int64_t(fh) * frames > PIX_MAX_BITMAP_SIZE || w > PIX_MAX_BITMAP_SIZE)
+    return nullptr;
+  auto* out = new PIX_MemBitmap(w, fh * frames);
+  PIX_Pixel* to = out->GetBits();
+  const PIX_Pixel* from = source->GetBits();
+  if (!to || !from)
+  {
+    delete out;
+    return nullptr;
+  }
+  const int32_t toSpan = out->GetRowSpan(), fromSpan = source->GetRowSpan();
+  const int32_t sourceH = source->GetHeight();
+  for (int32_t f = 0; f < frames; ++f)
+    for (int32_t y = 0; y < fh; ++y)
+    {
+      int32_t sy = f * frameH + std::min(scale.ToLayout(y), frameH - 1);
+      if (source->IsFlipped())
+        sy = sourceH - 1 - sy;
+      const PIX_Pixel* row = from + ptrdiff_t(sy) * fromSpan;
+      PIX_Pixel* dest = to + ptrdiff_t(f * fh + y) * toSpan;
+      for (int32_t x = 0; x < w; ++x)
+        dest[x] = row[std::min(scale.ToLayout(x), strip.width - 1)];
+    }
+  return out;
+}
+} // namespace
+
+PIX_IBitmap* IGraphics::ScaledBitmap(const IBitmapStrip& strip) const
+{
+  if (scale_.IsOne() || !strip.bitmap || strip.resourceId == 0)
+    return scale_.IsOne() ? strip.bitmap : nullptr;
+  const int32_t id = ScaledResourceId(strip.resourceId, scale_.percent);
+  {
+    MutexLock lock(gBitmapCacheLock);
+    if (CachedBitmap* entry = FindCached(id); entry && entry->bitmap)
+      return entry->bitmap;
+  }
+  const int32_t frames = strip.frameCount > 0 ? strip.frameCount : 1;
+  PIX_IBitmap* loaded = const_cast<IGraphics*>(this)->LoadPlatformBitmap(id, ".png");
+  // Only an image of exactly the scaled size lines up with the layout; any other is
+  // replaced by the 100 % one's pixels repeated.
+  if (loaded && (loaded->GetWidth() != scale_.Length(strip.width) ||
+                 loaded->GetHeight() != scale_.Length(strip.height / frames) * frames))
+  {
+    delete loaded;
+    loaded = nullptr;
+  }
+  if (!loaded)
+    loaded = RepeatPixels(strip.bitmap, strip, scale_);
+  if (!loaded)
+    return nullptr;
+  MutexLock lock(gBitmapCacheLock);
+  CachedBitmap* entry = FindCached(id);
+  if (entry && entry->bitmap)
+  {
+    delete loaded;
+    return entry->bitmap;
+  }
+  if (entry)
+    entry->bitmap = loaded;
+  else
+    gBitmapCache.Add(new CachedBitmap{id, loaded});
+  return loaded;
+}
+
+int32_t IGraphics::ScreenScalePercent() { return 0; }
+
+void IGraphics::SetDrawScale(int32_t percent)
+{
+  const DrawScale next(percent);
+  if (next.percent == scale_.percent)
+    return;
+  scale_ = next;
+  // Text styles keep the font of the scale they last drew at; each finds its new one.
+  CreateDrawBitmaps();
+  for (int32_t i = 0; i < controls_.GetCount(); ++i)
+    controls_.Get(i)->SetDirty(false);
 }
 
 // ---- Life cycle
@@ -120,7 +217,7 @@ void IGraphics::CreateDrawBitmaps()
 {
   delete drawBitmap_;
   delete scratchBitmap_;
-  drawBitmap_ = new PIX_SysBitmap(width_, height_);
+  drawBitmap_ = new PIX_SysBitmap(DeviceWidth(), DeviceHeight());
   scratchBitmap_ = new PIX_MemBitmap();
 }
 
@@ -238,37 +335,59 @@ bool IGraphics::DrawBitmap(const IBitmapStrip& strip, const IRectangle& dest, in
   if (dest.Empty() || area.Empty() || !(dest.right >= area.left && dest.left < area.right &&
                                         dest.bottom >= area.top && dest.top < area.bottom))
     return true;
-  const IRectangle clip(dest.left > area.left ? dest.left : area.left, dest.top > area.top ? dest.top : area.top,
-                        dest.right < area.right ? dest.right : area.right,
-                        dest.bottom < area.bottom ? dest.bottom : area.bottom);
-  const int32_t source[4] = {srcX + clip.left - dest.left, srcY + clip.top - dest.top,
-                             srcX + clip.right - dest.left, srcY + clip.bottom - dest.top};
-  PIX_Blit(drawBitmap_, strip.bitmap, clip.left, clip.top, source, IDrawBlend::PixAlpha(blend),
-           static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  const PIX_BlendMode mode = static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend));
+  if (scale_.IsOne())
+  {
+    const IRectangle clip(dest.left > area.left ? dest.left : area.left, dest.top > area.top ? dest.top : area.top,
+                          dest.right < area.right ? dest.right : area.right,
+                          dest.bottom < area.bottom ? dest.bottom : area.bottom);
+    const int32_t source[4] = {srcX + clip.left - dest.left, srcY + clip.top - dest.top,
+                               srcX + clip.right - dest.left, srcY + clip.bottom - dest.top};
+    PIX_Blit(drawBitmap_, strip.bitmap, clip.left, clip.top, source, IDrawBlend::PixAlpha(blend), mode);
+    return true;
+  }
+  PIX_IBitmap* bitmap = ScaledBitmap(strip);
+  if (!bitmap)
+    return true;
+  // The source position in device pixels: a frame starts where the scaled image's frame
+  // does, and what lies inside a frame scales like any layout length.
+  const int32_t frameH = strip.FrameHeight();
+  const int32_t frame = !strip.framesHorizontal && frameH > 0 && srcY >= 0 ? srcY / frameH : 0;
+  const int32_t within = srcY - frame * frameH;
+  const int32_t deviceFrameH = scale_.Length(frameH);
+  const int32_t dSrcX = scale_.ToDevice(srcX), dSrcY = frame * deviceFrameH + scale_.ToDevice(within);
+  const IRectangle d = scale_.ToDevice(dest), a = scale_.ToDevice(area);
+  IRectangle clip(std::max(d.left, a.left), std::max(d.top, a.top), std::min(d.right, a.right),
+                  std::min(d.bottom, a.bottom));
+  // Never into the next frame, where rounding made the destination a pixel taller.
+  if (strip.frameCount > 1 && !strip.framesHorizontal)
+    clip.bottom = std::min(clip.bottom, d.top + (frame + 1) * deviceFrameH - dSrcY);
+  if (clip.right <= clip.left || clip.bottom <= clip.top)
+    return true;
+  const int32_t source[4] = {dSrcX + clip.left - d.left, dSrcY + clip.top - d.top, dSrcX + clip.right - d.left,
+                             dSrcY + clip.bottom - d.top};
+  PIX_Blit(drawBitmap_, bitmap, clip.left, clip.top, source, IDrawBlend::PixAlpha(blend), mode);
   return true;
 }
 
 bool IGraphics::FillRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend)
 {
-  PIX_FillRect(drawBitmap_, rect.left, rect.top, rect.W(), rect.H(), colour.ToPixel(), IDrawBlend::PixAlpha(blend),
-               static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  ScaledFillRect(drawBitmap_, scale_, rect, colour.ToPixel(), IDrawBlend::PixAlpha(blend),
+                 static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
   return true;
 }
 
 bool IGraphics::DrawRoundRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend)
 {
-  PIX_RoundRect(drawBitmap_, float(rect.left), float(rect.top), float(rect.W()), float(rect.H()), 3.0f,
-                colour.ToPixel(), IDrawBlend::PixAlpha(blend), static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
+  ScaledRoundRect(drawBitmap_, scale_, rect, 3.0f, colour.ToPixel(), IDrawBlend::PixAlpha(blend),
+                  static_cast<PIX_BlendMode>(IDrawBlend::PixMode(blend)));
   return true;
 }
 
 bool IGraphics::DrawRect(const IArgbColor& colour, const IRectangle& rect)
 {
-  const PIX_Pixel c = colour.ToPixel();
-  PIX_Line(drawBitmap_, rect.left, rect.top, rect.right, rect.top, c, 1.0f, PIX_BLEND_COPY, false);
-  PIX_Line(drawBitmap_, rect.left, rect.bottom, rect.right, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
-  PIX_Line(drawBitmap_, rect.left, rect.top, rect.left, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
-  PIX_Line(drawBitmap_, rect.right, rect.top, rect.right, rect.bottom, c, 1.0f, PIX_BLEND_COPY, false);
+  ScaledDrawRect(drawBitmap_, scale_, rect.left, rect.top, rect.right, rect.bottom, colour.ToPixel(), 1.0f,
+                 PIX_BLEND_COPY);
   return true;
 }
 

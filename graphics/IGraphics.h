@@ -5,6 +5,7 @@
 // layer derives from it and supplies the window, the timer and the native dialogs.
 #pragma once
 
+#include "graphics/DrawScale.h"
 #include "graphics/GraphicsRecords.h"
 #include "core/Mutex.h"
 #include "core/Records.h"
@@ -101,6 +102,15 @@ public:
   // Passes a parameter value to every control bound to it and to the first matching aux
   // entry of every control; a plain value is clamped and normalised by the parameter.
   virtual void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) = 0;
+  // Draws from now on at the drawn scale nearest to percent (100, 150 or 200): remakes
+  // the back buffer at the new device size and marks every control dirty; a window layer
+  // also resizes its open window to the device size and repaints it. Nothing happens when
+  // the scale stays. Window thread only.
+  virtual void SetDrawScale(int32_t percent) = 0;
+  // The scale the user's screen asks for, as a percentage (a monitor's DPI on Windows,
+  // the X resources' Xft.dpi on X11), or 0 when the platform tells none. May be asked
+  // before the window opens.
+  virtual int32_t ScreenScalePercent() = 0;
 
   // ---- Building
 
@@ -123,11 +133,14 @@ public:
   bool FillRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend);
   bool DrawRoundRect(const IArgbColor& colour, const IRectangle& rect, const IDrawBlend* blend);
   bool DrawRect(const IArgbColor& colour, const IRectangle& rect);
-  // Text drawing and the style's font come from the text layer.
+  // Text drawing and the style's font come from the text layer. rect is in layout pixels
+  // of the target (the back buffer, or a popup's bitmap drawn at the editor's scale).
   bool DrawText(ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   // The same into another bitmap than the back buffer (a popup's own, say).
   bool DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char* text, IRectangle* rect, bool measure);
   PIX_CachedFont* GetCachedFont(ITextStyle* style);
+  // The module's font for the style at a size in device pixels.
+  static PIX_CachedFont* FontAt(const ITextStyle& style, int32_t size);
   // The redraw timer's period in milliseconds for a redraw rate in frames a second.
   static uint32_t TimerPeriod(double fps);
   // Where measured text of w x h lies when drawn into rect with the alignment.
@@ -155,8 +168,13 @@ public:
   // ---- Queries
 
   IEffectBase* GetPlug() const { return plug_; }
+  // The layout size, in which controls, hit tests and mouse positions are given.
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
+  // The scale the editor draws at, and the size of its window and back buffer.
+  const DrawScale& GetScale() const { return scale_; }
+  int32_t DeviceWidth() const { return scale_.Length(width_); }
+  int32_t DeviceHeight() const { return scale_.Length(height_); }
   int32_t FPS() const { return fps_; }
   int32_t NControls() const { return controls_.GetCount(); }
   IControl* GetControl(int32_t index) const { return controls_.Get(index); }
@@ -178,6 +196,11 @@ public:
   static void EmptyBitmapCache();
   // Number of cache entries (tests and diagnostics).
   static int32_t BitmapCacheEntries();
+  // The id the image resourceId is embedded under at a drawn scale: the 150 % and 200 %
+  // images follow the 100 % ones at fixed offsets.
+  static int32_t ScaledResourceId(int32_t resourceId, int32_t percent);
+  static constexpr int32_t kScaledIdOffset150 = 20000;
+  static constexpr int32_t kScaledIdOffset200 = 40000;
 
   // ---- The module-wide font cache
 
@@ -208,6 +231,10 @@ protected:
   };
 
   void ResetMouse();
+  // The strip's bitmap at the drawn scale (the 100 % one at 100 %): the module's image for
+  // that scale, or, where it has none of the right size, one made once from the 100 %
+  // image by repeating its pixels. Null when there is nothing to draw.
+  PIX_IBitmap* ScaledBitmap(const IBitmapStrip& strip) const;
   // The topmost control that is visible, not greyed out and hit at (x, y); -1 when none.
   // For a press, only a control that takes presses counts.
   int32_t FindTarget(int32_t x, int32_t y, bool press) const;
@@ -235,6 +262,7 @@ protected:
   int32_t savedCursorX_ = -1;
   int32_t savedCursorY_ = -1;
   PIX_IBitmap* drawBitmap_ = nullptr;
+  DrawScale scale_;
   PIX_MemBitmap* scratchBitmap_ = nullptr;
   int32_t width_;
   int32_t height_;

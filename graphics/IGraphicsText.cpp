@@ -32,27 +32,28 @@ struct CachedFontEntry
 Mutex gFontCacheLock;
 TypedPtrList<CachedFontEntry> gFontCache;
 
-// The font of the first entry with the style's key, or null. Called under the cache lock.
-PIX_CachedFont* FindFont(const ITextStyle& style, const char* face)
+// The font of the first entry with the style's key at the size, or null. Called under the
+// cache lock.
+PIX_CachedFont* FindFont(const ITextStyle& style, int32_t size, const char* face)
 {
   for (int i = 0; i < gFontCache.GetCount(); ++i)
   {
     const CachedFontEntry* entry = gFontCache.Get(i);
-    if (entry->size == style.size && entry->orientation == style.orientation && entry->style == style.style &&
+    if (entry->size == size && entry->orientation == style.orientation && entry->style == style.style &&
         std::strcmp(entry->face, face) == 0 && entry->font)
       return entry->font;
   }
   return nullptr;
 }
 
-PIX_FontHandle MakeSystemFont(const ITextStyle& style, const char* face)
+PIX_FontHandle MakeSystemFont(const ITextStyle& style, int32_t size, const char* face)
 {
 #if defined(_WIN32)
   static const DWORD kQuality[] = {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY, CLEARTYPE_QUALITY};
   const DWORD quality = style.quality >= 0 && style.quality <= 3 ? kQuality[style.quality] : DEFAULT_QUALITY;
   // Tenths of a degree; whole turns dropped so that no angle overflows.
   const int angle = int(int64_t(style.orientation) % 360 * 10);
-  return CreateFontA(style.size, 0, angle, angle,
+  return CreateFontA(size, 0, angle, angle,
                      style.style == ITextStyle::kBold ? FW_BOLD : FW_NORMAL, style.style == ITextStyle::kItalic, FALSE,
                      FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH | FF_DONTCARE,
                      face);
@@ -61,7 +62,7 @@ PIX_FontHandle MakeSystemFont(const ITextStyle& style, const char* face)
   const int32_t faceStyle = style.style == ITextStyle::kBold     ? PIX_FreeTypeFont::kBold
                             : style.style == ITextStyle::kItalic ? PIX_FreeTypeFont::kItalic
                                                                  : PIX_FreeTypeFont::kNormal;
-  return PIX_FreeTypeFont::Open(face, style.size, faceStyle);
+  return PIX_FreeTypeFont::Open(face, size, faceStyle);
 #endif
 }
 } // namespace
@@ -79,18 +80,21 @@ int32_t IGraphics::FontCacheEntries()
 
 PIX_CachedFont* IGraphics::GetCachedFont(ITextStyle* style)
 {
-  if (!style)
-    return nullptr;
+  return style ? (style->cachedFont = FontAt(*style, style->size)) : nullptr;
+}
+
+PIX_CachedFont* IGraphics::FontAt(const ITextStyle& style, int32_t size)
+{
   // The style's face need not be terminated within its array.
   char face[36] = {};
-  std::memcpy(face, style->face, strnlen(style->face, sizeof style->face));
+  std::memcpy(face, style.face, strnlen(style.face, sizeof style.face));
   {
     MutexLock lock(gFontCacheLock);
-    if (PIX_CachedFont* font = FindFont(*style, face))
-      return style->cachedFont = font;
+    if (PIX_CachedFont* font = FindFont(style, size, face))
+      return font;
   }
 
-  PIX_FontHandle handle = MakeSystemFont(*style, face);
+  PIX_FontHandle handle = MakeSystemFont(style, size, face);
 #if defined(_WIN32)
   if (!handle)
     return nullptr;
@@ -100,15 +104,15 @@ PIX_CachedFont* IGraphics::GetCachedFont(ITextStyle* style)
 
   MutexLock lock(gFontCacheLock);
   // Another thread may have made the same key meanwhile: keep one font per key.
-  if (PIX_CachedFont* earlier = FindFont(*style, face))
+  if (PIX_CachedFont* earlier = FindFont(style, size, face))
   {
     delete font;
-    return style->cachedFont = earlier;
+    return earlier;
   }
-  auto* entry = new CachedFontEntry{style->size, style->orientation, style->style, {}, font};
+  auto* entry = new CachedFontEntry{size, style.orientation, style.style, {}, font};
   std::memcpy(entry->face, face, sizeof face);
   gFontCache.Add(entry);
-  return style->cachedFont = font;
+  return font;
 }
 
 IRectangle IGraphics::PlaceMeasuredText(const IRectangle& rect, int32_t align, int32_t w, int32_t h)
@@ -138,7 +142,10 @@ bool IGraphics::DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char*
     return true;
   if (!style || !rect)
     return false;
-  PIX_CachedFont* font = style->cachedFont ? style->cachedFont : GetCachedFont(style);
+  // At 100 % the style keeps its font; at another scale the font of the scaled size comes
+  // from the cache each time, so that the style still serves editors at other scales.
+  PIX_CachedFont* font = scale_.IsOne() ? (style->cachedFont ? style->cachedFont : GetCachedFont(style))
+                                        : FontAt(*style, scale_.FontSize(style->size));
   if (!font)
     return false;
   const IArgbColor& c = style->color;
@@ -156,10 +163,14 @@ bool IGraphics::DrawTextInto(PIX_IBitmap* target, ITextStyle* style, const char*
   {
     PIX_TextRect size;
     font->DrawText(target, text, -1, &size, format | PIX_TEXT_MEASURE);
-    *rect = PlaceMeasuredText(*rect, style->align, size.right - size.left, size.bottom - size.top);
+    // The measured device size in layout pixels, rounded up so that the text fits.
+    const int32_t w = size.right - size.left, h = size.bottom - size.top;
+    const int32_t p = scale_.percent;
+    *rect = PlaceMeasuredText(*rect, style->align, (w * 100 + p - 1) / p, (h * 100 + p - 1) / p);
     return true;
   }
-  PIX_TextRect area{rect->left, rect->top, rect->right, rect->bottom};
+  const IRectangle d = scale_.ToDevice(*rect);
+  PIX_TextRect area{d.left, d.top, d.right, d.bottom};
   font->DrawText(target, text, -1, &area, format);
   return true;
 }

@@ -176,6 +176,8 @@ bool IGraphicsWin::MeasureText(ITextStyle* style, const char* text, IRectangle* 
 
 void IGraphicsWin::CreateDrawBitmaps() { IGraphics::CreateDrawBitmaps(); }
 
+void IGraphicsWin::SetDrawScale(int32_t percent) { IGraphics::SetDrawScale(percent); }
+
 void IGraphicsWin::UpdateParamControls(int32_t paramIndex, double value, bool isNormalized)
 {
   IGraphics::UpdateParamControls(paramIndex, value, isNormalized);

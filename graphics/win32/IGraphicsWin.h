@@ -54,6 +54,8 @@ public:
   PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) override;
   void CreateDrawBitmaps() override;
   void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
+  void SetDrawScale(int32_t percent) override;
+  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
 
   // Handles one message of the editor window; the window procedure calls it for every
   // message after creation.

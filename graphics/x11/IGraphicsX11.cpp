@@ -157,7 +157,7 @@ bool IGraphicsX11::CreateWindow(uint32_t parent)
           XCB_EVENT_MASK_FOCUS_CHANGE,
       x.colormap};
   xcb_void_cookie_t created = xcb_create_window_checked(
-      c, 24, window_, parent, 0, 0, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_), 0,
+      c, 24, window_, parent, 0, 0, static_cast<uint16_t>(DeviceWidth()), static_cast<uint16_t>(DeviceHeight()), 0,
       XCB_WINDOW_CLASS_INPUT_OUTPUT, x.visual, XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
       values);
   if (xcb_generic_error_t* error = xcb_request_check(c, created))
@@ -202,9 +202,10 @@ void IGraphicsX11::SetUpSharedMemory()
   ReleaseSharedMemory();
   xcb_connection_t* c = connection_->c;
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-  if (!shm || !shm->present || width_ < 1 || height_ < 1)
+  const int32_t width = DeviceWidth(), height = DeviceHeight();
+  if (!shm || !shm->present || width < 1 || height < 1)
     return;
-  const size_t bytes = size_t(width_) * size_t(height_) * 4;
+  const size_t bytes = size_t(width) * size_t(height) * 4;
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0)
     return;
@@ -316,9 +317,30 @@ void IGraphicsX11::Resize(int32_t width, int32_t height)
   // The controls go: an open popup answers (nothing chosen) while its caller is there.
   EndPopup();
   IGraphics::Resize(width, height);
+  FitWindow();
+}
+
+void IGraphicsX11::SetDrawScale(int32_t percent)
+{
+  const int32_t before = GetScale().percent;
+  if (DrawScale(percent).percent == before)
+    return;
+  // What is open was laid out at the old scale: a popup answers (nothing chosen), an entry
+  // is cancelled, and the tip goes.
+  EndPopup();
+  HideTooltip();
+  CancelTextEntry();
+  IGraphics::SetDrawScale(percent);
+  FitWindow();
+  if (window_)
+    IGraphics::Draw(IRectangle(0, 0, width_, height_));
+}
+
+void IGraphicsX11::FitWindow()
+{
   if (!window_)
     return;
-  const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+  const uint32_t size[] = {uint32_t(DeviceWidth()), uint32_t(DeviceHeight())};
   xcb_configure_window(connection_->c, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   SetUpSharedMemory();
   Flush();
@@ -348,7 +370,7 @@ bool IGraphicsX11::DrawScreen(const IRectangle& rect)
 {
   if (window_)
   {
-    PutArea(rect);
+    PutArea(GetScale().ToDevice(rect));
     Flush();
   }
   return true;
@@ -382,15 +404,16 @@ void IGraphicsX11::PutArea(const IRectangle& rect)
   IRectangle area;
   if (!bitmap || !bitmap->GetBits() || !ClipToBitmap(bitmap, rect, area))
     return;
-  if (shmPixels_ && bitmap->GetWidth() == width_ && bitmap->GetHeight() == height_)
+  const int32_t width = DeviceWidth(), height = DeviceHeight();
+  if (shmPixels_ && bitmap->GetWidth() == width && bitmap->GetHeight() == height)
   {
     Connection& x = *connection_;
     const uint32_t* pixels = bitmap->GetBits();
     const int32_t span = bitmap->GetRowSpan();
     for (int32_t row = area.top; row < area.bottom; ++row)
-      CopyRow(shmPixels_ + size_t(row) * size_t(width_) + area.left, pixels + size_t(row) * size_t(span) + area.left,
+      CopyRow(shmPixels_ + size_t(row) * size_t(width) + area.left, pixels + size_t(row) * size_t(span) + area.left,
               area.W(), x.swapBytes);
-    xcb_shm_put_image(x.c, window_, x.gc, uint16_t(width_), uint16_t(height_), uint16_t(area.left),
+    xcb_shm_put_image(x.c, window_, x.gc, uint16_t(width), uint16_t(height), uint16_t(area.left),
                       uint16_t(area.top), uint16_t(area.W()), uint16_t(area.H()), int16_t(area.left),
                       int16_t(area.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_, 0);
     // The segment is written again only once the server has read it.

@@ -82,6 +82,8 @@ public:
   PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) override;
   void CreateDrawBitmaps() override;
   void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
+  void SetDrawScale(int32_t percent) override;
+  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
 
   // ---- IHostServedWindow
   int32_t EventDescriptor() override;
@@ -146,10 +148,16 @@ private:
   void ReleaseSharedMemory();
   void DestroyConnection();
   // Copies rect of the back buffer to the window.
+  // rect in device pixels.
   void PutArea(const IRectangle& rect);
+  // Sizes the open window and its shared pixels to the device size.
+  void FitWindow();
   // Copies rect of a bitmap to a window in image requests.
   void PutRequests(uint32_t window, PIX_IBitmap* bitmap, const IRectangle& rect);
   void HandleEvent(const void* event);
+  // The pointer handlers take layout pixels: an event's window position goes through these.
+  int32_t LayoutX(int32_t deviceX) const { return GetScale().ToLayout(deviceX); }
+  int32_t LayoutY(int32_t deviceY) const { return GetScale().ToLayout(deviceY); }
   void OnButtonPress(uint32_t button, int32_t x, int32_t y, uint32_t state, uint32_t time);
   void OnButtonRelease(uint32_t button, int32_t x, int32_t y, uint32_t state);
   void OnMotion(int32_t x, int32_t y, uint32_t state, int32_t rootX, int32_t rootY);

@@ -178,19 +178,19 @@ void IGraphicsX11::HandleEvent(const void* raw)
   case XCB_BUTTON_PRESS:
   {
     const auto* e = static_cast<const xcb_button_press_event_t*>(raw);
-    OnButtonPress(e->detail, e->event_x, e->event_y, e->state, e->time);
+    OnButtonPress(e->detail, LayoutX(e->event_x), LayoutY(e->event_y), e->state, e->time);
     break;
   }
   case XCB_BUTTON_RELEASE:
   {
     const auto* e = static_cast<const xcb_button_release_event_t*>(raw);
-    OnButtonRelease(e->detail, e->event_x, e->event_y, e->state);
+    OnButtonRelease(e->detail, LayoutX(e->event_x), LayoutY(e->event_y), e->state);
     break;
   }
   case XCB_MOTION_NOTIFY:
   {
     const auto* e = static_cast<const xcb_motion_notify_event_t*>(raw);
-    OnMotion(e->event_x, e->event_y, e->state, e->root_x, e->root_y);
+    OnMotion(LayoutX(e->event_x), LayoutY(e->event_y), e->state, e->root_x, e->root_y);
     break;
   }
   case XCB_ENTER_NOTIFY:
@@ -198,13 +198,13 @@ void IGraphicsX11::HandleEvent(const void* raw)
     // Coming in is a move to where the pointer came in.
     const auto* e = static_cast<const xcb_enter_notify_event_t*>(raw);
     if (e->mode == XCB_NOTIFY_MODE_NORMAL && e->event == window_)
-      OnMotion(e->event_x, e->event_y, e->state, e->root_x, e->root_y);
+      OnMotion(LayoutX(e->event_x), LayoutY(e->event_y), e->state, e->root_x, e->root_y);
     break;
   }
   case XCB_KEY_PRESS:
   {
     const auto* e = static_cast<const xcb_key_press_event_t*>(raw);
-    if (!OnKeyPress(e->detail, e->event_x, e->event_y))
+    if (!OnKeyPress(e->detail, LayoutX(e->event_x), LayoutY(e->event_y)))
       PassKeyOn(*e);
     break;
   }
@@ -241,7 +241,8 @@ bool IGraphicsX11::HandleWindowEvent(const void* raw)
     }
     if (e->window != window_)
       return false;
-    const IRectangle area(e->x, e->y, e->x + e->width, e->y + e->height);
+    const IRectangle area =
+        GetScale().CoveringLayout(IRectangle(e->x, e->y, e->x + e->width, e->y + e->height));
     if (haveExposed_)
       exposed_.Unite(area);
     else

@@ -374,6 +374,8 @@ public:
   {
     IGraphics::UpdateParamControls(index, value, normalized);
   }
+  void SetDrawScale(int32_t percent) override { IGraphics::SetDrawScale(percent); }
+  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
   void ShowMessageBox(const char*, const char*, int, BoxAnswer answer) override
   {
     if (answer)
