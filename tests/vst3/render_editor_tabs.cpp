@@ -4,7 +4,9 @@
 // (tools/screenshot-editor.sh), it also counts the pixels in which each tab differs from
 // its screenshot, prints the count and its share of the tab, and writes the differing
 // pixels as OUTDIR/diff-TAB.png (red where they differ, the render in dim grey elsewhere);
-// it fails when a tab's share exceeds LIMIT per cent (1.5 unless given).
+// it fails when a tab's share exceeds LIMIT per cent (1.5 unless given). With
+// QX_RENDER_SCALE=150 or 200 in the environment the tabs are drawn at that scale, and the
+// files are named editor-TAB@150.png and so on.
 //
 //   render_editor_tabs OUTDIR [SCREENSHOTS [LIMIT]]
 // The plug-in's header first: the SDK's single-component header must precede every
@@ -71,6 +73,12 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "no editor\n");
     return 1;
   }
+  const char* scaleText = std::getenv("QX_RENDER_SCALE");
+  const int32_t scale = scaleText && *scaleText ? DrawScale(std::atoi(scaleText)).percent : 100;
+  std::string suffix;
+  if (scale != 100)
+    suffix.append("@").append(std::to_string(scale));
+  gui->SetDrawScale(scale);
   gui->OpenWindow(nullptr);
   plug->OnEditorOpen();
   int status = 0, frame = 0;
@@ -88,7 +96,7 @@ int main(int argc, char** argv)
     PIX_IBitmap* back = gui->GetDrawBitmap();
     const int32_t w = back->GetWidth(), h = back->GetHeight();
     const std::vector<uint32_t> render = Pixels(back);
-    const std::string name = std::string("editor-") + kTabNames[tab] + ".png";
+    const std::string name = std::string("editor-") + kTabNames[tab] + suffix + ".png";
     if (!WriteFile(outDir + "/" + name, gfxtest::EncodePng(w, h, render)))
     {
       std::fprintf(stderr, "cannot write %s/%s\n", outDir.c_str(), name.c_str());
@@ -118,7 +126,7 @@ int main(int argc, char** argv)
       const uint32_t grey = (((render[i] >> 16) & 0xFF) + ((render[i] >> 8) & 0xFF) + (render[i] & 0xFF)) / 12;
       diff[i] = differs ? 0xFFFF0000u : 0xFF000000u | grey * 0x010101u;
     }
-    WriteFile(outDir + "/diff-" + kTabNames[tab] + ".png", gfxtest::EncodePng(w, h, diff));
+    WriteFile(outDir + "/diff-" + kTabNames[tab] + suffix + ".png", gfxtest::EncodePng(w, h, diff));
     const double share = 100.0 * double(differing) / double(render.size());
     std::printf("%s: %zu of %zu pixels differ (%.2f %%)\n", kTabNames[tab], differing, render.size(), share);
     if (share > limit)
