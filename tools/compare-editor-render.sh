@@ -6,6 +6,9 @@
 # when a tab differs in more than 1.5 % of its pixels. OUTDIR/diff-TAB.png shows where.
 # Needs the native and win64 builds, and fonts-liberation2 (both sides draw Arial with it).
 #
+# With QX_SCREENSHOT_SCALE=150 or 200 in the environment both sides show the editor at that
+# scale (the files are editor-TAB@150.png and so on).
+#
 #   tools/compare-editor-render.sh OUTDIR [SCREENSHOTS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,8 +20,12 @@ if [ ! -x "$render" ]; then
   exit 1
 fi
 mkdir -p "$out"
-if [ ! -s "$shots/editor-plugin.png" ] || [ ! -s "$shots/editor-scope.png" ] || [ ! -s "$shots/editor-about.png" ]; then
+scale=${QX_SCREENSHOT_SCALE:-100}
+suffix=""
+[ "$scale" != 100 ] && suffix="@$scale"
+if [ ! -s "$shots/editor-plugin$suffix.png" ] || [ ! -s "$shots/editor-scope$suffix.png" ] ||
+   [ ! -s "$shots/editor-about$suffix.png" ]; then
   bash "$root/tools/screenshot-editor.sh" "$shots"
 fi
 # The font messages of the native render (Arial stands in as Liberation Sans) go to a log.
-"$render" "$out" "$shots" 1.5 2> "$out/render.log"
+QX_RENDER_SCALE=$scale "$render" "$out" "$shots" 1.5 2> "$out/render$suffix.log"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the pixels in which two sets of the editor's screenshots differ, tab by tab.
 
-  tools/compare-editor-shots.py WINDOWS_DIR LINUX_DIR [--diff DIR] [--limit PERCENT]
+  tools/compare-editor-shots.py WINDOWS_DIR LINUX_DIR [--diff DIR] [--limit PERCENT] [--scale PERCENT]
 
 Each folder holds editor-plugin.png, editor-scope.png and editor-about.png (the Windows
 ones from tools/screenshot-editor.sh, the Linux ones from the linux preset's editor test,
@@ -10,7 +10,9 @@ pixels and where they lie: the bounding boxes of the differing areas, largest fi
 whose boxes come within 8 pixels of each other are joined). With --diff, DIR gets
 diff-TAB.png: the Windows picture dimmed, each differing pixel in red. With --limit, the
 exit status is 1 when any tab differs in more than PERCENT % of its pixels, 2 when a
-picture is missing or the sizes differ. Reads the pictures through ImageMagick.
+picture is missing or the sizes differ. With --scale 150 or 200 the pictures compared are
+those of the editor at that scale, editor-TAB@150.png and so on (the diffs alike). Reads
+the pictures through ImageMagick.
 """
 import argparse
 import os
@@ -91,10 +93,12 @@ def main():
     parser.add_argument("linux")
     parser.add_argument("--diff")
     parser.add_argument("--limit", type=float)
+    parser.add_argument("--scale", type=int, default=100)
     args = parser.parse_args()
+    suffix = "" if args.scale == 100 else f"@{args.scale}"
     status = 0
     for tab in TABS:
-        name = f"editor-{tab}.png"
+        name = f"editor-{tab}{suffix}.png"
         paths = [os.path.join(args.windows, name), os.path.join(args.linux, name)]
         missing = [p for p in paths if not os.path.isfile(p)]
         if missing:
@@ -115,7 +119,7 @@ def main():
               + (f": {where}{more}" if boxes else ""))
         if args.diff:
             os.makedirs(args.diff, exist_ok=True)
-            write_diff(os.path.join(args.diff, f"diff-{tab}.png"), w, h, a, points)
+            write_diff(os.path.join(args.diff, f"diff-{tab}{suffix}.png"), w, h, a, points)
         if args.limit is not None and share > args.limit and status == 0:
             status = 1
     return status
