@@ -111,6 +111,29 @@ inline PIX_Pixel PixelAt(PIX_IBitmap* bitmap, int32_t x, int32_t y)
   return bitmap->GetBits()[size_t(row) * size_t(bitmap->GetRowSpan()) + size_t(x)];
 }
 
+// Every pixel of the bitmap set to value.
+inline void Clear(PIX_IBitmap* b, PIX_Pixel value = 0)
+{
+  for (int32_t y = 0; y < b->GetHeight(); ++y)
+    for (int32_t x = 0; x < b->GetWidth(); ++x)
+      b->GetBits()[y * b->GetRowSpan() + x] = value;
+}
+
+// A control whose drawing is given by the test.
+class DrawFn : public IControl
+{
+public:
+  DrawFn(const IRectangle& r, std::function<void(IGraphics*)> f) : IControl(nullptr, r), f_(std::move(f)) {}
+  bool Draw(IGraphics* g) override
+  {
+    f_(g);
+    return true;
+  }
+
+private:
+  std::function<void(IGraphics*)> f_;
+};
+
 // A rectangle of pixels, empty until something is added.
 struct Box
 {

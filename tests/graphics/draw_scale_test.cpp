@@ -15,26 +15,7 @@ using namespace gfxtest;
 
 namespace
 {
-class DrawFn : public IControl
-{
-public:
-  DrawFn(const IRectangle& r, std::function<void(IGraphics*)> f) : IControl(nullptr, r), f_(std::move(f)) {}
-  bool Draw(IGraphics* g) override
-  {
-    f_(g);
-    return true;
-  }
 
-private:
-  std::function<void(IGraphics*)> f_;
-};
-
-void Clear(PIX_IBitmap* b, PIX_Pixel value = 0)
-{
-  for (int32_t y = 0; y < b->GetHeight(); ++y)
-    for (int32_t x = 0; x < b->GetWidth(); ++x)
-      b->GetBits()[y * b->GetRowSpan() + x] = value;
-}
 
 TEST(DrawScaleMapping, NearestDrawnScale)
 {

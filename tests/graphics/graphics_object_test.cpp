@@ -20,27 +20,7 @@ protected:
   void TearDown() override { IGraphics::EmptyBitmapCache(); }
 };
 
-// A control whose drawing is given by the test.
-class DrawFn : public IControl
-{
-public:
-  DrawFn(const IRectangle& r, std::function<void(IGraphics*)> f) : IControl(nullptr, r), f_(std::move(f)) {}
-  bool Draw(IGraphics* g) override
-  {
-    f_(g);
-    return true;
-  }
 
-private:
-  std::function<void(IGraphics*)> f_;
-};
-
-void Clear(PIX_IBitmap* b)
-{
-  for (int32_t y = 0; y < b->GetHeight(); ++y)
-    for (int32_t x = 0; x < b->GetWidth(); ++x)
-      b->GetBits()[y * b->GetRowSpan() + x] = 0;
-}
 
 // Every window layer's redraw timer runs at this period.
 TEST_F(GraphicsObject, TimerPeriod)
