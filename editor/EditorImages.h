@@ -3,7 +3,8 @@
 // and the file it is drawn to. This table is the only list of them: tools/make_images.py
 // reads it to draw every image and to write resources/images.rc, the editor loads its
 // images by these names, and the tests check the files and the resource script against it.
-// The generator reads the records one per line in exactly this form.
+// The generator reads the records one per line in exactly this form. Each image is drawn
+// at 1x and at the scales below the table.
 #pragma once
 
 #include "graphics/IGraphics.h"
@@ -186,5 +187,40 @@ inline constexpr const EditorImage* kEditorImages[] = {
 inline IBitmapStrip LoadEditorImage(IGraphics& graphics, const EditorImage& image)
 {
   return graphics.LoadBitmapStrip(image.id, image.file, image.frames);
+}
+
+// Every image is also drawn at 150 % and at 200 % for screens that scale the editor: drawn
+// afresh at that resolution, not enlarged, and embedded under the 1x id plus the offset of
+// its scale (tools/make_images.py reads these two lines too). Its file is the 1x name with
+// "@150" or "@200" before ".png". Ids stay below 65536, the most a Windows resource id
+// holds.
+inline constexpr int32_t kScaledImageIdOffset150 = 20000;
+inline constexpr int32_t kScaledImageIdOffset200 = 40000;
+
+// The id an image is embedded under at a scale in percent: 100, 150 or 200. Any other
+// scale has no images drawn for it and gets -1, which no image has.
+inline constexpr int32_t ScaledImageId(int32_t id, int scalePercent)
+{
+  switch (scalePercent)
+  {
+  case 100: return id;
+  case 150: return id + kScaledImageIdOffset150;
+  case 200: return id + kScaledImageIdOffset200;
+  default: return -1;
+  }
+}
+
+// A length in layout pixels at a scale in percent, in device pixels: rounded, halves up.
+// A scaled image is ScaledLength(width) wide, and each of its frames ScaledLength(1x frame
+// height) high, stacked as at 1x.
+inline constexpr int32_t ScaledLength(int32_t length, int scalePercent)
+{
+  return (length * scalePercent + 50) / 100;
+}
+
+// The whole height of an image's scaled strip.
+inline constexpr int32_t ScaledHeight(const EditorImage& image, int scalePercent)
+{
+  return image.frames * ScaledLength(image.height / image.frames, scalePercent);
 }
 } // namespace Halvaren

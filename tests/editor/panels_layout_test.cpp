@@ -3,6 +3,7 @@
 // independently of the builders' tables.
 #include "editor/CurveEditor.h"
 #include "editor/DropDownMenus.h"
+#include "editor/EditorImages.h"
 #include "editor/HvControls.h"
 #include "EditorTestSupport.h"
 
@@ -284,6 +285,25 @@ TEST(PanelLayout, AboutTabHoldsItsImagesEyesAndLinkHidden)
   ExpectControls(editor.Graphics(), editor.plug->AboutTabList, 0, kAboutTab, std::size(kAboutTab));
   for (const int32_t index : editor.plug->AboutTabList)
     EXPECT_TRUE(editor.Graphics().GetControl(index)->IsHidden());
+}
+
+// Every image loads at 150 % and at 200 % under its scaled id, with its scaled size and
+// frame height: natively from the resource script's files, under Windows from the
+// resources the executable embeds.
+TEST(PanelLayout, EveryImageLoadsAtEachScaleUnderItsScaledId)
+{
+  qxtest::Panels editor;
+  for (int scale : {150, 200})
+    for (const EditorImage* image : kEditorImages)
+    {
+      SCOPED_TRACE(std::string(image->file) + " at " + std::to_string(scale) + " %");
+      const IBitmapStrip strip =
+          editor.Graphics().LoadBitmapStrip(ScaledImageId(image->id, scale), image->file, image->frames);
+      ASSERT_NE(strip.bitmap, nullptr);
+      EXPECT_EQ(strip.width, ScaledLength(image->width, scale));
+      EXPECT_EQ(strip.height, ScaledHeight(*image, scale));
+      EXPECT_EQ(strip.FrameHeight(), ScaledLength(image->height / image->frames, scale));
+    }
 }
 
 // Texts on one line of the plug-in tab keep clear of each other as the font sets them
