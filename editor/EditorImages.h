@@ -196,6 +196,9 @@ inline IBitmapStrip LoadEditorImage(IGraphics& graphics, const EditorImage& imag
 // holds.
 inline constexpr int32_t kScaledImageIdOffset150 = 20000;
 inline constexpr int32_t kScaledImageIdOffset200 = 40000;
+// The graphics object finds an image's scaled strip by the same offsets.
+static_assert(kScaledImageIdOffset150 == IGraphics::kScaledIdOffset150 &&
+              kScaledImageIdOffset200 == IGraphics::kScaledIdOffset200);
 
 // The id an image is embedded under at a scale in percent: 100, 150 or 200. Any other
 // scale has no images drawn for it and gets -1, which no image has.
