@@ -20,6 +20,13 @@ namespace
 const IRectangle kScreen(0, 0, 2400, 1600);
 constexpr int32_t kPercents[] = {100, 150, 200};
 
+// The module's fonts the popups' text made go at the end of each test, as at an unload.
+class DrawnPopupsAtAScale : public ::testing::Test
+{
+protected:
+  void TearDown() override { IGraphics::EmptyFontCache(); }
+};
+
 // A graphics object drawing at a scale, and its text as the popups take it.
 struct Scaled
 {
@@ -56,7 +63,7 @@ struct Tree
   }
 };
 
-TEST(DrawnPopupsAtAScale, MenusHaveTheDeviceSizeTheScaledTextAndPickByDevicePositions)
+TEST_F(DrawnPopupsAtAScale, MenusHaveTheDeviceSizeTheScaledTextAndPickByDevicePositions)
 {
   const PopupLook look;
   int32_t glyphAtOne = 0, heightAtOne = 0;
@@ -133,7 +140,7 @@ TEST(DrawnPopupsAtAScale, MenusHaveTheDeviceSizeTheScaledTextAndPickByDevicePosi
   }
 }
 
-TEST(DrawnPopupsAtAScale, MessageBoxesCentreTheirDeviceSizeAndAnswerDevicePresses)
+TEST_F(DrawnPopupsAtAScale, MessageBoxesCentreTheirDeviceSizeAndAnswerDevicePresses)
 {
   const PopupLook look;
   const IRectangle owner(100, 100, 100 + 1160, 100 + 1500);
@@ -147,7 +154,8 @@ TEST(DrawnPopupsAtAScale, MessageBoxesCentreTheirDeviceSizeAndAnswerDevicePresse
     const std::vector<DrawnMessageBox::Button>& buttons = box.GetButtons();
     ASSERT_EQ(buttons.size(), 3u);
     // As wide as its buttons and margins, in device pixels, centred over the editor.
-    const int32_t w = 3 * DrawnMessageBox::kButtonWidth + 2 * DrawnMessageBox::kButtonGap + 2 * DrawnMessageBox::kMargin;
+    using M = DrawnMessageBox;
+    const int32_t w = 3 * M::kButtonWidth + 2 * M::kButtonGap + 2 * M::kMargin;
     EXPECT_EQ(frame.W(), s.scale.Length(w));
     EXPECT_EQ(frame.left, (owner.left + owner.right - frame.W()) / 2);
     EXPECT_EQ(frame.top, (owner.top + owner.bottom - frame.H()) / 2);
@@ -171,7 +179,7 @@ TEST(DrawnPopupsAtAScale, MessageBoxesCentreTheirDeviceSizeAndAnswerDevicePresse
   }
 }
 
-TEST(DrawnPopupsAtAScale, TheEntrysSelectionCaretAndTextMeetOnTheDevice)
+TEST_F(DrawnPopupsAtAScale, TheEntrysSelectionCaretAndTextMeetOnTheDevice)
 {
   const ITextStyle style;
   const PIX_Pixel ink = style.entryForeground.ToPixel(), paper = style.entryBackground.ToPixel();
@@ -214,7 +222,7 @@ TEST(DrawnPopupsAtAScale, TheEntrysSelectionCaretAndTextMeetOnTheDevice)
   }
 }
 
-TEST(DrawnPopupsAtAScale, TheTipHasTheDeviceSizeBelowTheScaledPointer)
+TEST_F(DrawnPopupsAtAScale, TheTipHasTheDeviceSizeBelowTheScaledPointer)
 {
   const PopupLook look;
   int32_t widthAtOne = 0;

@@ -1244,7 +1244,8 @@ TEST_F(X11Window, AtAScaleMenusAndBoxesHaveTheDeviceSizeAndTakeDeviceClicks)
         EXPECT_EQ(place.y, layout.Frame().top);
         EXPECT_EQ(place.w, layout.Frame().W());
         EXPECT_EQ(place.h, layout.Frame().H());
-        Hand(At(place.x + scale.ToDevice((no.left + no.right) / 2), place.y + scale.ToDevice((no.top + no.bottom) / 2)) +
+        Hand(At(place.x + scale.ToDevice((no.left + no.right) / 2),
+                place.y + scale.ToDevice((no.top + no.bottom) / 2)) +
              " click 1");
       });
       EXPECT_EQ(RunBox("Save the curve?", "Quarnix", DrawnMessageBox::kYesNoCancel), DrawnMessageBox::kAnswerNo);
