@@ -106,14 +106,45 @@ public:
     return out;
   }
 
-  // Where the window lies in its parent; false when it is not there.
-  bool Position(xcb_window_t window, int& x, int& y)
+  // Where the window lies in its parent, and its size; false when it is not there.
+  bool Geometry(xcb_window_t window, int& x, int& y, int& w, int& h)
   {
     auto* reply = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
     x = reply ? reply->x : -1;
     y = reply ? reply->y : -1;
+    w = reply ? reply->width : -1;
+    h = reply ? reply->height : -1;
     std::free(reply);
     return reply != nullptr;
+  }
+  bool Position(xcb_window_t window, int& x, int& y)
+  {
+    int w = 0, h = 0;
+    return Geometry(window, x, y, w, h);
+  }
+
+  // The X resources as the root window of the first screen holds them (what xrdb sets);
+  // false when there are none.
+  bool Resources(std::string& resources)
+  {
+    auto* reply = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, screen_->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20), nullptr);
+    const bool there = reply && reply->type == XCB_ATOM_STRING;
+    resources = there ? std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                                    size_t(xcb_get_property_value_length(reply)))
+                      : std::string();
+    std::free(reply);
+    return there;
+  }
+  // Sets them, or with null takes them away.
+  void SetResources(const char* resources)
+  {
+    if (resources)
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                          uint32_t(std::strlen(resources)), resources);
+    else
+      xcb_delete_property(c_, screen_->root, XCB_ATOM_RESOURCE_MANAGER);
+    Sync();
   }
 
   bool Mapped(xcb_window_t window)

@@ -35,10 +35,11 @@ protected:
     }
   }
 
-  // A shown window of the host's at (x, y), destroyed when the test ends.
-  xcb_window_t HostWindow(int x, int y)
+  // A shown window of the host's at (x, y), of w x h (the editor's size at 100 % unless
+  // given), destroyed when the test ends.
+  xcb_window_t HostWindow(int x, int y, int w = 580, int h = 750)
   {
-    windows_.push_back(display_.MakeParent(x, y));
+    windows_.push_back(display_.MakeParent(x, y, w, h));
     return windows_.back();
   }
 

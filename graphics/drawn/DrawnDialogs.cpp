@@ -99,14 +99,14 @@ std::vector<std::string> DrawnMessageBox::Wrap(const char* text, int32_t width, 
 
 DrawnMessageBox::DrawnMessageBox(const char* text, const char* caption, int32_t type, const IRectangle& owner,
                                  const IRectangle& screen, IPopupText& measure, const PopupLook& look)
-    : measure_(measure), look_(look), caption_(popup::OneLine(caption))
+    : measure_(measure), scale_(measure.Scale()), look_(look), caption_(popup::OneLine(caption))
 {
   const std::vector<ButtonSpec> specs = ButtonsOf(type);
   if (specs.empty())
     return;
   ITextStyle style = look_.text;
   lineHeight_ = LineHeight(measure_, style);
-  const int32_t maxText = std::min(kMaxTextWidth, screen.W() - 4 * kMargin);
+  const int32_t maxText = std::min(kMaxTextWidth, scale_.ToLayout(screen.W()) - 4 * kMargin);
   lines_ = Wrap(text, std::max(maxText, 1), style, measure_);
   int32_t textWidth = 0;
   for (const std::string& line : lines_)
@@ -129,13 +129,17 @@ DrawnMessageBox::DrawnMessageBox(const char* text, const char* caption, int32_t 
   }
   const int32_t chosenDefault = (type >> 8) & 0xF;
   focus_ = chosenDefault < n ? chosenDefault : 0;
-  frame_ = popup::KeepOnScreen((owner.left + owner.right - w) / 2, (owner.top + owner.bottom - h) / 2, w, h, screen);
+  width_ = w;
+  height_ = h;
+  const int32_t frameW = scale_.Length(w), frameH = scale_.Length(h);
+  frame_ = popup::KeepOnScreen((owner.left + owner.right - frameW) / 2, (owner.top + owner.bottom - frameH) / 2,
+                               frameW, frameH, screen);
 }
 
 int32_t DrawnMessageBox::ButtonAt(int32_t x, int32_t y) const
 {
   for (size_t i = 0; i < buttons_.size(); ++i)
-    if (buttons_[i].rect.Contains(x - frame_.left, y - frame_.top))
+    if (buttons_[i].rect.Contains(scale_.ToLayout(x - frame_.left), scale_.ToLayout(y - frame_.top)))
       return static_cast<int32_t>(i);
   return -1;
 }
@@ -230,8 +234,8 @@ void DrawnMessageBox::Render(PIX_IBitmap* bitmap)
 {
   if (!bitmap || buttons_.empty())
     return;
-  const int32_t w = frame_.W();
-  popup::Panel(bitmap, w, frame_.H(), look_.background, look_.frame);
+  const int32_t w = width_;
+  popup::Panel(bitmap, scale_, w, height_, look_.background, look_.frame);
   ITextStyle style = look_.text;
   style.align = ITextStyle::kAlignLeft;
   int32_t y = kMargin;
@@ -245,10 +249,10 @@ void DrawnMessageBox::Render(PIX_IBitmap* bitmap)
   {
     const Button& b = buttons_[i];
     const bool down = static_cast<int32_t>(i) == pressed_ && pressedInside_;
-    popup::Fill(bitmap, b.rect, down ? look_.highlight : look_.separator);
-    popup::Frame(bitmap, b.rect, look_.frame);
+    popup::Fill(bitmap, scale_, b.rect, down ? look_.highlight : look_.separator);
+    popup::Frame(bitmap, scale_, b.rect, look_.frame);
     if (static_cast<int32_t>(i) == focus_)
-      popup::Frame(bitmap, IRectangle(b.rect.left + 2, b.rect.top + 2, b.rect.right - 2, b.rect.bottom - 2),
+      popup::Frame(bitmap, scale_, IRectangle(b.rect.left + 2, b.rect.top + 2, b.rect.right - 2, b.rect.bottom - 2),
                    look_.highlightText);
     style.color = down ? look_.highlightText : look_.text.color;
     const int32_t top = b.rect.top + (b.rect.H() - lineHeight_) / 2;
@@ -260,7 +264,7 @@ void DrawnMessageBox::Render(PIX_IBitmap* bitmap)
 
 DrawnTooltip::DrawnTooltip(const char* text, int32_t x, int32_t y, const IRectangle& screen, IPopupText& measure,
                            const PopupLook& look)
-    : measure_(measure), look_(look), text_(popup::OneLine(text))
+    : measure_(measure), scale_(measure.Scale()), look_(look), text_(popup::OneLine(text))
 {
   if (text_.find_first_not_of(' ') == std::string::npos)
   {
@@ -270,7 +274,7 @@ DrawnTooltip::DrawnTooltip(const char* text, int32_t x, int32_t y, const IRectan
   ITextStyle style = look_.text;
   textHeight_ = LineHeight(measure_, style);
   const int32_t chrome = 2 * (1 + kPadding);
-  const int32_t room = screen.W() - chrome;
+  const int32_t room = scale_.ToLayout(screen.W()) - chrome;
   if (Width(measure_, style, text_) > room)
   {
     // Cut at a character's start so that the text and "..." fit.
@@ -286,9 +290,10 @@ DrawnTooltip::DrawnTooltip(const char* text, int32_t x, int32_t y, const IRectan
     }
     text_ = cut + "...";
   }
-  const int32_t w = Width(measure_, style, text_) + chrome;
-  const int32_t h = textHeight_ + chrome;
-  int32_t top = y + kPointerHeight;
+  width_ = Width(measure_, style, text_) + chrome;
+  height_ = textHeight_ + chrome;
+  const int32_t w = scale_.Length(width_), h = scale_.Length(height_);
+  int32_t top = y + scale_.Length(kPointerHeight);
   // No room below the pointer: above it, clear of the pointer's hot spot.
   if (top + h > screen.bottom)
     top = y - h - 1;
@@ -300,8 +305,8 @@ void DrawnTooltip::Render(PIX_IBitmap* bitmap)
 {
   if (!bitmap || !shown_)
     return;
-  const int32_t w = frame_.W();
-  popup::Panel(bitmap, w, frame_.H(), look_.tooltipBackground, look_.frame);
+  const int32_t w = width_;
+  popup::Panel(bitmap, scale_, w, height_, look_.tooltipBackground, look_.frame);
   ITextStyle style = look_.text;
   style.align = ITextStyle::kAlignLeft;
   measure_.Draw(bitmap, style, text_.c_str(),

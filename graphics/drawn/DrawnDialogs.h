@@ -2,7 +2,9 @@
 // The message box takes the type codes ShowMessageBox takes (the Windows message box's) and
 // answers with the same result codes; it is a state machine the window layer feeds with
 // the user's events and shows in a window of its own until Done(). The tooltip is only
-// content: its text, size and place near the pointer, kept on the screen.
+// content: its text, size and place near the pointer, kept on the screen. Both lie on the
+// screen in device pixels (their frames, the pointer) and are laid out inside their frames
+// in layout pixels, drawn at the text's scale (IPopupText::Scale).
 #pragma once
 
 #include "graphics/drawn/PopupDrawing.h"
@@ -45,7 +47,7 @@ public:
     std::string label;   // as shown
     char mnemonic = 0;   // the letter that presses it (lower case), 0 none
     int32_t answer = 0;
-    IRectangle rect;     // within the frame
+    IRectangle rect;     // within the frame, in layout pixels
   };
 
   // Centred over owner (the editor on the screen), kept inside screen.
@@ -85,6 +87,7 @@ public:
   static constexpr int32_t kMaxTextWidth = 400;
 
 private:
+  // The button at the screen's device pixel (x, y), or -1.
   int32_t ButtonAt(int32_t x, int32_t y) const;
   // The answer escape and the close request give: Cancel where there is one, OK for a
   // lone OK, else none (the box stays).
@@ -92,11 +95,13 @@ private:
   bool Answer(int32_t answer);
 
   IPopupText& measure_;
+  DrawScale scale_;
   PopupLook look_;
   std::string caption_;
   std::vector<std::string> lines_;
   std::vector<Button> buttons_;
   IRectangle frame_;
+  int32_t width_ = 0, height_ = 0; // the frame's layout size
   int32_t lineHeight_ = 0;
   int32_t focus_ = 0;
   int32_t pressed_ = -1;
@@ -107,7 +112,8 @@ private:
 class DrawnTooltip
 {
 public:
-  // How far below the pointer's hot spot the tip goes: the height of the pointer's image.
+  // How far below the pointer's hot spot the tip goes: the height of the pointer's image
+  // (in layout pixels: the pointer grows with the screen's scale too).
   static constexpr int32_t kPointerHeight = 20;
   static constexpr int32_t kPadding = 3; // inside the border, around the text
 
@@ -124,9 +130,11 @@ public:
 
 private:
   IPopupText& measure_;
+  DrawScale scale_;
   PopupLook look_;
   std::string text_;
   IRectangle frame_;
+  int32_t width_ = 0, height_ = 0; // the frame's layout size
   int32_t textHeight_ = 0;
   bool shown_ = false;
 };

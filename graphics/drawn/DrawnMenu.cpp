@@ -1,7 +1,5 @@
 #include "graphics/drawn/DrawnMenu.h"
 
-#include "graphics/pix/PIX_Draw.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -21,7 +19,7 @@ constexpr int32_t kSubmenuOverlap = 3;
 
 DrawnMenu::DrawnMenu(IMenu* menu, const IRectangle& anchor, const IRectangle& screen, IPopupText& text,
                      const PopupLook& look)
-    : text_(text), look_(look), screen_(screen)
+    : text_(text), scale_(text.Scale()), look_(look), screen_(screen)
 {
   if (!menu || menu->NEntries() == 0)
   {
@@ -111,7 +109,8 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
     itemsHeight += item.separator ? kSeparatorHeight : lineHeight + kItemExtra;
   int32_t height = itemsHeight + 2 * (kPadding + kBorder);
   // Taller than the screen: the screen's height, the items scrolling between two strips.
-  const bool scrolls = height > screen_.H() && screen_.H() > 2 * (kBorder + kScrollStrip);
+  const int32_t screenHeight = scale_.ToLayout(screen_.H());
+  const bool scrolls = height > screenHeight && screenHeight > 2 * (kBorder + kScrollStrip);
   int32_t y = kBorder + (scrolls ? kScrollStrip : kPadding);
   for (Item& item : level.items)
   {
@@ -121,7 +120,7 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
   }
   if (scrolls)
   {
-    height = screen_.H();
+    height = screenHeight;
     level.viewTop = kBorder + kScrollStrip;
     level.viewBottom = height - kBorder - kScrollStrip;
     level.maxOffset = y - level.viewBottom;
@@ -132,17 +131,22 @@ void DrawnMenu::OpenLevel(IMenu* menu, int32_t depth, const IRectangle& anchor, 
     level.viewBottom = height;
   }
 
+  level.width = width;
+  level.height = height;
+  // On the screen, in device pixels.
+  const int32_t frameW = scale_.Length(width), frameH = scale_.Length(height);
+  const int32_t overlap = scale_.Length(kSubmenuOverlap);
   int32_t x = anchor.left, top = anchor.bottom;
   if (beside)
   {
-    x = anchor.right - kSubmenuOverlap;
-    top = anchor.top - kBorder - kPadding;
-    if (x + width > screen_.right && anchor.left + kSubmenuOverlap - width >= screen_.left)
-      x = anchor.left + kSubmenuOverlap - width;
+    x = anchor.right - overlap;
+    top = anchor.top - scale_.Length(kBorder + kPadding);
+    if (x + frameW > screen_.right && anchor.left + overlap - frameW >= screen_.left)
+      x = anchor.left + overlap - frameW;
   }
-  else if (top + height > screen_.bottom && anchor.top - height >= screen_.top)
-    top = anchor.top - height;
-  level.frame = popup::KeepOnScreen(x, top, width, height, screen_);
+  else if (top + frameH > screen_.bottom && anchor.top - frameH >= screen_.top)
+    top = anchor.top - frameH;
+  level.frame = popup::KeepOnScreen(x, top, frameW, frameH, screen_);
   levels_.push_back(std::move(level));
 }
 
@@ -163,11 +167,11 @@ int32_t DrawnMenu::LevelAt(int32_t x, int32_t y) const
 int32_t DrawnMenu::ItemAt(int32_t level, int32_t x, int32_t y) const
 {
   const Level& l = levels_[static_cast<size_t>(level)];
-  const int32_t fy = y - l.frame.top;
+  const int32_t fy = InFrameY(l, y);
   if (fy < l.viewTop || fy >= l.viewBottom)
     return -1;
   for (size_t i = 0; i < l.items.size(); ++i)
-    if (l.Shown(l.items[i]).Contains(x - l.frame.left, fy))
+    if (l.Shown(l.items[i]).Contains(InFrameX(l, x), fy))
       return static_cast<int32_t>(i);
   return -1;
 }
@@ -201,7 +205,8 @@ bool DrawnMenu::OpenSubmenuOf(int32_t level, bool highlightFirst)
   if (level + 1 >= NLevels())
   {
     const IRectangle shown = l.Shown(item);
-    const IRectangle opener(l.frame.left, l.frame.top + shown.top, l.frame.right, l.frame.top + shown.bottom);
+    const IRectangle opener(l.frame.left, l.frame.top + scale_.ToDevice(shown.top), l.frame.right,
+                            l.frame.top + scale_.ToDevice(shown.bottom));
     OpenLevel(item.submenu, level + 1, opener, true);
     changed = true;
   }
@@ -315,7 +320,7 @@ bool DrawnMenu::PointerPress(int32_t x, int32_t y)
   if (level < 0)
     return OutsideClick();
   const Level& l = levels_[static_cast<size_t>(level)];
-  const int32_t fy = y - l.frame.top;
+  const int32_t fy = InFrameY(l, y);
   if (l.Scrolls() && (fy < l.viewTop || fy >= l.viewBottom))
     return ScrollBy(level, fy < l.viewTop ? -kScrollStep : kScrollStep);
   armed_ = true;
@@ -412,7 +417,7 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
   if (levelIndex < 0 || levelIndex >= NLevels() || !bitmap)
     return;
   const Level& level = levels_[static_cast<size_t>(levelIndex)];
-  popup::Panel(bitmap, level.frame.W(), level.frame.H(), look_.background, look_.frame);
+  popup::Panel(bitmap, scale_, level.width, level.height, look_.background, look_.frame);
   ITextStyle style = look_.text;
   for (size_t i = 0; i < level.items.size(); ++i)
   {
@@ -423,13 +428,13 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
     const int32_t middle = (r.top + r.bottom) / 2;
     if (item.separator)
     {
-      PIX_Line(bitmap, r.left + 3, middle, r.right - 4, middle, look_.separator.ToPixel(), 1.0f, PIX_BLEND_COPY,
-               false);
+      ScaledLine(bitmap, scale_, r.left + 3, middle, r.right - 4, middle, look_.separator.ToPixel(), 1.0f,
+                 PIX_BLEND_COPY, false);
       continue;
     }
     const bool lit = static_cast<int32_t>(i) == level.highlight;
     if (lit)
-      popup::Fill(bitmap, r, look_.highlight);
+      popup::Fill(bitmap, scale_, r, look_.highlight);
     const IArgbColor& ink = item.greyed ? look_.greyedText
                             : lit       ? look_.highlightText
                                         : look_.text.color;
@@ -440,8 +445,9 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
       const int32_t x = r.left + 6;
       for (int32_t d = 0; d < 2; ++d)
       {
-        PIX_Line(bitmap, x, middle - 1 + d, x + 3, middle + 2 + d, inkPixel, 1.0f, PIX_BLEND_COPY, false);
-        PIX_Line(bitmap, x + 3, middle + 2 + d, x + 9, middle - 4 + d, inkPixel, 1.0f, PIX_BLEND_COPY, false);
+        ScaledLine(bitmap, scale_, x, middle - 1 + d, x + 3, middle + 2 + d, inkPixel, 1.0f, PIX_BLEND_COPY, false);
+        ScaledLine(bitmap, scale_, x + 3, middle + 2 + d, x + 9, middle - 4 + d, inkPixel, 1.0f, PIX_BLEND_COPY,
+                   false);
       }
     }
     if (item.submenu)
@@ -449,7 +455,7 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
       const int32_t ax = r.right - 11;
       const int32_t xs[3] = {ax, ax, ax + 4};
       const int32_t ys[3] = {middle - 4, middle + 4, middle};
-      PIX_FillTriangle(bitmap, xs, ys, inkPixel, 1.0f, PIX_BLEND_COPY);
+      ScaledFillTriangle(bitmap, scale_, xs, ys, inkPixel, 1.0f, PIX_BLEND_COPY);
     }
     int32_t tw = 0, th = 0;
     text_.Measure(style, item.label.c_str(), tw, th);
@@ -469,14 +475,14 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
     return;
   // The strips go over whatever items reach into them, each with its arrow while there is
   // more to see that way.
-  const int32_t w = level.frame.W(), cx = w / 2;
+  const int32_t w = level.width, cx = w / 2;
   const IRectangle strips[2] = {IRectangle(kBorder, kBorder, w - kBorder, level.viewTop),
-                                IRectangle(kBorder, level.viewBottom, w - kBorder, level.frame.H() - kBorder)};
+                                IRectangle(kBorder, level.viewBottom, w - kBorder, level.height - kBorder)};
   for (int side = 0; side < 2; ++side)
   {
     const bool top = side == 0;
     const IRectangle& strip = strips[side];
-    popup::Fill(bitmap, strip, look_.background);
+    popup::Fill(bitmap, scale_, strip, look_.background);
     if (top ? level.offset == 0 : level.offset >= level.maxOffset)
       continue;
     // The arrow points the way there is more: its base across, its tip 4 rows away.
@@ -484,6 +490,6 @@ void DrawnMenu::Render(int32_t levelIndex, PIX_IBitmap* bitmap)
     const int32_t base = top ? my + 2 : my - 2, tip = top ? my - 2 : my + 2;
     const int32_t xs[3] = {cx - 4, cx + 4, cx};
     const int32_t ys[3] = {base, base, tip};
-    PIX_FillTriangle(bitmap, xs, ys, look_.text.color.ToPixel(), 1.0f, PIX_BLEND_COPY);
+    ScaledFillTriangle(bitmap, scale_, xs, ys, look_.text.color.ToPixel(), 1.0f, PIX_BLEND_COPY);
   }
 }

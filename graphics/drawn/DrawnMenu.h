@@ -3,7 +3,9 @@
 // check marks, separators and greyed entries) in the editor's look, one level per window.
 // It is a state machine: the window layer feeds it the pointer and the keys from its own
 // event loop, shows each open level's bitmap where Level().frame says, and stops once
-// Done(); tests drive it directly. Coordinates are the screen's (any common space will do).
+// Done(); tests drive it directly. Positions on the screen (the anchor, the frames, the
+// pointer) are the screen's device pixels; within a level, items are laid out in layout
+// pixels and drawn at the text's scale (IPopupText::Scale).
 #pragma once
 
 #include "graphics/drawn/PopupDrawing.h"
@@ -23,7 +25,7 @@ public:
     std::string accelerator; // the part after a tab, shown right-aligned
     char mnemonic = 0;       // the marked letter, lower case
     int32_t index = -1;      // the entry's position in its menu
-    IRectangle rect;         // within the level's frame, origin at the frame's top left
+    IRectangle rect;         // within the level's frame, origin at the frame's top left, in layout pixels
     bool separator = false;
     bool enabled = true;
     bool greyed = false; // drawn greyed; a disabled entry that is not greyed looks plain, as on Windows
@@ -33,12 +35,14 @@ public:
   struct Level
   {
     IMenu* menu = nullptr;
-    IRectangle frame; // on the screen
+    IRectangle frame; // on the screen, the device size of width x height
+    int32_t width = 0, height = 0; // layout pixels
     std::vector<Item> items;
     int32_t highlight = -1; // an index into items, -1 none
     // A level taller than the screen shows part of its items, between a scroll strip at
     // its top and one at its bottom: the rows viewTop..viewBottom of the frame show the
-    // items' rows from offset on. Without scrolling the view is the whole frame.
+    // items' rows from offset on. Without scrolling the view is the whole frame. All in
+    // layout pixels.
     int32_t offset = 0;
     int32_t viewTop = 0;
     int32_t viewBottom = 0;
@@ -80,7 +84,7 @@ public:
   // The deepest level at (x, y), or -1.
   int32_t LevelAt(int32_t x, int32_t y) const;
 
-  // Paints the level into the bitmap (at least its frame's size), origin at its top left.
+  // Paints the level into the bitmap (at least its frame's device size), origin at its top left.
   void Render(int32_t level, PIX_IBitmap* bitmap);
 
   // A menu label as shown: a single '&' marks the next character (dropped), "&&" is one '&';
@@ -105,6 +109,9 @@ private:
   bool PointAt(int32_t level, int32_t item);
   bool Choose(int32_t level, int32_t item);
   int32_t ItemAt(int32_t level, int32_t x, int32_t y) const;
+  // The layout pixel of the level's frame that the screen's device pixel (x, y) lies in.
+  int32_t InFrameX(const Level& level, int32_t x) const { return scale_.ToLayout(x - level.frame.left); }
+  int32_t InFrameY(const Level& level, int32_t y) const { return scale_.ToLayout(y - level.frame.top); }
   int32_t Step(const Level& level, int32_t from, int32_t direction) const;
   // Scrolls the level by pixels (clamped); false when it did not move.
   bool ScrollBy(int32_t level, int32_t pixels);
@@ -113,6 +120,7 @@ private:
   bool Finish(IMenu* result);
 
   IPopupText& text_;
+  DrawScale scale_;
   PopupLook look_;
   IRectangle screen_;
   std::vector<Level> levels_;

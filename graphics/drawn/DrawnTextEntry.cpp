@@ -1,7 +1,6 @@
 #include "graphics/drawn/DrawnTextEntry.h"
 
 #include "graphics/IControl.h"
-#include "graphics/pix/PIX_Draw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -292,8 +291,9 @@ void DrawnTextEntry::Render(PIX_IBitmap* bitmap)
 {
   if (!bitmap)
     return;
+  const DrawScale scale = measure_.Scale();
   const int32_t w = rect_.W(), h = rect_.H();
-  popup::Fill(bitmap, IRectangle(0, 0, w, h), style_.entryBackground);
+  popup::Fill(bitmap, scale, IRectangle(0, 0, w, h), style_.entryBackground);
   int32_t tw = 0, th = 0;
   measure_.Measure(style_, "Ag", tw, th);
   if (th <= 0)
@@ -312,14 +312,16 @@ void DrawnTextEntry::Render(PIX_IBitmap* bitmap)
     const int32_t x0 = left + TextWidth(cuts[run]), x1 = left + TextWidth(cuts[run + 1]);
     style.color = run == 1 ? style_.entryBackground : style_.entryForeground;
     if (run == 1)
-      popup::Fill(bitmap, IRectangle(std::max(x0, 0), top, std::min(x1, w), top + th), style_.entryForeground);
+      popup::Fill(bitmap, scale, IRectangle(std::max(x0, 0), top, std::min(x1, w), top + th), style_.entryForeground);
     const std::string part = text_.substr(cuts[run], cuts[run + 1] - cuts[run]);
     measure_.Draw(bitmap, style, part.c_str(), IRectangle(x0, top, x1, top + th));
   }
   if (!HasSelection())
   {
     const int32_t x = left + TextWidth(caret_);
+    // Down every device row of the text's line.
     if (x >= 0 && x < w)
-      PIX_Line(bitmap, x, top, x, top + th - 1, style_.entryForeground.ToPixel(), 1.0f, PIX_BLEND_COPY, false);
+      DeviceLine(bitmap, scale, scale.LineDevice(x), scale.ToDevice(top), scale.LineDevice(x),
+                 scale.ToDevice(top + th) - 1, style_.entryForeground.ToPixel(), 1.0f, PIX_BLEND_COPY, false);
   }
 }

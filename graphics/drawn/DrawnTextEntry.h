@@ -4,6 +4,8 @@
 // losing the keyboard (a click outside the editor) commits, and a press on the editor
 // outside the box or the wheel cancels. A state machine fed with the user's events; the
 // window layer draws Render()'s bitmap over the control and acts once it is not Open().
+// Everything it is given and gives is in the editor's layout pixels (the box, the pointer);
+// only Render's bitmap is in device pixels, drawn at the text's scale (IPopupText::Scale).
 #pragma once
 
 #include "graphics/drawn/PopupDrawing.h"
@@ -80,8 +82,8 @@ public:
   // The character boundary nearest to x (from the box's left).
   size_t OffsetAt(int32_t x);
 
-  // Paints the box (its rect's size, origin at its top left): the style's entry colours,
-  // the selection inverted, the caret.
+  // Paints the box (its rect's device size, origin at its top left): the style's entry
+  // colours, the selection inverted, the caret.
   void Render(PIX_IBitmap* bitmap);
 
   static constexpr int32_t kMargin = 2; // between the box's edge and its text

@@ -1,7 +1,6 @@
 #include "graphics/drawn/PopupDrawing.h"
 
 #include "graphics/IGraphics.h"
-#include "graphics/pix/PIX_Draw.h"
 
 void GraphicsPopupText::Measure(ITextStyle& style, const char* text, int32_t& width, int32_t& height)
 {
@@ -17,24 +16,28 @@ void GraphicsPopupText::Draw(PIX_IBitmap* bitmap, ITextStyle& style, const char*
   graphics_.DrawTextInto(bitmap, &style, text, &area, false);
 }
 
+DrawScale GraphicsPopupText::Scale() const { return graphics_.GetScale(); }
+
 namespace popup
 {
-void Fill(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour)
+void Fill(PIX_IBitmap* bitmap, const DrawScale& scale, const IRectangle& rect, const IArgbColor& colour)
 {
-  PIX_FillRect(bitmap, rect.left, rect.top, rect.W(), rect.H(), colour.ToPixel(), 1.0f, PIX_BLEND_COPY);
+  ScaledFillRect(bitmap, scale, rect, colour.ToPixel(), 1.0f, PIX_BLEND_COPY);
 }
 
-void Frame(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour)
+void Frame(PIX_IBitmap* bitmap, const DrawScale& scale, const IRectangle& rect, const IArgbColor& colour)
 {
   if (rect.W() <= 0 || rect.H() <= 0)
     return;
-  PIX_DrawRect(bitmap, rect.left, rect.top, rect.W() - 1, rect.H() - 1, colour.ToPixel(), 1.0f, PIX_BLEND_COPY);
+  ScaledDrawRect(bitmap, scale, rect.left, rect.top, rect.right - 1, rect.bottom - 1, colour.ToPixel(), 1.0f,
+                 PIX_BLEND_COPY);
 }
 
-void Panel(PIX_IBitmap* bitmap, int32_t w, int32_t h, const IArgbColor& background, const IArgbColor& frame)
+void Panel(PIX_IBitmap* bitmap, const DrawScale& scale, int32_t w, int32_t h, const IArgbColor& background,
+           const IArgbColor& frame)
 {
-  Fill(bitmap, IRectangle(0, 0, w, h), background);
-  Frame(bitmap, IRectangle(0, 0, w, h), frame);
+  Fill(bitmap, scale, IRectangle(0, 0, w, h), background);
+  Frame(bitmap, scale, IRectangle(0, 0, w, h), frame);
 }
 
 std::string OneLine(const char* text)

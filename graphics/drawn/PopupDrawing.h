@@ -2,8 +2,15 @@
 // text they measure and draw through, their colours and font, and a few drawing steps on a
 // bitmap of their own. A window layer without native popups shows each one's bitmap in a
 // window of its own (or over the editor) and feeds it the user's events.
+//
+// A popup lays itself out in layout pixels, as the editor's controls are, and draws at the
+// editor's scale: its bitmap has the device size of its layout, its shapes go through the
+// scaled raster calls and its text through the graphics object's text path, which scales
+// the rectangle and the font alike. Where it lies on the screen (root coordinates, the
+// screen's edges, the pointer's position there) stays in device pixels.
 #pragma once
 
+#include "graphics/DrawScale.h"
 #include "graphics/GraphicsRecords.h"
 
 #include <cstdint>
@@ -21,6 +28,9 @@ public:
   virtual void Measure(ITextStyle& style, const char* text, int32_t& width, int32_t& height) = 0;
   // Draws the line into rect of the bitmap, placed by the style's alignment.
   virtual void Draw(PIX_IBitmap* bitmap, ITextStyle& style, const char* text, const IRectangle& rect) = 0;
+  // The scale Draw draws at. A popup draws its shapes at this one too, so that they meet
+  // its text on every scale; text that draws 1:1 gives 100 %.
+  virtual DrawScale Scale() const { return DrawScale(); }
 };
 
 // The graphics object's own text measuring and drawing.
@@ -30,6 +40,7 @@ public:
   explicit GraphicsPopupText(IGraphics& graphics) : graphics_(graphics) {}
   void Measure(ITextStyle& style, const char* text, int32_t& width, int32_t& height) override;
   void Draw(PIX_IBitmap* bitmap, ITextStyle& style, const char* text, const IRectangle& rect) override;
+  DrawScale Scale() const override;
 
 private:
   IGraphics& graphics_;
@@ -51,12 +62,14 @@ struct PopupLook
 
 namespace popup
 {
+// The drawing steps take layout pixels and draw at the scale.
 // Fills rect of the bitmap (clipped to it) with the opaque colour.
-void Fill(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour);
-// A one-pixel outline just inside rect.
-void Frame(PIX_IBitmap* bitmap, const IRectangle& rect, const IArgbColor& colour);
+void Fill(PIX_IBitmap* bitmap, const DrawScale& scale, const IRectangle& rect, const IArgbColor& colour);
+// A one-pixel outline just inside rect (a line of the scale's width).
+void Frame(PIX_IBitmap* bitmap, const DrawScale& scale, const IRectangle& rect, const IArgbColor& colour);
 // A popup's panel of w x h: filled with the background inside a one-pixel frame.
-void Panel(PIX_IBitmap* bitmap, int32_t w, int32_t h, const IArgbColor& background, const IArgbColor& frame);
+void Panel(PIX_IBitmap* bitmap, const DrawScale& scale, int32_t w, int32_t h, const IArgbColor& background,
+           const IArgbColor& frame);
 // A line of text with every control character (line breaks, tabs, escapes) shown as a
 // space: a popup's text is one line.
 std::string OneLine(const char* text);

@@ -528,3 +528,119 @@ PIX_IBitmap* IGraphicsX11::LoadPlatformBitmap(int32_t resourceId, const char* na
   return nullptr;
 }
 
+
+// ---- The screen's scale
+
+namespace
+{
+// The most of the resource database read: far more than any desktop sets.
+constexpr uint32_t kResourceMaxBytes = 1024 * 1024;
+// Dots an inch at 100 %, and the most taken for a screen's.
+constexpr int32_t kBaseDpi = 96;
+constexpr int32_t kMaxDpi = 960;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A number of dots with an optional fraction ("192", "144.0"), read without the locale
+// (a host's may take the comma for the point); false for anything else.
+bool ReadDpi(const char* from, const char* to, double& dpi)
+{
+  double value = 0.0, unit = 1.0;
+  bool digits = false, point = false;
+  for (const char* p = from; p < to; ++p)
+  {
+    if (*p >= '0' && *p <= '9')
+    {
+      digits = true;
+      if (point)
+        value += (unit /= 10.0) * (*p - '0');
+      else if (value <= kMaxDpi)
+        value = value * 10.0 + (*p - '0');
+    }
+    else if (*p == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  dpi = value;
+  return digits;
+}
+
+// The Xft.dpi of the display's resources as a percentage; 0 without one.
+int32_t ResourceScalePercent(xcb_connection_t* c)
+{
+  const xcb_screen_t* first = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!first)
+    return 0;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c,
+      xcb_get_property(c, 0, first->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kResourceMaxBytes / 4),
+      nullptr);
+  int32_t percent = 0;
+  if (reply && reply->format == 8 && reply->type == XCB_ATOM_STRING)
+    percent = IGraphicsX11::XftDpiPercent(static_cast<const char*>(xcb_get_property_value(reply)),
+                                          size_t(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return percent;
+}
+} // namespace
+
+int32_t IGraphicsX11::XftDpiPercent(const char* resources, size_t length)
+{
+  static const char kName[] = "Xft.dpi";
+  int32_t percent = 0;
+  const char* end = resources ? resources + length : resources;
+  for (const char* line = resources; line && line < end;)
+  {
+    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+    if (!lineEnd)
+      lineEnd = end;
+    const char* p = line;
+    line = lineEnd + 1;
+    while (p < lineEnd && IsBlank(*p))
+      ++p;
+    const char* colon = static_cast<const char*>(std::memchr(p, ':', size_t(lineEnd - p)));
+    if (!colon)
+      continue;
+    const char* nameEnd = colon;
+    while (nameEnd > p && IsBlank(nameEnd[-1]))
+      --nameEnd;
+    if (size_t(nameEnd - p) != sizeof kName - 1 || std::memcmp(p, kName, sizeof kName - 1) != 0)
+      continue;
+    const char* value = colon + 1;
+    const char* valueEnd = lineEnd;
+    while (value < valueEnd && IsBlank(*value))
+      ++value;
+    while (valueEnd > value && IsBlank(valueEnd[-1]))
+      --valueEnd;
+    double dpi = 0.0;
+    percent = ReadDpi(value, valueEnd, dpi) && dpi >= 1.0 && dpi <= kMaxDpi
+                  ? int32_t(dpi * 100.0 / kBaseDpi + 0.5)
+                  : 0;
+  }
+  return percent;
+}
+
+bool IGraphicsX11::DisplayIsLocal(const char* name)
+{
+  char* host = nullptr;
+  int display = 0, screen = 0;
+  if (!name || !*name || !xcb_parse_display(name, &host, &display, &screen))
+    return false;
+  const std::string h(host ? host : "");
+  std::free(host);
+  return h.empty() || h == "unix" || h[0] == '/' || h == "localhost" || h == "127.0.0.1" || h == "::1";
+}
+
+int32_t IGraphicsX11::ScreenScalePercent()
+{
+  if (connection_ && connection_->c && !Broken())
+    return ResourceScalePercent(connection_->c);
+  const char* name = std::getenv("DISPLAY");
+  if (!DisplayIsLocal(name))
+    return 0;
+  xcb_connection_t* c = xcb_connect(name, nullptr);
+  const int32_t percent = xcb_connection_has_error(c) ? 0 : ResourceScalePercent(c);
+  xcb_disconnect(c);
+  return percent;
+}

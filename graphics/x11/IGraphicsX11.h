@@ -83,7 +83,10 @@ public:
   void CreateDrawBitmaps() override;
   void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
   void SetDrawScale(int32_t percent) override;
-  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
+  // The X resources' Xft.dpi as a percentage of 96 (0 without one): through the window's
+  // connection, or before the window opens through a connection of its own to $DISPLAY,
+  // closed again at once (only to a display on this machine; see DisplayIsLocal).
+  int32_t ScreenScalePercent() override;
 
   // ---- IHostServedWindow
   int32_t EventDescriptor() override;
@@ -116,6 +119,17 @@ public:
   // The UTF-8 text a key symbol types, empty for one that types nothing.
   static std::string TypedText(uint32_t keysym);
 
+  // The Xft.dpi of a resource database as the root window's RESOURCE_MANAGER holds it
+  // (lines of "name:\tvalue"), as a percentage of 96 dots an inch, rounded; the last
+  // entry counts, as a later one replaces an earlier one in the database. 0 where there is
+  // none, or its value is no number of dots from 1 to 960.
+  static int32_t XftDpiPercent(const char* resources, size_t length);
+  // Whether the display name (as $DISPLAY) names a display reached without the network
+  // (a local socket, or this machine's loopback as ssh forwards it): connecting to one
+  // answers at once, while one on another machine can keep a connect waiting for the
+  // network's time-out.
+  static bool DisplayIsLocal(const char* name);
+
   // ---- Pure helpers of the event handling
 
   // The control key code of a key symbol, or -1 for a key that controls never get.
@@ -129,10 +143,11 @@ public:
   // The rows of width pixels that one image request of at most maxRequestBytes carries;
   // at least 1.
   static int32_t RowsPerRequest(int32_t width, uint32_t maxRequestBytes);
-  // Where a tip of w x h goes for the pointer at (x, y) on a screen of screenW x screenH:
-  // below the pointer, kept on the screen, and above the pointer where there is no room
-  // below.
-  static IRectangle PlaceTooltip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screenW, int32_t screenH);
+  // Where a tip of w x h goes for the pointer at (x, y) on a screen of screenW x screenH
+  // (all device pixels): below the pointer (as far as the pointer's image reaches at the
+  // scale), kept on the screen, and above the pointer where there is no room below.
+  static IRectangle PlaceTooltip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screenW, int32_t screenH,
+                                 const DrawScale& scale = DrawScale());
 
 protected:
   // Milliseconds on a steady clock: the pointer's rest is timed with it.
@@ -182,7 +197,7 @@ private:
   void BeginModal() override;
   void EndModal() override;
   // The tip's window drawn in the editor's look: the tip's text in the editor's label
-  // font on a dark box, sized to the text as MeasureText has it.
+  // font on a dark box, sized to the text as MeasureText has it; w x h in device pixels.
   void DrawTooltip(const char* text, int32_t& w, int32_t& h);
   void DestroyTooltipWindow();
   // Maps or unmaps the tip's window, done on the server when it returns.

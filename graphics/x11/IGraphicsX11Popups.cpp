@@ -266,7 +266,7 @@ IRectangle IGraphicsX11::EditorOnScreen()
   xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(c, asked, nullptr);
   const int32_t x = at ? at->dst_x : 0, y = at ? at->dst_y : 0;
   std::free(at);
-  return IRectangle(x, y, x + width_, y + height_);
+  return IRectangle(x, y, x + DeviceWidth(), y + DeviceHeight());
 }
 
 IRectangle IGraphicsX11::ScreenRect() const
@@ -415,9 +415,10 @@ void IGraphicsX11::PopupMenu(IMenu* menu, const IRectangle& rect, MenuAnswer ans
 {
   if (!menu || !window_ || popup_)
     return AnswerAtOnce(answer, static_cast<IMenu*>(nullptr));
+  // The menu opens at the device position of the control's layout rectangle.
   const IRectangle editor = EditorOnScreen();
-  const IRectangle anchor(rect.left + editor.left, rect.top + editor.top, rect.right + editor.left,
-                          rect.bottom + editor.top);
+  const IRectangle d = GetScale().ToDevice(rect);
+  const IRectangle anchor(d.left + editor.left, d.top + editor.top, d.right + editor.left, d.bottom + editor.top);
   auto drawn = std::make_shared<DrawnMenu>(menu, anchor, ScreenRect(), popupText_);
   // Nothing to choose from: answered at once, with no window shown.
   if (drawn->Done())
@@ -590,13 +591,16 @@ void IGraphicsX11::CreateTextEntry(IControl* control, const ITextStyle& style, c
   entryControl_ = control;
   entryParam_ = param;
   // A child window over the control: the editor's painting leaves it alone, and the
-  // pointer's events go through it to the editor's window.
+  // pointer's events go through it to the editor's window. It lies at the device position
+  // of the box and has the device size of the bitmap it shows.
   const IRectangle& box = entry_->Rect();
+  const DrawScale& scale = GetScale();
+  const int32_t w = scale.Length(box.W()), h = scale.Length(box.H());
   Connection& x = *connection_;
   entryWindow_ = xcb_generate_id(x.c);
   const uint32_t values[] = {XCB_NONE, XCB_EVENT_MASK_EXPOSURE};
-  xcb_create_window(x.c, 24, entryWindow_, window_, int16_t(box.left), int16_t(box.top),
-                    uint16_t(box.W() > 0 ? box.W() : 1), uint16_t(box.H() > 0 ? box.H() : 1), 0,
+  xcb_create_window(x.c, 24, entryWindow_, window_, int16_t(scale.ToDevice(box.left)),
+                    int16_t(scale.ToDevice(box.top)), uint16_t(w > 0 ? w : 1), uint16_t(h > 0 ? h : 1), 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, x.visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
   xcb_map_window(x.c, entryWindow_);
   RenderEntry();
@@ -617,7 +621,7 @@ void IGraphicsX11::RenderEntry()
   if (!entry_ || !entryWindow_)
     return;
   const IRectangle& box = entry_->Rect();
-  PIX_MemBitmap bitmap(box.W(), box.H());
+  PIX_MemBitmap bitmap(GetScale().Length(box.W()), GetScale().Length(box.H()));
   entry_->Render(&bitmap);
   ShowBitmap(entryWindow_, &bitmap);
 }
@@ -636,7 +640,7 @@ bool IGraphicsX11::EntryTakes(const void* raw)
   case XCB_BUTTON_PRESS:
   {
     const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
-    const int32_t x = e->event_x, y = e->event_y;
+    const int32_t x = LayoutX(e->event_x), y = LayoutY(e->event_y);
     if (WheelSteps(e->detail))
       changed = entry_->Wheel();
     else if (e->detail >= 1 && e->detail <= 3)
@@ -658,13 +662,13 @@ bool IGraphicsX11::EntryTakes(const void* raw)
   {
     const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
     if (e->state & XCB_BUTTON_MASK_1)
-      changed = entry_->PointerDrag(e->event_x, e->event_y);
+      changed = entry_->PointerDrag(LayoutX(e->event_x), LayoutY(e->event_y));
     break;
   }
   case XCB_BUTTON_RELEASE:
   {
     const auto* e = reinterpret_cast<const xcb_button_release_event_t*>(event);
-    changed = entry_->PointerRelease(e->event_x, e->event_y);
+    changed = entry_->PointerRelease(LayoutX(e->event_x), LayoutY(e->event_y));
     // The press that opened the entry ends as any press does.
     passOn = pressButton_ != 0;
     break;

@@ -5,7 +5,7 @@
 #include "graphics/x11/IGraphicsX11Internal.h"
 
 #include "graphics/IControl.h"
-#include "graphics/pix/PIX_Draw.h"
+#include "graphics/pix/PIX_Bitmap.h"
 
 #include <chrono>
 
@@ -26,9 +26,10 @@ int64_t IGraphicsX11::NowMs()
       .count();
 }
 
-IRectangle IGraphicsX11::PlaceTooltip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screenW, int32_t screenH)
+IRectangle IGraphicsX11::PlaceTooltip(int32_t x, int32_t y, int32_t w, int32_t h, int32_t screenW, int32_t screenH,
+                                      const DrawScale& scale)
 {
-  int32_t left = x, top = y + kTipBelowPointer;
+  int32_t left = x, top = y + scale.Length(kTipBelowPointer);
   if (top + h > screenH)
     top = y - h - 2;
   if (left + w > screenW)
@@ -133,7 +134,7 @@ void IGraphicsX11::ShowTooltip()
   int32_t w = 0, h = 0;
   DrawTooltip(text, w, h);
   const IRectangle at = PlaceTooltip(restRootX_, restRootY_, w, h, x.screen->width_in_pixels,
-                                     x.screen->height_in_pixels);
+                                     x.screen->height_in_pixels, GetScale());
   const uint32_t geometry[] = {uint32_t(at.left), uint32_t(at.top), uint32_t(w), uint32_t(h), XCB_STACK_MODE_ABOVE};
   xcb_configure_window(c, tipWindow_,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
@@ -154,22 +155,20 @@ void IGraphicsX11::DrawTooltip(const char* text, int32_t& w, int32_t& h)
                    ITextStyle::kQualityNonAntialiased);
   IRectangle measured(0, 0, 0, 0);
   MeasureText(&style, text, &measured);
-  // A line of text high however the text measures, and as wide as it measures.
+  // A line of text high however the text measures, and as wide as it measures; laid out in
+  // layout pixels, drawn at the editor's scale.
   const int32_t textW = measured.W() > 0 ? measured.W() : 0;
   const int32_t textH = measured.H() > kTipTextSize ? measured.H() : kTipTextSize;
-  w = textW + 2 * (kTipPadding + 1);
-  h = textH + 2 * (kTipPadding + 1);
+  const int32_t layoutW = textW + 2 * (kTipPadding + 1), layoutH = textH + 2 * (kTipPadding + 1);
+  const DrawScale& scale = GetScale();
+  w = scale.Length(layoutW);
+  h = scale.Length(layoutH);
   if (!tipBitmap_)
     tipBitmap_ = std::make_unique<PIX_MemBitmap>();
   tipBitmap_->DoResize(w, h);
-  PIX_FillRect(tipBitmap_.get(), 0, 0, w, h, PIX_MakePixel(255, 32, 32, 32), 1.0f, PIX_BLEND_COPY);
-  PIX_DrawRect(tipBitmap_.get(), 0, 0, w - 1, h - 1, PIX_MakePixel(255, 125, 125, 125), 1.0f, PIX_BLEND_COPY);
-  // The text draws into the tip's bitmap as it would into the back buffer.
-  PIX_IBitmap* backBuffer = drawBitmap_;
-  drawBitmap_ = tipBitmap_.get();
-  IRectangle area(kTipPadding + 1, kTipPadding + 1, w - kTipPadding - 1, h - kTipPadding - 1);
-  DrawText(&style, text, &area, false);
-  drawBitmap_ = backBuffer;
+  popup::Panel(tipBitmap_.get(), scale, layoutW, layoutH, IArgbColor(255, 32, 32, 32), IArgbColor(255, 125, 125, 125));
+  IRectangle area(kTipPadding + 1, kTipPadding + 1, layoutW - kTipPadding - 1, layoutH - kTipPadding - 1);
+  DrawTextInto(tipBitmap_.get(), &style, text, &area, false);
 }
 
 void IGraphicsX11::HideTooltip()

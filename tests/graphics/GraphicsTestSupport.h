@@ -141,12 +141,13 @@ struct Box
   bool Empty() const { return right < left; }
 };
 
-// The bounding box of pixels whose colour differs from the background (alpha ignored).
-inline Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
+// The bounding box of the pixels in area whose colour differs from the background (alpha
+// ignored).
+inline Box InkIn(PIX_IBitmap* b, const IRectangle& area, PIX_Pixel background)
 {
   Box box;
-  for (int32_t y = 0; y < b->GetHeight(); ++y)
-    for (int32_t x = 0; x < b->GetWidth(); ++x)
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    for (int32_t x = area.left; x < area.right; ++x)
       if (((PixelAt(b, x, y) ^ background) & 0xFFFFFF) != 0)
       {
         box.left = std::min(box.left, x);
@@ -155,6 +156,12 @@ inline Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
         box.bottom = std::max(box.bottom, y + 1);
       }
   return box;
+}
+
+// The same over the whole bitmap.
+inline Box InkBox(PIX_IBitmap* b, PIX_Pixel background)
+{
+  return InkIn(b, IRectangle(0, 0, b->GetWidth(), b->GetHeight()), background);
 }
 
 // Popup answers for TestGraphics::menuChoice: the entry at the position in the top menu,

@@ -7,7 +7,9 @@
 #include "graphics/x11/IGraphicsX11.h"
 
 #include "graphics/drawn/DrawnDialogs.h"
+#include "graphics/drawn/DrawnMenu.h"
 #include "graphics/drawn/DrawnTextEntry.h"
+#include "graphics/HostMenu.h"
 #include "graphics/IControl.h"
 
 #include "graphics/pix/PIX_Bitmap.h"
@@ -1059,6 +1061,248 @@ TEST_F(X11Window, ALinkAsksFirstInTheEditorsMessageBox)
   ServeUntil([&]() { return !graphics_.PopupOpen(); });
   EXPECT_TRUE(hand.Shown());
   EXPECT_TRUE(display_.PointerFree());
+}
+
+// ---- The editor at a drawing scale
+
+// The screen's scale is the X resources' Xft.dpi against 96 dots an inch.
+TEST(X11Helpers, TheScreensScaleFromTheResources)
+{
+  const struct
+  {
+    const char* resources;
+    int32_t percent;
+  } cases[] = {
+      {"Xft.dpi:\t144\n", 150},
+      {"Xft.dpi:\t192", 200},
+      {"Xft.antialias:\t1\nXft.dpi:\t96\nXft.hinting:\t1\n", 100},
+      {"Xft.dpi: 120.0\n", 125},
+      {"  Xft.dpi :\t144 \r\n", 150},
+      {"Xft.dpi:\t144\nXft.dpi:\t192\n", 200}, // the later entry replaces the earlier
+      {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", 0},
+      {"", 0},
+      {"Xft.hinting:\t1\n", 0},
+      {"Xft.dpix:\t192\n", 0},
+      {"*dpi:\t192\n", 0},
+      {"Xft.dpi\t192\n", 0},
+      {"Xft.dpi:\t\n", 0},
+      {"Xft.dpi:\t1,5\n", 0},
+      {"Xft.dpi:\t-96\n", 0},
+      {"Xft.dpi:\t0\n", 0},
+      {"Xft.dpi:\t1e3\n", 0},
+      {"Xft.dpi:\t99999999999999999999\n", 0},
+      {"Xft.dpi:\t19 2\n", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IGraphicsX11::XftDpiPercent(c.resources, std::strlen(c.resources)), c.percent) << c.resources;
+  EXPECT_EQ(IGraphicsX11::XftDpiPercent(nullptr, 0), 0);
+  // Only the bytes given count: the database need not end in a terminator.
+  EXPECT_EQ(IGraphicsX11::XftDpiPercent("Xft.dpi:\t1440", 12), 150);
+
+  const struct
+  {
+    const char* name;
+    bool local;
+  } displays[] = {{":0", true},          {":1.0", true},         {"unix:0", true},      {"localhost:10.0", true},
+                  {"127.0.0.1:3", true}, {"far.example:0", false}, {"10.1.2.3:0.0", false}, {"", false},
+                  {"nonsense", false}};
+  for (const auto& d : displays)
+    EXPECT_EQ(IGraphicsX11::DisplayIsLocal(d.name), d.local) << d.name;
+  EXPECT_FALSE(IGraphicsX11::DisplayIsLocal(nullptr));
+}
+
+// The display's resources set for the test, and put back as they were after it.
+class ResourcesFor
+{
+public:
+  explicit ResourcesFor(HostDisplay& display) : display_(display) { had_ = display_.Resources(saved_); }
+  ~ResourcesFor() { display_.SetResources(had_ ? saved_.c_str() : nullptr); }
+  ResourcesFor(const ResourcesFor&) = delete;
+  ResourcesFor& operator=(const ResourcesFor&) = delete;
+  void Set(const char* resources) { display_.SetResources(resources); }
+
+private:
+  HostDisplay& display_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+// The screen's scale comes from the display's resources through the window's connection,
+// and before any window opens through one of its own.
+TEST_F(X11Window, TheScreensScaleIsTheDisplaysXftDpi)
+{
+  ResourcesFor resources(display_);
+  const struct
+  {
+    const char* resources; // null: none
+    int32_t percent;
+  } cases[] = {{"Xft.antialias:\t1\nXft.dpi:\t144\n", 150},
+               {"Xft.dpi:\t192\n", 200},
+               {"Xft.dpi:\t96\n", 100},
+               {"Xft.dpi:\tmany\n", 0},
+               {nullptr, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.resources ? c.resources : "none");
+    resources.Set(c.resources);
+    EXPECT_EQ(graphics_.ScreenScalePercent(), c.percent) << "with the window open";
+    IGraphicsX11 closed(nullptr, 580, 750, 25);
+    EXPECT_EQ(closed.ScreenScalePercent(), c.percent) << "before a window opens";
+  }
+}
+
+// A control that keeps where its presses landed.
+class PressLog : public IControl
+{
+public:
+  explicit PressLog(const IRectangle& rect) : IControl(nullptr, rect) {}
+  bool Draw(IGraphics*) override { return true; }
+  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers*) override { presses.push_back({x, y}); }
+  std::vector<std::pair<int32_t, int32_t>> presses;
+};
+
+// At 200 % the window has the device size, and a click at device (2x, 2y) reaches the
+// control at layout (x, y).
+TEST_F(X11Window, AtTwiceTheScaleTheWindowHasTheDeviceSizeAndClicksLandInTheLayout)
+{
+  auto* control = new PressLog(IRectangle(100, 150, 140, 190));
+  graphics_.AttachControl(control);
+  // Its neighbour across its bottom right corner.
+  auto* neighbour = new PressLog(IRectangle(140, 190, 160, 210));
+  graphics_.AttachControl(neighbour);
+  graphics_.SetDrawScale(200);
+  display_.Sync();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(display_.Geometry(editor_, x, y, w, h));
+  EXPECT_EQ(w, 1160);
+  EXPECT_EQ(h, 1500);
+  const struct
+  {
+    int x, y;                 // on the screen, where the editor lies at (0, 0); each far from the last,
+    int32_t layoutX, layoutY; // so that no two make a double click; where the control hears it
+  } clicks[] = {{240, 340, 120, 170}, {200, 300, 100, 150}, {279, 379, 139, 189}, {241, 341, 120, 170}};
+  for (const auto& c : clicks)
+  {
+    control->presses.clear();
+    ASSERT_TRUE(Hand(At(c.x, c.y) + " click 1"));
+    ServeUntil([&]() { return !control->presses.empty(); });
+    ASSERT_EQ(control->presses.size(), 1u) << c.x << "," << c.y;
+    EXPECT_EQ(control->presses[0], std::make_pair(c.layoutX, c.layoutY)) << c.x << "," << c.y;
+  }
+  // The device pixel just past the control's last is its neighbour's first.
+  control->presses.clear();
+  ASSERT_TRUE(Hand(At(280, 380) + " click 1"));
+  ServeUntil([&]() { return !neighbour->presses.empty(); });
+  ASSERT_EQ(neighbour->presses.size(), 1u);
+  EXPECT_EQ(neighbour->presses[0], std::make_pair(140, 190));
+  EXPECT_TRUE(control->presses.empty());
+}
+
+// Menus and message boxes at 150 % and 200 %: the window has the device size of the popup's
+// layout, opens at the device position of its anchor (the box centred over the editor's
+// device size), and a click in the middle of an entry or a button at its device position
+// picks it.
+TEST_F(X11Window, AtAScaleMenusAndBoxesHaveTheDeviceSizeAndTakeDeviceClicks)
+{
+  for (int32_t percent : {150, 200})
+  {
+    SCOPED_TRACE(percent);
+    graphics_.SetDrawScale(percent);
+    const DrawScale& scale = graphics_.GetScale();
+    GraphicsPopupText text(graphics_);
+    const IRectangle anchor(40, 60, 140, 80);
+    {
+      IMenu menu;
+      for (const char* label : {"one", "two", "three", "four"})
+        menu.AddEntry(new IMenuEntry(label));
+      // The same menu laid out as the layer lays it out, at the anchor's device position
+      // (the editor lies at the screen's top left).
+      DrawnMenu layout(&menu, scale.ToDevice(anchor), IRectangle(0, 0, 1280, 800), text);
+      const DrawnMenu::Level& level = layout.GetLevel(0);
+      const IRectangle& third = level.items[2].rect;
+      PopupHand hand([&](PopupWatcher&, const PopupPlace& place) {
+        EXPECT_EQ(place.x, scale.ToDevice(anchor.left));
+        EXPECT_EQ(place.y, scale.ToDevice(anchor.bottom));
+        EXPECT_EQ(place.w, scale.Length(level.width));
+        EXPECT_EQ(place.h, scale.Length(level.height));
+        Hand(At(place.x + scale.ToDevice((third.left + third.right) / 2),
+                place.y + scale.ToDevice((third.top + third.bottom) / 2)) +
+             " click 1");
+      });
+      IMenu* chosen = RunMenu(&menu, anchor);
+      ASSERT_TRUE(hand.Shown());
+      EXPECT_EQ(chosen, &menu);
+      EXPECT_EQ(menu.chosenIndex, 2) << "the third entry";
+    }
+    {
+      const DrawnMessageBox layout("Save the curve?", "Quarnix", DrawnMessageBox::kYesNoCancel,
+                                   IRectangle(0, 0, scale.Length(580), scale.Length(750)),
+                                   IRectangle(0, 0, 1280, 800), text);
+      const IRectangle& no = layout.GetButtons()[1].rect;
+      PopupHand hand([&](PopupWatcher&, const PopupPlace& place) {
+        EXPECT_EQ(place.x, layout.Frame().left);
+        EXPECT_EQ(place.y, layout.Frame().top);
+        EXPECT_EQ(place.w, layout.Frame().W());
+        EXPECT_EQ(place.h, layout.Frame().H());
+        Hand(At(place.x + scale.ToDevice((no.left + no.right) / 2),
+                place.y + scale.ToDevice((no.top + no.bottom) / 2)) +
+             " click 1");
+      });
+      EXPECT_EQ(RunBox("Save the curve?", "Quarnix", DrawnMessageBox::kYesNoCancel), DrawnMessageBox::kAnswerNo);
+      ASSERT_TRUE(hand.Shown());
+    }
+    EXPECT_TRUE(display_.PointerFree());
+  }
+}
+
+// At 200 % the entry's window lies over its control's device pixels, at the device size; it
+// shows its selection where its text is, and a click at the device position between two
+// characters puts the caret there for what is typed next.
+TEST_F(X11Window, AtTwiceTheScaleTheEntryCoversItsControlAndTakesDeviceClicks)
+{
+  graphics_.SetDrawScale(200);
+  const DrawScale& scale = graphics_.GetScale();
+  NamedControl control;
+  const ITextStyle style;
+  graphics_.CreateTextEntry(&control, style, control.GetRect(), "1234", nullptr);
+  ASSERT_TRUE(graphics_.TextEntryOpen());
+  display_.Sync();
+  const std::vector<xcb_window_t> children = display_.Children(editor_);
+  ASSERT_EQ(children.size(), 1u) << "the entry's window";
+  const IRectangle box = DrawnTextEntry::BoxOver(control.GetRect());
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(display_.Geometry(children[0], x, y, w, h));
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 400);
+  EXPECT_EQ(w, scale.Length(box.W()));
+  EXPECT_EQ(h, scale.Length(box.H()));
+
+  // The same entry laid out as the layer's tells where its text lies.
+  GraphicsPopupText text(graphics_);
+  DrawnTextEntry layout("1234", box, style, control.TextEntryLength(), text);
+  // Opened with all of its text selected: the selection's ink reaches from the text's
+  // first device column to its last, the paper beyond it.
+  const int32_t start = scale.ToDevice(layout.XOf(0)), end = scale.ToDevice(layout.XOf(4));
+  const uint32_t ink = style.entryForeground.ToPixel() & 0xFFFFFFu, paper = style.entryBackground.ToPixel() & 0xFFFFFFu;
+  bool selected = false;
+  for (int i = 0; i < 200 && !selected; ++i)
+  {
+    const std::vector<uint32_t> shown = display_.Capture(children[0], w, h);
+    const size_t row = size_t(h / 2) * size_t(w);
+    selected = shown.size() == size_t(w) * size_t(h) && shown[row + size_t(start)] == ink &&
+               shown[row + size_t(end - 1)] == ink && shown[row + size_t(end + 1)] == paper &&
+               shown[row + size_t(start - 1)] == paper;
+    if (!selected)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(selected) << "the selection covers the text's device columns";
+
+  const int between = scale.ToDevice(box.left + layout.XOf(2));
+  ASSERT_TRUE(Hand(At(between, 400 + h / 2) + " click 1"));
+  ASSERT_TRUE(Hand("type x"));
+  ASSERT_TRUE(Hand("key Return"));
+  ServeUntil([&]() { return !graphics_.TextEntryOpen(); });
+  EXPECT_EQ(control.accepted, std::vector<std::string>{"12x34"});
 }
 } // namespace
 

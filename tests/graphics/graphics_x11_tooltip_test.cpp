@@ -74,12 +74,14 @@ private:
 // 100 at the top left of a host window that reaches beyond it.
 struct Rig
 {
-  Rig()
+  // The editor at a drawing scale (percent): its window has the device size.
+  explicit Rig(int32_t percent = 100)
   {
     if (!display.Ok())
       return;
     // The pointer starts outside the editor, so that its first move is one.
     Hand("mousemove 300 300");
+    g.SetDrawScale(percent);
     g.CreateDrawBitmaps();
     g.AttachBackground(new LogControl(log, "back", &plug, IRectangle(0, 0, 200, 100)));
     // Drive's press opens a menu.
@@ -118,9 +120,11 @@ struct Rig
     return false;
   }
 
+  // A move to the layout pixel (x, y): to its first device pixel on the screen.
   void Move(int x, int y)
   {
-    ASSERT_TRUE(Hand("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+    const DrawScale& scale = g.GetScale();
+    ASSERT_TRUE(Hand("mousemove " + std::to_string(scale.ToDevice(x)) + " " + std::to_string(scale.ToDevice(y))));
     ASSERT_TRUE(ServeUntil([&] { return g.LastMouseX() == x && g.LastMouseY() == y; })) << x << "," << y;
     Check();
   }
@@ -199,6 +203,18 @@ void TakeEach(const std::vector<PointerWalk>& walks)
     r.Walk(w.steps);
     EXPECT_FALSE(r.emptyTipSeen);
   }
+}
+
+// The tip's window on the screen: where it lies and its size; false when it is not there.
+bool TipGeometry(xcb_window_t tip, IRectangle& at)
+{
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, tip), nullptr);
+  if (geometry)
+    at = IRectangle(geometry->x, geometry->y, geometry->x + geometry->width, geometry->y + geometry->height);
+  std::free(geometry);
+  xcb_disconnect(c);
+  return geometry != nullptr;
 }
 
 // Opens the editor's window and shows Drive's tip.
@@ -324,5 +340,48 @@ TEST_F(X11Tooltip, TheTipGoesWithTheEditor)
   EXPECT_FALSE(r.g.TooltipShown());
   r.display.Sync();
   EXPECT_FALSE(r.display.Mapped(tip));
+}
+// At a scale the tip is laid out as at 100 % and drawn at the device size: its window that
+// many device pixels, its text at the scaled font, and it lies below the pointer by the
+// pointer's scaled height.
+TEST_F(X11Tooltip, AtAScaleTheTipHasTheDeviceSize)
+{
+  ITextStyle style("Arial", 13, IArgbColor(255, 255, 255, 255), ITextStyle::kAlignLeft,
+                   ITextStyle::kQualityNonAntialiased);
+  int32_t textAtOne = 0;
+  for (int32_t percent : {100, 150, 200})
+  {
+    SCOPED_TRACE(percent);
+    Rig r(percent);
+    ASSERT_TRUE(DriveTipShows(r));
+    const DrawScale& scale = r.g.GetScale();
+    IRectangle at;
+    ASSERT_TRUE(TipGeometry(r.g.TooltipWindow(), at));
+    EXPECT_EQ(at.left, scale.ToDevice(20));
+    EXPECT_EQ(at.top, scale.ToDevice(20) + scale.Length(20));
+    IRectangle text(0, 0, 0, 0);
+    r.g.MeasureText(&style, "Drive", &text);
+    EXPECT_EQ(at.W(), scale.Length(text.W() + 8));
+    EXPECT_EQ(at.H(), scale.Length(std::max(text.H(), 13) + 8));
+    // The edge is a line of the scale's width round the dark box, and the text's glyphs are
+    // as high as the scale makes them.
+    const std::vector<uint32_t> shown = r.display.Capture(r.g.TooltipWindow(), at.W(), at.H());
+    ASSERT_EQ(shown.size(), size_t(at.W()) * size_t(at.H()));
+    const int32_t line = scale.LineWidth();
+    EXPECT_EQ(shown[size_t(line - 1) * size_t(at.W()) + size_t(line - 1)], 0x7D7D7Du);
+    EXPECT_EQ(shown[size_t(line) * size_t(at.W()) + size_t(line)], 0x202020u);
+    int32_t top = at.H(), bottom = 0;
+    for (int32_t y = line; y < at.H() - line; ++y)
+      for (int32_t x = line; x < at.W() - line; ++x)
+        if (shown[size_t(y) * size_t(at.W()) + size_t(x)] != 0x202020u)
+        {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y + 1);
+        }
+    ASSERT_LT(top, bottom) << "the text shows";
+    if (percent == 100)
+      textAtOne = bottom - top;
+    EXPECT_NEAR(bottom - top, textAtOne * scale.Factor(), 1.0 + scale.Factor());
+  }
 }
 } // namespace

@@ -6,7 +6,10 @@
 // opens again, works
 // beside a second editor, survives its host window being destroyed first and its own
 // connection being killed, and is served by a run loop the host application offers. Each
-// tab is written as a PNG into QX_X11_SCREENSHOT_DIR.
+// tab is written as a PNG into QX_X11_SCREENSHOT_DIR; with QX_SCREENSHOT_SCALE (100, 150 or
+// 200) the view is given that content scale first, as a host gives it, and the tabs are
+// written as editor-TAB@150.png and editor-TAB@200.png (tools/with-x11-display.sh then
+// makes the screen large enough for the editor's device size).
 #include "QuarnixScenario.h"
 #include "tests/EditorCapture.h"
 #include "tests/X11ModuleTest.h"
@@ -14,10 +17,12 @@
 #include "tests/vst3/X11HostSupport.h"
 
 #include "plugin/Product.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -59,6 +64,15 @@ double LastPerformed(const Instance& instance, int id)
     if (it->rfind(prefix, 0) == 0)
       return std::stod(it->substr(prefix.size()));
   return -1.0;
+}
+
+// The scale the screenshots are taken at, as QX_SCREENSHOT_SCALE asks: 100 without it, -1
+// for a value that is none of 100, 150 and 200.
+int ScreenshotPercent()
+{
+  const char* asked = std::getenv("QX_SCREENSHOT_SCALE");
+  const std::string value = asked ? asked : "";
+  return value.empty() || value == "100" ? 100 : value == "150" ? 150 : value == "200" ? 200 : -1;
 }
 
 class X11Editor : public X11ModuleTest
@@ -231,13 +245,46 @@ TEST_F(X11Editor, OpensTurnsAKnobAndReopens)
 
 TEST_F(X11Editor, EachTabShowsWithASignalRunning)
 {
+  const int percent = ScreenshotPercent();
+  ASSERT_GT(percent, 0) << "QX_SCREENSHOT_SCALE is 100, 150 or 200, not \"" << std::getenv("QX_SCREENSHOT_SCALE")
+                        << "\"";
+  // The editor's device size at the scale, and a tab's middle there.
+  const int width = kWidth * percent / 100, height = kHeight * percent / 100;
+  auto device = [percent](int layout) { return layout * percent / 100; };
   Instance& a = NewInstance(&frame_with_loop_);
-  const xcb_window_t editor = OpenAtTopLeft(a);
+  ASSERT_NE(a.view, nullptr);
+  if (percent != 100)
+  {
+    // As a host gives its content scale: the view must offer the interface for it.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    const tresult found =
+        a.view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling));
+    ASSERT_TRUE(found == kResultOk && scaling)
+        << "QX_SCREENSHOT_SCALE=" << percent
+        << " needs the view's IPlugViewContentScaleSupport, and the view does not offer it";
+    const tresult set = scaling->setContentScaleFactor(IPlugViewContentScaleSupport::ScaleFactor(percent / 100.0));
+    scaling->release();
+    ASSERT_EQ(set, kResultOk) << "the view refused the content scale of " << percent << " %";
+    ViewRect size;
+    ASSERT_EQ(a.view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), width) << "the view's size at " << percent << " %";
+    EXPECT_EQ(size.getHeight(), height) << "the view's size at " << percent << " %";
+  }
+  const xcb_window_t editor = Open(a, HostWindow(0, 0, width, height));
   ASSERT_NE(editor, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(display_.Geometry(editor, x, y, w, h));
+  ASSERT_EQ(w, width) << "the editor's window has the device size";
+  ASSERT_EQ(h, height) << "the editor's window has the device size";
+  // Formatted, not joined: g++ 12 at -O3 takes a literal joined to a string here for an
+  // overlapping copy (-Wrestrict), a false positive.
+  char suffix[8] = "";
+  if (percent != 100)
+    std::snprintf(suffix, sizeof suffix, "@%d", percent);
   std::vector<std::vector<uint32_t>> tabs;
   for (int tab = 0; tab < 3; ++tab)
   {
-    ASSERT_TRUE(ClickOnScreen(kTabX[tab], kTabY));
+    ASSERT_TRUE(ClickOnScreen(device(kTabX[tab]), device(kTabY)));
     // The tab changes before the signal runs, as it does where a click reaches the editor
     // at once, so that each tab shows the same stretch of the signal as on Windows.
     loop_.Turn(0);
@@ -246,17 +293,18 @@ TEST_F(X11Editor, EachTabShowsWithASignalRunning)
       RunAudio(a, 8);
       loop_.Turn(); // a timer tick of the editor between bursts of audio
     }
-    tabs.push_back(display_.Capture(editor, kWidth, kHeight));
-    ASSERT_EQ(tabs.back().size(), size_t(kWidth) * kHeight);
+    tabs.push_back(display_.Capture(editor, width, height));
+    ASSERT_EQ(tabs.back().size(), size_t(width) * size_t(height));
     EXPECT_GT(DistinctColours(tabs.back()), 8u) << kTabNames[tab];
-    const std::string path = std::string(QX_X11_SCREENSHOT_DIR) + "/editor-" + kTabNames[tab] + ".png";
-    EXPECT_TRUE(WritePng(path.c_str(), tabs.back(), kWidth, kHeight)) << path;
+    const std::string path =
+        std::string(QX_X11_SCREENSHOT_DIR) + "/editor-" + kTabNames[tab] + suffix + ".png";
+    EXPECT_TRUE(WritePng(path.c_str(), tabs.back(), width, height)) << path;
   }
   EXPECT_NE(tabs[0], tabs[1]) << "the scope tab differs from the plug-in tab";
   EXPECT_NE(tabs[1], tabs[2]) << "the about tab differs from the scope tab";
-  ASSERT_TRUE(ClickOnScreen(kTabX[0], kTabY));
+  ASSERT_TRUE(ClickOnScreen(device(kTabX[0]), device(kTabY)));
   loop_.Turn();
-  EXPECT_TRUE(display_.Capture(editor, kWidth, kHeight) == tabs[0]) << "back on the plug-in tab";
+  EXPECT_TRUE(display_.Capture(editor, width, height) == tabs[0]) << "back on the plug-in tab";
   EXPECT_EQ(a.view->removed(), kResultOk);
 }
 
