@@ -164,7 +164,9 @@ void IEffectVST3::ResizeEditor(int width, int height)
     return;
   view->ExpectResize();
   ViewRect rect(0, 0, width, height);
-  frame->resizeView(view, &rect);
+  // A host that agreed has the view at that size, whether or not its onSize said so.
+  if (frame->resizeView(view, &rect) == kResultTrue)
+    view->setRect(rect);
 }
 
 void IEffectVST3::ShowHostParamMenu(int index, int x, int y)

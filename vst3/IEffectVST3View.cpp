@@ -138,6 +138,7 @@ tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
     return kResultFalse;
   }
   systemWindow = parent;
+  rect = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
   plug_->OnEditorOpen();
   return kResultOk;
 }
@@ -171,12 +172,14 @@ bool EditorSize(IEffectVST3* plug, ViewRect& size)
 }
 } // namespace
 
+// An attached view answers the size the host last agreed to: a host compares it with the
+// size a resize request asks for, and fits its window only where they differ.
 tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 {
   ViewRect editor;
   if (!size || !EditorSize(plug_, editor))
     return kResultFalse;
-  *size = editor;
+  *size = isAttached() ? rect : editor;
   return kResultOk;
 }
 

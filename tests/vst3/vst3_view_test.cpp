@@ -34,9 +34,13 @@ public:
 class Frame : public IPlugFrame
 {
 public:
+  // Logs the size asked for and the view's size then, which a host compares with it.
   tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
   {
-    gLog.push_back("resize " + std::to_string(rect->getWidth()) + "x" + std::to_string(rect->getHeight()));
+    ViewRect before;
+    view->getSize(&before);
+    gLog.push_back("resize " + std::to_string(rect->getWidth()) + "x" + std::to_string(rect->getHeight()) + " from " +
+                   std::to_string(before.getWidth()) + "x" + std::to_string(before.getHeight()));
     lastView = view;
     return kResultOk;
   }
@@ -182,7 +186,7 @@ TEST_F(Vst3View, ResizeGoesThroughTheHostFrameAndIsAnsweredOnce)
   EXPECT_EQ(view->onSize(&r), kResultOk);
   EXPECT_EQ(view->onSize(&r), kResultOk); // not asked for: no second notice
   EXPECT_EQ(view->onSize(nullptr), kResultOk);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 600x700", "resized"}));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 600x700 from 580x750", "resized"}));
   view->setFrame(nullptr);
   view->release();
 }
@@ -275,8 +279,10 @@ TEST_F(Vst3View, TheContentScaleSetsTheSizeInDevicePixels)
   view->release();
 }
 
-// Attached, a change of the size asks the host's frame for the new device size once, and
-// the host's onSize answers it. The instance's own choice outranks the host's scale.
+// Attached, a change of the size asks the host's frame for the new device size once, while
+// the view still answers the size the host knows, and the host's onSize answers it (a host
+// that agreed has the view at that size). The instance's own choice outranks the host's
+// scale.
 TEST_F(Vst3View, AScaleChangeWhileAttachedAsksTheHostToResize)
 {
   IPlugView* view = Create();
@@ -295,7 +301,8 @@ TEST_F(Vst3View, AScaleChangeWhileAttachedAsksTheHostToResize)
   effect->ChooseEditorScale(150);
   EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultTrue);
   EXPECT_EQ(SizeOf(view), "0,0 870x1125");
-  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 1160x1500", "resized", "resize 870x1125"}));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 1160x1500 from 580x750", "resized",
+                                            "resize 870x1125 from 1160x1500"}));
   view->removed();
   view->setFrame(nullptr);
   view->release();
