@@ -164,9 +164,9 @@ void IEffectVST3::ResizeEditor(int width, int height)
     return;
   view->ExpectResize();
   ViewRect rect(0, 0, width, height);
-  // A host that agreed has the view at that size, whether or not its onSize said so.
-  if (frame->resizeView(view, &rect) == kResultTrue)
-    view->setRect(rect);
+  frame->resizeView(view, &rect);
+  // The editor's window has the size whatever the host answered.
+  view->SetKnownSize(rect);
 }
 
 void IEffectVST3::ShowHostParamMenu(int index, int x, int y)

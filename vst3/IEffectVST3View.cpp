@@ -138,7 +138,7 @@ tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
     return kResultFalse;
   }
   systemWindow = parent;
-  rect = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
+  knownSize_ = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
   plug_->OnEditorOpen();
   return kResultOk;
 }
@@ -172,14 +172,12 @@ bool EditorSize(IEffectVST3* plug, ViewRect& size)
 }
 } // namespace
 
-// An attached view answers the size the host last agreed to: a host compares it with the
-// size a resize request asks for, and fits its window only where they differ.
 tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 {
   ViewRect editor;
   if (!size || !EditorSize(plug_, editor))
     return kResultFalse;
-  *size = isAttached() ? rect : editor;
+  *size = isAttached() ? knownSize_ : editor;
   return kResultOk;
 }
 

@@ -44,6 +44,8 @@ public:
 
   // The plug-in asks the host to resize this view; the host's next onSize answers it.
   void ExpectResize() { expectingResize_ = true; }
+  // The size an attached view answers from now on: the host heard of it.
+  void SetKnownSize(const Steinberg::ViewRect& size) { knownSize_ = size; }
   Steinberg::IPlugFrame* Frame() const { return plugFrame; }
 
   // Takes the served window's connection and timer out of the run loop.
@@ -59,6 +61,11 @@ private:
 
   IEffectVST3* plug_;
   bool expectingResize_ = false;
+  // The size the host knows the attached view at: the window's when it opened, then each
+  // size the plug-in asked for once the host has answered. A host compares the size a
+  // request asks for with it, and fits its window only where they differ; a host that
+  // sizes the view otherwise (onSize) changes nothing of it.
+  Steinberg::ViewRect knownSize_;
   // The run loop serving the open window, and what it calls (null while none does).
   Steinberg::FUnknown* runLoop_ = nullptr;
   ViewRunLoopClient* runLoopClient_ = nullptr;

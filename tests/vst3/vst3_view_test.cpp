@@ -280,9 +280,9 @@ TEST_F(Vst3View, TheContentScaleSetsTheSizeInDevicePixels)
 }
 
 // Attached, a change of the size asks the host's frame for the new device size once, while
-// the view still answers the size the host knows, and the host's onSize answers it (a host
-// that agreed has the view at that size). The instance's own choice outranks the host's
-// scale.
+// the view still answers the size the host knows, and the host's onSize answers it; a size
+// the host sets otherwise is not the editor's. The instance's own choice outranks the
+// host's scale.
 TEST_F(Vst3View, AScaleChangeWhileAttachedAsksTheHostToResize)
 {
   IPlugView* view = Create();
@@ -296,6 +296,9 @@ TEST_F(Vst3View, AScaleChangeWhileAttachedAsksTheHostToResize)
   EXPECT_EQ(graphics->DeviceWidth(), 1160);
   ViewRect r(0, 0, 1160, 1500);
   EXPECT_EQ(view->onSize(&r), kResultOk);
+  EXPECT_EQ(SizeOf(view), "0,0 1160x1500");
+  ViewRect wider(0, 0, 1224, 1500);
+  EXPECT_EQ(view->onSize(&wider), kResultOk);
   EXPECT_EQ(SizeOf(view), "0,0 1160x1500");
   EXPECT_EQ(scale->setContentScaleFactor(2.2f), kResultTrue); // the same drawn scale
   effect->ChooseEditorScale(150);
