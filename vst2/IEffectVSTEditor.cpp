@@ -1,6 +1,7 @@
 // IEffectVST's editor: the editor opcodes and the rectangle the host reads the editor's
-// size from, in the device pixels of the scale that applies. A window layer that the host's loop serves (X11) is served from the host's
-// idle calls: its waiting events each time, its redraw tick once a period has passed.
+// size from, in the device pixels of the scale that applies. A window layer that the
+// host's loop serves (X11) is served from the host's idle calls: its waiting events each
+// time, its redraw tick once a period has passed.
 #include "vst2/IEffectVST.h"
 
 #include "graphics/x11/HostServedWindow.h"

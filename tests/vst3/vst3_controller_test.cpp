@@ -475,7 +475,8 @@ TEST(Vst3Controller, TheChosenEditorSizeTravelsAfterTheFlag)
       {"cut in the record", with(saved.size() - 1, {}), 200},
       {"a record that overruns", with(flagEnd, {'e', 'd', 's', 'z', 40, 0, 0, 0, 150, 0, 0, 0}), 200},
       {"not a drawn size", with(flagEnd, {'e', 'd', 's', 'z', 4, 0, 0, 0, 99, 0, 0, 0}), 200},
-      {"after another record", with(flagEnd, {'n', 'e', 'x', 't', 2, 0, 0, 0, 1, 2, 'e', 'd', 's', 'z', 4, 0, 0, 0, 100, 0, 0, 0}), 100},
+      {"after another record",
+       with(flagEnd, {'n', 'e', 'x', 't', 2, 0, 0, 0, 1, 2, 'e', 'd', 's', 'z', 4, 0, 0, 0, 100, 0, 0, 0}), 100},
       {"none chosen", with(flagEnd, {'e', 'd', 's', 'z', 4, 0, 0, 0, 0, 0, 0, 0}), 0},
   };
   for (const auto& c : cases)
