@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -32,10 +34,42 @@ void ReplaceText(ITextControl& control, const char* text)
 }
 } // namespace
 
-// ---- IHvTabButton
-
 namespace Halvaren
 {
+// ---- IHvEditorBackground
+
+IHvEditorBackground::IHvEditorBackground(IEffectBase* plug, const IBitmapStrip& strip)
+    : IBitmapControl(plug, 0, 0, -1, strip, IDrawBlend::kBlendClobber)
+{
+  for (const int32_t percent : DrawScale::kDrawnPercents)
+    sizeMenu_.AddEntry(new IMenuEntry(EntryText(percent).c_str()));
+}
+
+std::string IHvEditorBackground::EntryText(int32_t percent)
+{
+  return "Editor size: " + std::to_string(percent) + " %";
+}
+
+void IHvEditorBackground::OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers)
+{
+  IGraphics* graphics = plug_ ? plug_->GetGraphics() : nullptr;
+  if (!RightButton(modifiers) || !graphics)
+    return;
+  sizeMenu_.chosenIndex = -1;
+  const int32_t shown = graphics->GetScale().percent;
+  for (int32_t i = 0; i < sizeMenu_.NEntries(); ++i)
+    sizeMenu_.GetEntry(i)->flags = DrawScale::kDrawnPercents[i] == shown ? IMenuEntry::kChecked : 0;
+  // The menu opens at the pointer; the control outlives any answer (a popup still open
+  // when the window closes answers before the controls go).
+  graphics->PopupMenu(&sizeMenu_, IRectangle(x, y, x + 1, y + 1), [this](IMenu* chosen) {
+    const int32_t index = chosen ? chosen->chosenIndex : -1;
+    if (index >= 0 && index < int32_t(std::size(DrawScale::kDrawnPercents)))
+      plug_->ChooseEditorScale(DrawScale::kDrawnPercents[index]);
+  });
+}
+
+// ---- IHvTabButton
+
 IHvTabButton::IHvTabButton(IEffectBase* plug, int32_t x, int32_t y, const IBitmapStrip& strip, ITabController* tabs,
                            EditorTab tab)
     : ISwitchControl(plug, x, y, strip), tabs_(tabs), tab_(tab)

@@ -1,7 +1,8 @@
-// The editor's own controls on the framework's control family: tab buttons, the web-link
-// button, the about page's level eyes, captions with fixed display formats, the program
-// file buttons, preset step buttons, the peak reset button, the max-level and host texts,
-// the parameter step switch and the restore-curve button. Each reaches the plug-in through
+// The editor's own controls on the framework's control family: the background with the
+// size menu, tab buttons, the web-link button, the about page's level eyes, captions with
+// fixed display formats, the program file buttons, preset step buttons, the peak reset
+// button, the max-level and host texts, the parameter step switch and the restore-curve
+// button. Each reaches the plug-in through
 // the plug-in base or the one editor interface it is given; only the window thread calls
 // them.
 #pragma once
@@ -11,10 +12,30 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace Halvaren
 {
 class EnvFollower;
+
+// The editor's background image. Under every other control, it takes the right presses
+// that none of them takes: they open the editor's size menu, one entry per drawn scale
+// ("Editor size: 150 %"), the size shown checked. The size chosen becomes the instance's
+// (IEffectBase::ChooseEditorScale). A left press does nothing.
+class IHvEditorBackground : public IBitmapControl
+{
+public:
+  IHvEditorBackground(IEffectBase* plug, const IBitmapStrip& strip);
+
+  bool TakesPresses() override { return true; }
+  void OnMouseDown(int32_t x, int32_t y, const IMouseModifiers* modifiers) override;
+
+  static std::string EntryText(int32_t percent);
+
+private:
+  // Shown from the press to its answer.
+  IMenu sizeMenu_;
+};
 
 // A tab button: a press shows its tab and stays pressed; the tab controller releases the
 // other two buttons.

@@ -4,33 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-// floor(n / d) for d > 0, whatever the sign of n.
-int64_t FloorDiv(int64_t n, int64_t d)
-{
-  const int64_t q = n / d;
-  return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-int32_t Clamped(int64_t v)
-{
-  return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v));
-}
-} // namespace
-
-int32_t DrawScale::Nearest(double percent)
-{
-  if (!std::isfinite(percent) || percent < 125.0)
-    return 100;
-  return percent < 175.0 ? 150 : 200;
-}
-
-int32_t DrawScale::ToDevice(int32_t v) const
-{
-  return Clamped(FloorDiv(int64_t(v) * percent + 50, 100));
-}
-
 IRectangle DrawScale::ToDevice(const IRectangle& r) const
 {
   if (IsOne() || r.Empty())

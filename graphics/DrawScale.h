@@ -9,6 +9,7 @@
 #include "graphics/GraphicsRecords.h"
 #include "graphics/pix/PIX_Bitmap.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct DrawScale
@@ -22,8 +23,16 @@ struct DrawScale
   explicit DrawScale(int32_t p) : percent(Nearest(p)) {}
 
   // The drawn scale nearest to percent (ties go to the larger one); below 100 gives 100,
-  // above 200 gives 200, and anything that is not a number gives 100.
-  static int32_t Nearest(double percent);
+  // above 200 gives 200, and anything that is not a number gives 100. Inline, like
+  // ToDevice: the plug-in base and the bindings size the editor without linking the
+  // graphics library.
+  static int32_t Nearest(double percent)
+  {
+    if (!std::isfinite(percent) || percent < 125.0)
+      return 100;
+    return percent < 175.0 ? 150 : 200;
+  }
+  static bool IsDrawn(int32_t p) { return p == 100 || p == 150 || p == 200; }
   // The same for a host's factor (1.0 = 100 %).
   static int32_t NearestToFactor(double factor) { return Nearest(factor * 100.0); }
 
@@ -31,7 +40,7 @@ struct DrawScale
   double Factor() const { return double(percent) / 100.0; }
 
   // Layout to device: D(v).
-  int32_t ToDevice(int32_t v) const;
+  int32_t ToDevice(int32_t v) const { return Clamped(FloorDiv(int64_t(v) * percent + 50, 100)); }
   IRectangle ToDevice(const IRectangle& r) const;
   // The device width of a layout length starting at 0 (an image's, a window's).
   int32_t Length(int32_t layout) const { return ToDevice(layout); }
@@ -41,6 +50,14 @@ struct DrawScale
   IRectangle CoveringLayout(const IRectangle& deviceRect) const;
   // A font size in device pixels.
   int32_t FontSize(int32_t layoutSize) const;
+  // floor(n / d) for d > 0, whatever the sign of n.
+  static int64_t FloorDiv(int64_t n, int64_t d)
+  {
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+  }
+  static int32_t Clamped(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v)); }
+
   // The width in device pixels of a one-pixel line: 1 up to 150 %, 2 at 200 %.
   int32_t LineWidth() const { return percent >= 200 ? 2 : 1; }
   // The device position of a layout pixel's line: the first of its LineWidth() device

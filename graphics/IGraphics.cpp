@@ -230,8 +230,9 @@ void IGraphics::Resize(int32_t width, int32_t height)
   mouseOver_ = -1;
   DeleteAllControls();
   CreateDrawBitmaps();
+  // The host sizes its window in device pixels.
   if (plug_)
-    plug_->ResizeEditor(width, height);
+    plug_->ResizeEditor(DeviceWidth(), DeviceHeight());
 }
 
 void IGraphics::AttachBackground(IControl* control)

@@ -5,8 +5,11 @@
 // operations (their bodies live with the graphics library), so this library links without it.
 #include "graphics/IGraphics.h"
 #include "core/TextIO.h"
+#include "core/UserSettings.h"
+#include "plugin/StateTail.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -476,6 +479,9 @@ void IEffectBase::MarkAllParamDisplaysStale()
 
 void IEffectBase::OnEditorTick()
 {
+  // Before the plug mutex: a change of scale may call the host.
+  if (editorScaleStale_.exchange(false, std::memory_order_acquire))
+    FollowEditorScale();
   uint64_t stale[kStaleWords];
   bool any = false;
   for (int w = 0; w < kStaleWords; ++w)
@@ -925,4 +931,90 @@ int IEffectBase::UnserializeParams(const StateChunk& chunk, int position)
   for (int i = 0; i < NParams(); ++i)
     OnParameterChange(i);
   return position;
+}
+
+// ---- The editor's scale
+
+int32_t IEffectBase::EditorScalePercent() const
+{
+  for (const std::atomic<int32_t>* source : {&chosenScale_, &hostScale_, &userDefaultScale_, &screenScale_})
+    if (const int32_t percent = source->load(std::memory_order_relaxed); percent > 0)
+      return DrawScale::Nearest(percent);
+  return 100;
+}
+
+bool IEffectBase::SetHostContentScale(double factor)
+{
+  if (!std::isfinite(factor))
+    return false;
+  hostScale_.store(factor == 0.0 ? 0 : DrawScale::NearestToFactor(factor), std::memory_order_relaxed);
+  FollowEditorScale();
+  return true;
+}
+
+void IEffectBase::ChooseEditorScale(int32_t percent)
+{
+  const int32_t chosen = DrawScale::Nearest(percent);
+  chosenScale_.store(chosen, std::memory_order_relaxed);
+  FollowEditorScale();
+  // A default that cannot be written only leaves new instances as they were.
+  if (!settingsPath_.empty())
+    WriteUserSetting(settingsPath_, kEditorScaleKey, std::to_string(chosen));
+}
+
+void IEffectBase::UseSettingsFile(const std::string& path)
+{
+  settingsPath_ = path;
+  std::string value;
+  int32_t percent = 0;
+  if (!ReadUserSetting(path, kEditorScaleKey, value) ||
+      std::from_chars(value.data(), value.data() + value.size(), percent).ptr != value.data() + value.size() ||
+      !DrawScale::IsDrawn(percent))
+    percent = 0;
+  userDefaultScale_.store(percent, std::memory_order_relaxed);
+}
+
+void IEffectBase::FollowEditorScale()
+{
+  if (!graphics_)
+    return;
+  screenScale_.store(std::max(graphics_->ScreenScalePercent(), 0), std::memory_order_relaxed);
+  const int32_t percent = EditorScalePercent();
+  if (graphics_->GetScale().percent == percent)
+    return;
+  graphics_->SetDrawScale(percent);
+  if (graphics_->WindowIsOpen())
+    ResizeEditor(graphics_->DeviceWidth(), graphics_->DeviceHeight());
+}
+
+// ---- The state's tail
+
+namespace
+{
+// The editor's size the instance chose: 100, 150 or 200, or 0 for none of its own.
+constexpr uint32_t kEditorScaleTag = StateTail::Tag('e', 'd', 's', 'z');
+} // namespace
+
+bool IEffectBase::PutStateTail(StateChunk& chunk) const
+{
+  return StateTail::PutInt32(chunk, kEditorScaleTag, ChosenEditorScale());
+}
+
+IEffectBase::StateTailValues IEffectBase::ReadStateTail(const StateChunk& chunk, int position) const
+{
+  StateTailValues values;
+  StateTail::Walk(chunk, position, [&](const StateTail::Record& record) {
+    int32_t percent = 0;
+    if (record.tag == kEditorScaleTag && StateTail::GetInt32(chunk, record, percent) &&
+        (percent == 0 || DrawScale::IsDrawn(percent)))
+      values.editorScale = percent;
+  });
+  return values;
+}
+
+void IEffectBase::TakeStateTail(const StateTailValues& values)
+{
+  if (values.editorScale < 0 || values.editorScale == chosenScale_.exchange(values.editorScale))
+    return;
+  editorScaleStale_.store(true, std::memory_order_release);
 }

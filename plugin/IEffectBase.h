@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IGraphics;
@@ -100,7 +101,7 @@ public:
 
   explicit IEffectBase(const ProductIdentity& product, const char* channelIOText = "1-1 2-2");
 
-  // The 44 virtual operations. The bindings, the plug-in and the graphics framework override
+  // The 45 virtual operations. The bindings, the plug-in and the graphics framework override
   // them in this order, grouped by who calls them: keep new ones at the end of their group.
   virtual ~IEffectBase();
   virtual void Reset();
@@ -121,6 +122,7 @@ public:
   }
   virtual bool CompareState(const double* data, int position);
   virtual void OnEditorResized() {}
+  virtual void OnScreenScaleChanged() {}
   // A reserved place in the interface: nothing calls it; the operations after it keep their slots.
   virtual bool ReservedQuery() { return false; }
   virtual void OnHostKnown() {}
@@ -137,6 +139,7 @@ public:
   virtual void GetTransportInfo(TransportInfo* info) = 0;
   virtual int32_t GetHostCode() { return hostCode_; }
   virtual int32_t GetApiCode() { return apiCode_; }
+  // The editor's size changed to width x height device pixels: the binding tells the host.
   virtual void ResizeEditor(int width, int height) = 0;
   virtual void InitForHost() {}
   virtual void AttachGraphics(IGraphics* graphics);
@@ -293,6 +296,53 @@ public:
 
   // The bindings create the latency delay line when the plug-in has inputs.
   void CreateLatencyDelay();
+
+  // ---- The editor's scale: 100, 150 or 200 % of its layout size. The scale that applies
+  // goes by precedence: the instance's own choice (made in the editor's size menu, kept in
+  // the instance's state) > the host's content scale > the user's default for new
+  // instances (the last size chosen in any instance, kept in the user's settings file) >
+  // the screen's scale > 100 %. A source that gives none stands aside (0).
+
+  // The scale that applies now. Any thread.
+  int32_t EditorScalePercent() const;
+  // The instance's own choice, 0 when it made none. Any thread.
+  int32_t ChosenEditorScale() const { return chosenScale_.load(std::memory_order_relaxed); }
+  // The host's content scale as a factor (1 = 100 %), taken as the nearest drawn scale
+  // (below 1 as 100 %, above 2 as 200 %); 0 takes it back. A factor that is not a number is
+  // refused (false) and changes nothing. Window thread.
+  bool SetHostContentScale(double factor);
+  // The user chose a size in the editor's menu: the instance keeps it, the editor takes
+  // it, and it becomes the user's default for new instances (in the settings file, when
+  // the plug-in keeps one). Window thread, without the plug mutex.
+  void ChooseEditorScale(int32_t percent);
+  // The file that keeps the user's default: the default is read from it now, and the
+  // sizes chosen from here on are written to it. A missing or garbled file gives no
+  // default. Called once, while the plug-in is being made.
+  void UseSettingsFile(const std::string& path);
+  // The graphics object takes the scale that applies, with the screen's asked again; when
+  // that changes while its window is open, the host is asked to resize the editor to its
+  // device size (ResizeEditor). The bindings call it before the window opens and when the
+  // host asks for the size of a closed editor; the editor's tick calls it after a state
+  // brought another choice. Window thread, without the plug mutex.
+  void FollowEditorScale();
+  // The key of the user's default in the settings file.
+  static constexpr const char* kEditorScaleKey = "EditorScale";
+
+  // ---- What a saved state or bank carries after the plug-in's state (see StateTail.h):
+  // the instance's settings that are no part of a preset (the editor's size: a preset
+  // change never changes it).
+
+  // Appends the instance's records; false when the chunk could not take them.
+  bool PutStateTail(StateChunk& chunk) const;
+  // What the records from position hold, read without taking it: a value a tail lacks, or
+  // holds damaged, stays unset (-1), and the instance keeps its own.
+  struct StateTailValues
+  {
+    int32_t editorScale = -1;
+  };
+  StateTailValues ReadStateTail(const StateChunk& chunk, int position) const;
+  // Takes the values that are set; any thread. An open editor follows at its next tick.
+  void TakeStateTail(const StateTailValues& values);
 
   // ---- The audio side and the threads that hand over to it.
   //
@@ -457,6 +507,17 @@ private:
   static_assert(kNumParams <= 64, "one bit per parameter");
   std::atomic<uint64_t> paramsChangedWithoutMutex_{0};
   std::atomic<uint64_t> audioParamsForHost_{0};
+
+  // The editor's scale by its sources, as drawn percentages (the screen's as it answers);
+  // 0 where a source gives none.
+  std::atomic<int32_t> chosenScale_{0};
+  std::atomic<int32_t> hostScale_{0};
+  std::atomic<int32_t> userDefaultScale_{0};
+  std::atomic<int32_t> screenScale_{0};
+  // A state brought another choice: the editor's tick follows it.
+  std::atomic<bool> editorScaleStale_{false};
+  // The user's settings file, empty when the plug-in keeps none (set while it is made).
+  std::string settingsPath_;
 };
 
 // The framework's trace hook: it records nothing.

@@ -1,7 +1,8 @@
 // The plug-in's own configuration: product name, the last program and curve files the
 // user chose, and the editor state that outlasts one session (visible tab, scope
 // settings). It travels in the host's state chunk and at the end of every saved
-// program file; the plug-in keeps no configuration anywhere else.
+// program file. Apart from it the plug-in keeps only the instance's tail after the state
+// (StateTail.h) and the user's default editor size (UserSettings.h).
 #pragma once
 
 #include <cstddef>

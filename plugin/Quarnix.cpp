@@ -1,5 +1,6 @@
 #include "plugin/Quarnix.h"
 
+#include "core/UserSettings.h"
 #include "plugin/ParamTable.h"
 
 #include <cmath>
@@ -24,6 +25,8 @@ Quarnix::Quarnix()
   InitAllParams(*this, currentProgram);
   // What the editor shows of the units, as they start.
   PublishAllReadouts();
+  // The editor's size the user chose last, in any instance, for a new one.
+  UseSettingsFile(UserSettingsPath(kSettingsFolder));
   // The editor exists from the start, closed, whenever the platform has a graphics
   // object; the host only opens and closes its window.
   BuildEditor();
@@ -106,6 +109,11 @@ void Quarnix::OnActivate(bool active)
 void Quarnix::OnEditorOpen()
 {
   RestoreUiState();
+}
+
+void Quarnix::OnScreenScaleChanged()
+{
+  FollowEditorScale();
 }
 
 void Quarnix::OnPresetChanged()

@@ -88,6 +88,8 @@ public:
   static constexpr int32_t kEditorWidth = 580;
   static constexpr int32_t kEditorHeight = 750;
   static constexpr int32_t kEditorFps = 25;
+  // The folder of the user's settings file (UserSettings.h).
+  static constexpr const char* kSettingsFolder = "Quarnix";
 
   Quarnix();
   ~Quarnix() override;
@@ -96,6 +98,9 @@ public:
   void OnParameterChange(int index) override;
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
   void OnEditorOpen() override;
+  // The screen's scale is the last of the editor's sources: the editor follows it when no
+  // other one decides (window thread).
+  void OnScreenScaleChanged() override;
   void OnActivate(bool active) override;
   bool SerializeState(StateChunk& chunk) override;
   int UnserializeState(const StateChunk& chunk, int position) override;

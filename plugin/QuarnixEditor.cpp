@@ -56,7 +56,7 @@ void Quarnix::BuildEditor()
   IGraphics& gui = *editorGraphics;
 
   const IBitmapStrip background = LoadEditorImage(gui, Images::kEditorBackground);
-  gui.AttachBackground(new IBitmapControl(this, 0, 0, -1, background, IDrawBlend::kBlendClobber));
+  gui.AttachBackground(new IHvEditorBackground(this, background));
   const IBitmapStrip controls = LoadEditorImage(gui, Images::kControlsBackground);
   AttachToTab(PlugInTabList,
               new IBitmapControl(this, (kEditorWidth - controls.FrameWidth()) / 2, 43, -1, controls,

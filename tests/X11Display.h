@@ -147,6 +147,15 @@ public:
     Sync();
   }
 
+  // The window's size, "WxH"; empty when it is not there.
+  std::string Size(xcb_window_t window)
+  {
+    auto* reply = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+    const std::string size = reply ? std::to_string(reply->width) + "x" + std::to_string(reply->height) : "";
+    std::free(reply);
+    return size;
+  }
+
   bool Mapped(xcb_window_t window)
   {
     auto* reply = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);

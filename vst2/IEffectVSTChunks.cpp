@@ -3,6 +3,7 @@
 #include "vst2/IEffectVST.h"
 
 #include "core/TextIO.h"
+#include "plugin/StateTail.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,7 +95,11 @@ bool IEffectVST::SerializePresets(StateChunk& chunk)
     if (chunk.Size() != expected)
       return false;
   }
-  return chunk.Size() > 0;
+  // The instance's tail after the slots, where a version that reads only the slots leaves
+  // it. A program chunk carries none: versions that know no tail refuse a program chunk
+  // longer than one state, and a program is a preset, which never sets the instance's own
+  // settings.
+  return PutStateTail(chunk);
 }
 
 // A bank is checked and prepared whole without the plug mutex: a bad slot anywhere, the
@@ -113,6 +118,9 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
   });
   if (position < 0)
     return -1;
+  // A bank saved before the tail ends with its slots, and the instance keeps what a tail
+  // holds.
+  const StateTailValues tailValues = ReadStateTail(chunk, position);
   MutexLock lock(GetMutex());
   for (int i = 0; i < NPresets(); ++i)
   {
@@ -125,6 +133,7 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
       p->chunk.Swap(slot.state);
   }
   RestorePreset(GetCurrentPresetIdx());
+  TakeStateTail(tailValues);
   return position;
 }
 
@@ -133,9 +142,10 @@ int64_t IEffectVST::LargestChunkSize(bool bank) const
   const int64_t header = 8;
   if (!bank)
     return header + StateSize();
-  // Each slot: the name's length, the longest name a slot keeps, the flag and a state.
+  // Each slot: the name's length, the longest name a slot keeps, the flag and a state;
+  // then the tail.
   const int64_t slot = 4 + int64_t(sizeof PresetRecord::presetName - 1) + 1 + StateSize();
-  return header + NPresets() * slot;
+  return header + NPresets() * slot + StateTail::kMaxBytes;
 }
 
 // Called without the plug mutex: the chunk is written under it into a chunk of its own,

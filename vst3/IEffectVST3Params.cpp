@@ -165,6 +165,8 @@ void IEffectVST3::ResizeEditor(int width, int height)
   view->ExpectResize();
   ViewRect rect(0, 0, width, height);
   frame->resizeView(view, &rect);
+  // The editor's window has the size whatever the host answered.
+  view->SetKnownSize(rect);
 }
 
 void IEffectVST3::ShowHostParamMenu(int index, int x, int y)

@@ -1,7 +1,8 @@
-// IEffectVST3's state: the plug-in's state followed by the bypass flag, the same stream
-// for the component and the controller.
+// IEffectVST3's state: the plug-in's state followed by the bypass flag and the instance's
+// tail (StateTail.h), the same stream for the component and the controller.
 #include "vst3/IEffectVST3.h"
 
+#include "plugin/StateTail.h"
 #include "vst3/IEffectVST3Internal.h"
 
 #include "pluginterfaces/base/ibstream.h"
@@ -82,16 +83,17 @@ tresult IEffectVST3::WriteState(IBStream* stream)
     if (!stream)
       return kResultFalse;
     // The state is taken under the plug mutex and written without it, so an audio block
-    // never waits for the host's writes.
+    // never waits for the host's writes. The tail comes last: a version that reads only
+    // the state and the flag takes such a stream and leaves what follows them.
     StateChunk chunk;
-    uint8 flag[4];
     {
       MutexLock lock(GetMutex());
-      if (!SerializeState(chunk))
-        return kResultFalse;
+      uint8 flag[4];
       PutFlag(flag, IsBypassed() ? 1 : 0);
+      if (!SerializeState(chunk) || chunk.PutBytes(flag, 4) != StateSize() + 4 || !PutStateTail(chunk))
+        return kResultFalse;
     }
-    return WriteAll(stream, chunk.GetData(), chunk.Size()) && WriteAll(stream, flag, 4) ? kResultOk : kResultFalse;
+    return WriteAll(stream, chunk.GetData(), chunk.Size()) ? kResultOk : kResultFalse;
   });
 }
 
@@ -110,16 +112,23 @@ tresult IEffectVST3::ReadState(IBStream* stream)
     if (ReadAll(stream, chunk.GetData(), size) != size)
       return kResultFalse;
     // States stored before the bypass flag end with the plug-in's state; they load whole
-    // and keep the bypass as it is. A flag cut short is a damaged stream.
+    // and keep the bypass as it is. A flag cut short is a damaged stream. States stored
+    // before the tail end with the flag, and keep what a tail holds as it is; a tail is
+    // read as far as its records are whole.
     uint8 flag[4] = {};
     const int32 flagRead = ReadAll(stream, flag, 4);
     if ((flagRead != 0 && flagRead != 4) || CheckState(chunk, 0) < 0)
       return kResultFalse;
+    StateChunk tail;
+    if (flagRead == 4 && tail.Resize(StateTail::kMaxBytes))
+      tail.Resize(ReadAll(stream, tail.GetData(), StateTail::kMaxBytes));
+    const StateTailValues tailValues = ReadStateTail(tail, 0);
     MutexLock lock(GetMutex());
     if (UnserializeState(chunk, 0) < 0)
       return kResultFalse;
     if (flagRead == 4)
       ApplyBypass(GetFlag(flag) != 0);
+    TakeStateTail(tailValues);
     RefreshControls();
     return kResultOk;
   });

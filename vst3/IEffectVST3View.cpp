@@ -7,6 +7,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 using namespace Steinberg;
@@ -127,6 +128,8 @@ tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
   // it is.
   if (!IsPlatformOf(graphics, type))
     return kResultFalse;
+  // The window opens at the scale that applies now, the size getSize answered.
+  plug_->FollowEditorScale();
   if (!graphics->OpenWindow(parent))
     return kResultFalse;
   if (!StartServing())
@@ -135,6 +138,7 @@ tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
     return kResultFalse;
   }
   systemWindow = parent;
+  knownSize_ = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
   plug_->OnEditorOpen();
   return kResultOk;
 }
@@ -152,13 +156,49 @@ tresult PLUGIN_API IEffectVST3View::removed()
   return kResultOk;
 }
 
+namespace
+{
+// The editor's size in device pixels: an open window's as it is, a closed one's at the
+// scale that applies now (the scale the window will open at).
+bool EditorSize(IEffectVST3* plug, ViewRect& size)
+{
+  IGraphics* graphics = plug ? plug->GetGraphics() : nullptr;
+  if (!graphics)
+    return false;
+  if (!graphics->WindowIsOpen())
+    plug->FollowEditorScale();
+  size = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
+  return true;
+}
+} // namespace
+
 tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 {
-  IGraphics* graphics = plug_ ? plug_->GetGraphics() : nullptr;
-  if (!graphics || !size)
+  ViewRect editor;
+  if (!size || !EditorSize(plug_, editor))
     return kResultFalse;
-  *size = ViewRect(0, 0, graphics->Width(), graphics->Height());
+  *size = isAttached() ? knownSize_ : editor;
   return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3View::checkSizeConstraint(ViewRect* proposed)
+{
+  ViewRect editor;
+  if (!proposed || !EditorSize(plug_, editor))
+    return kResultFalse;
+  proposed->right = proposed->left + editor.getWidth();
+  proposed->bottom = proposed->top + editor.getHeight();
+  return kResultTrue;
+}
+
+tresult PLUGIN_API IEffectVST3View::setContentScaleFactor(ScaleFactor factor)
+{
+  if (!std::isfinite(factor))
+    return kInvalidArgument;
+  if (!plug_ || !plug_->GetGraphics())
+    return kResultFalse;
+  plug_->SetHostContentScale(factor);
+  return kResultTrue;
 }
 
 tresult PLUGIN_API IEffectVST3View::onSize(ViewRect* newSize)

@@ -3,6 +3,8 @@
 
 #include "core/TextIO.h"
 
+#include "EnvironmentLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,15 +13,8 @@
 
 namespace
 {
-using Environment = std::map<std::string, std::string>;
-
-EnvironmentLookup Lookup(const Environment& env)
-{
-  return [&env](const char* name) -> const char* {
-    const auto found = env.find(name);
-    return found == env.end() ? nullptr : found->second.c_str();
-  };
-}
+using qxtest::Environment;
+using qxtest::Lookup;
 
 // A configuration folder of the test's own, holding the given user-dirs.dirs text.
 class UserDirs

@@ -405,7 +405,9 @@ public:
     IGraphics::UpdateParamControls(index, value, normalized);
   }
   void SetDrawScale(int32_t percent) override { IGraphics::SetDrawScale(percent); }
-  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
+  // What the screen asks for: 0 (unknown) unless a test sets it.
+  int32_t ScreenScalePercent() override { return screenPercent; }
+  int32_t screenPercent = 0;
   void ShowMessageBox(const char*, const char*, int, BoxAnswer answer) override
   {
     if (answer)
@@ -476,9 +478,13 @@ public:
   void* OpenWindow(void* parent) override
   {
     log_.push_back("open");
-    return opens ? parent : nullptr;
+    return opens ? TestGraphics::OpenWindow(parent) : nullptr;
   }
-  void CloseWindow() override { log_.push_back("close"); }
+  void CloseWindow() override
+  {
+    log_.push_back("close");
+    TestGraphics::CloseWindow();
+  }
   bool opens = true;
 
 private:

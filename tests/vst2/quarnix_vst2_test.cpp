@@ -4,6 +4,7 @@
 #include "LockWaits.h"
 #include "Pacing.h"
 #include "QuarnixVst2Support.h"
+#include "SettingsFolder.h"
 #include "Vst2Scenario.h"
 #include "graphics/GraphicsTestSupport.h"
 
@@ -23,6 +24,12 @@
 #include <vector>
 
 using namespace qxtest;
+
+namespace
+{
+// What a bank carries after its slots: the editor's size record.
+constexpr int64_t kTailBytes = 12;
+} // namespace
 
 TEST(QuarnixVst2, TheRecordTheEntryPointReturns)
 {
@@ -49,10 +56,12 @@ TEST(QuarnixVst2, TheRecordTheEntryPointReturns)
 
 TEST(QuarnixVst2, ProgramAndBankChunks)
 {
+  qxtest::SettingsFolder folder;
   QuarnixInstance a;
   Dispatch(a.e, effOpen);
   Dispatch(a.e, effSetProgram, 0, 12);
   a.e->setParameter(a.e, 7, 0.3f);
+  a.plug->ChooseEditorScale(200); // the instance's, which its bank carries
   void* data = nullptr;
   const VstIntPtr programSize = Dispatch(a.e, effGetChunk, 1, 0, &data);
   ASSERT_EQ(programSize, 9808);
@@ -64,7 +73,7 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   int64_t expected = 8;
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     expected += 4 + int64_t(std::strlen(a.plug->GetPreset(i)->presetName)) + 1 + 9800;
-  ASSERT_EQ(bankSize, expected);
+  ASSERT_EQ(bankSize, expected + kTailBytes);
   const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
 
   QuarnixInstance b;
@@ -78,6 +87,8 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   Dispatch(c.e, effSetProgram, 0, 12);
   ASSERT_EQ(Dispatch(c.e, effSetChunk, 0, VstIntPtr(bank.size()), const_cast<uint8_t*>(bank.data())), 1);
   EXPECT_EQ(c.Values(), a.Values()); // the edited program came along in its slot
+  EXPECT_EQ(c.plug->ChosenEditorScale(), 200);
+  EXPECT_EQ(b.plug->ChosenEditorScale(), 0); // a program is a preset: it carries none
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     EXPECT_STREQ(c.plug->GetPreset(i)->presetName, a.plug->GetPreset(i)->presetName);
 
@@ -341,7 +352,7 @@ TEST(QuarnixVst2, OversizedChunksAreRefusedAtOnce)
   const std::vector<uint8_t>& bank = source.bank;
   const std::vector<uint8_t> headerless(program.begin() + 8, program.end());
   const std::vector<uint8_t> largest = LargestBank();
-  ASSERT_EQ(largest.size(), 8u + 101u * (4 + 255 + 1 + 9800));
+  ASSERT_EQ(largest.size(), 8u + 101u * (4 + 255 + 1 + 9800) + kTailBytes);
   constexpr size_t k100MB = size_t(100) << 20;
   const struct
   {
@@ -354,7 +365,9 @@ TEST(QuarnixVst2, OversizedChunksAreRefusedAtOnce)
       {"bank of 100 MB", 0, bank, k100MB},
       {"headerless state of 100 MB as a bank", 0, headerless, k100MB},
       {"program and one byte", 1, program, program.size() + 1},
-      {"largest bank and one byte", 0, largest, largest.size() + 1},
+      // Past the slots, a bank may hold a tail of up to 64 KiB (its records come from
+      // later versions too).
+      {"largest bank and one byte more than a tail", 0, largest, largest.size() - kTailBytes + (64u << 10) + 1},
   };
   for (const auto& c : cases)
   {

@@ -17,6 +17,8 @@ using namespace qxtest;
 namespace
 {
 constexpr int kStateBytes = IEffectBase::kNumParams * 8;
+// What a bank carries after its slots: the editor's size record.
+constexpr size_t kTailBytes = 12;
 
 std::vector<uint8_t> Bytes(const void* data, VstIntPtr size)
 {
@@ -166,7 +168,7 @@ TEST(Vst2Chunks, BankLayoutAndRoundTrip)
   size_t expected = 8;
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     expected += 4 + std::strlen(a.plug->GetPreset(i)->presetName) + 1 + kStateBytes;
-  ASSERT_EQ(bank.size(), expected);
+  ASSERT_EQ(bank.size(), expected + kTailBytes);
   int32_t nameLength = 0;
   std::memcpy(&nameLength, bank.data() + 8, 4);
   EXPECT_EQ(nameLength, 6);
@@ -183,7 +185,49 @@ TEST(Vst2Chunks, BankLayoutAndRoundTrip)
 
   // An uninitialised slot carries its name and flag only.
   a.plug->GetPreset(100)->initialised = false;
-  EXPECT_EQ(a.Get(0).size(), expected - kStateBytes);
+  EXPECT_EQ(a.Get(0).size(), expected - kStateBytes + kTailBytes);
+}
+
+// The editor's size the instance chose travels after a bank's slots and comes back in a
+// fresh instance; a bank without it, or with a damaged one, loads and leaves the
+// instance's own choice. A program is a preset: it carries none, and neither loading one
+// nor choosing a program changes the size.
+TEST(Vst2Chunks, TheChosenEditorSizeTravelsAfterTheBanksSlots)
+{
+  Effect a;
+  a.MakeBank(0.1);
+  a.plug->ChooseEditorScale(150);
+  const std::vector<uint8_t> bank = a.Get(0);
+  EXPECT_EQ(std::vector<uint8_t>(bank.end() - long(kTailBytes), bank.end()),
+            (std::vector<uint8_t>{'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
+  const std::vector<uint8_t> program = a.Get(1);
+  EXPECT_EQ(program.size(), size_t(8 + kStateBytes));
+
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(bank.begin(), bank.end() - long(n)); };
+  const struct
+  {
+    const char* what;
+    int index;
+    std::vector<uint8_t> bytes;
+    int32_t chosen;
+  } cases[] = {
+      {"bank", 0, bank, 150},
+      {"bank without the tail", 0, cut(kTailBytes), 200},
+      {"bank with the record cut short", 0, cut(1), 200},
+      {"bank with only the record's tag", 0, cut(kTailBytes - 4), 200},
+      {"program", 1, program, 200},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Effect b;
+    b.plug->ChooseEditorScale(200);
+    ASSERT_EQ(b.Set(c.index, c.bytes), 1);
+    EXPECT_EQ(b.Values(), a.Values());
+    EXPECT_EQ(b.plug->ChosenEditorScale(), c.chosen);
+    Dispatch(b.e, effSetProgram, 0, 7);
+    EXPECT_EQ(b.plug->ChosenEditorScale(), c.chosen);
+  }
 }
 
 TEST(Vst2Chunks, BankOfAnOlderVersionIsOneProgram)
@@ -226,7 +270,7 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
     std::vector<uint8_t> bytes;
   } cases[] = {
       {0, std::vector<uint8_t>(bank.begin(), bank.begin() + long(bank.size() / 2))}, // half the slots read
-      {0, std::vector<uint8_t>(bank.begin(), bank.end() - 1)},
+      {0, std::vector<uint8_t>(bank.begin(), bank.end() - long(kTailBytes) - 1)}, // the last slot cut short
       {0, negativeName},
       {0, std::vector<uint8_t>(bank.begin(), bank.begin() + 6)}, // header cut short
       {1, std::vector<uint8_t>(program.begin(), program.end() - 8)},
@@ -235,7 +279,7 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
       {1, withValue(program, 8, nan)},
       {1, withValue(program, program.size() - 8, -inf)},
       {0, withValue(bank, firstSlotState + 8 * 20, inf)},
-      {0, withValue(bank, bank.size() - 8, nan)},
+      {0, withValue(bank, bank.size() - kTailBytes - 8, nan)},
   };
   for (const auto& c : cases)
   {

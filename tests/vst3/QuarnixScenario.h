@@ -119,7 +119,7 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   // Save, restore into a second instance running 64-bit samples; both then sound alike.
   ByteStream state;
   EXPECT_EQ(a.component->getState(&state), kResultOk);
-  EXPECT_EQ(state.bytes.size(), 9804u);
+  EXPECT_EQ(state.bytes.size(), 9816u); // the state, the bypass flag and the tail
   a.component->setActive(false);
   ProcessSetup setup64{kRealtime, kSample64, kScenarioBlock, kScenarioRate};
   EXPECT_EQ(a.processor->setupProcessing(setup64), kResultOk);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace qxtest
@@ -158,12 +159,19 @@ private:
   size_t calls_ = 0;
 };
 
-// The view's frame: it answers resizes, and offers the run loop when given one.
+// The view's frame: it answers resizes (recording the sizes asked for), and offers the run
+// loop when given one.
 class TestFrame : public IPlugFrame
 {
 public:
   explicit TestFrame(TestRunLoop* loop) : loop_(loop) {}
-  tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
+  {
+    if (rect)
+      resizes.push_back(std::to_string(rect->getWidth()) + "x" + std::to_string(rect->getHeight()));
+    return kResultOk;
+  }
+  std::vector<std::string> resizes;
   tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
   {
     QUERY_INTERFACE(queried, obj, FUnknown::iid, IPlugFrame)

@@ -10,11 +10,14 @@
 #include "LockWaits.h"
 #include "Pacing.h"
 #include "QuarnixScenario.h"
+#include "SettingsFolder.h"
 #include "editor/DropDownMenus.h"
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/IControls.h"
 
 #include "vst3/VST3Module.h"
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +74,7 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
   NamedHost host(u"Quarnix State Host");
   ScenarioInstance source = InstanceOnTheProgram(factory, host, true);
   const std::vector<uint8_t> saved = StateOf(source);
-  ASSERT_EQ(saved.size(), 9804u);
+  ASSERT_EQ(saved.size(), 9816u); // the state, the bypass flag and the tail
 
   const struct
   {
@@ -96,11 +99,11 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
     }
 
   // Without the flag: the state comes in, the bypass stays off; read seven bytes a call.
-  ByteStream old(std::vector<uint8_t>(saved.begin(), saved.end() - 4));
+  ByteStream old(std::vector<uint8_t>(saved.begin(), saved.begin() + 9800));
   old.perRead = 7;
   EXPECT_EQ(target.component->setState(&old), kResultOk);
   std::vector<uint8_t> expected = saved;
-  std::fill(expected.end() - 4, expected.end(), 0);
+  std::fill(expected.begin() + 9800, expected.begin() + 9804, 0);
   EXPECT_EQ(StateOf(target), expected);
 
   ReleaseScenarioInstance(target);
@@ -635,4 +638,52 @@ TEST(QuarnixVst3, StatesWhileAudioAndTheEditorRun)
   ReleaseScenarioInstance(target);
   ReleaseScenarioInstance(source);
   factory->release();
+}
+
+// The plug-in's view answers its size at the host's content scale; the size chosen in the
+// editor outranks it, travels with the state and comes back in a fresh instance, whose
+// view then answers it before it is attached.
+TEST(QuarnixVst3, TheEditorsSizeFollowsTheHostAndTravelsWithTheState)
+{
+  using namespace Steinberg;
+  qxtest::SettingsFolder folder;
+  EditorGraphics editorGraphics;
+  qxtest::NamedHost host(u"Quarnix Size Host");
+  auto sizeOf = [](IPlugView* view) {
+    ViewRect r;
+    EXPECT_EQ(view->getSize(&r), kResultOk);
+    return std::to_string(r.getWidth()) + "x" + std::to_string(r.getHeight());
+  };
+  Quarnix* a = new Quarnix();
+  ASSERT_EQ(a->initialize(&host), kResultOk);
+  IPlugView* view = a->createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultTrue);
+  EXPECT_EQ(sizeOf(view), "1160x1500");
+  a->ChooseEditorScale(150);
+  EXPECT_EQ(sizeOf(view), "870x1125");
+  qxtest::ByteStream saved;
+  ASSERT_EQ(a->getState(&saved), kResultOk);
+
+  Quarnix* b = new Quarnix();
+  ASSERT_EQ(b->initialize(&host), kResultOk);
+  qxtest::ByteStream restore(saved.bytes);
+  ASSERT_EQ(b->setState(&restore), kResultOk);
+  EXPECT_EQ(b->ChosenEditorScale(), 150);
+  IPlugView* other = b->createView(Vst::ViewType::kEditor);
+  ASSERT_NE(other, nullptr);
+  FUnknownPtr<IPlugViewContentScaleSupport> otherScale(other);
+  EXPECT_EQ(otherScale->setContentScaleFactor(2.0f), kResultTrue);
+  EXPECT_EQ(sizeOf(other), "870x1125");
+
+  scale = nullptr; // the views' last references go with them
+  otherScale = nullptr;
+  for (auto [q, v] : {std::pair{a, view}, std::pair{b, other}})
+  {
+    v->release();
+    q->terminate();
+    EXPECT_EQ(q->release(), 0u);
+  }
 }

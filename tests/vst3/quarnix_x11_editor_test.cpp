@@ -11,6 +11,7 @@
 // written as editor-TAB@150.png and editor-TAB@200.png (tools/with-x11-display.sh then
 // makes the screen large enough for the editor's device size).
 #include "QuarnixScenario.h"
+#include "SettingsFolder.h"
 #include "tests/EditorCapture.h"
 #include "tests/X11ModuleTest.h"
 #include "tests/X11PopupSupport.h"
@@ -575,6 +576,48 @@ TEST_F(X11Editor, EachMenuAppliesTheChoiceMade)
     EXPECT_TRUE(display_.PointerFree()) << c.name << ": the menu let the pointer go";
   }
   EXPECT_EQ(a.view->removed(), kResultOk);
+}
+
+// At the host's content scale the view answers its size in device pixels and the window
+// opens at it, drawn at that scale. A right press on the editor's background opens the size
+// menu; the size chosen there outranks the host's scale, asks the host's frame for the new
+// size and resizes the window, and becomes the default of a new instance.
+TEST_F(X11Editor, TheContentScaleAndTheSizeMenuSizeTheWindow)
+{
+  SettingsFolder folder; // before the instances, which read it
+  Instance& a = NewInstance(&frame_with_loop_);
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(a.view);
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultTrue);
+  ViewRect r;
+  ASSERT_EQ(a.view->getSize(&r), kResultOk);
+  EXPECT_EQ(r.getWidth(), 870);
+  EXPECT_EQ(r.getHeight(), 1125);
+  const xcb_window_t editor = OpenAtTopLeft(a);
+  ASSERT_NE(editor, 0u);
+  EXPECT_EQ(display_.Size(editor), "870x1125");
+  // Its top, which the screen (1280 x 800) shows whole.
+  EXPECT_GT(DistinctColours(display_.Capture(editor, 870, 700)), 16u) << "the editor shows its images";
+
+  {
+    PopupHand hand([&](PopupWatcher&, const PopupPlace&) { Hand("key Down Down Down Return"); });
+    ASSERT_TRUE(Hand(At(9, 9) + " click 3"));
+    loop_.Turn();
+    ASSERT_TRUE(hand.Shown()) << "the size menu opened";
+    loop_.Turn(2);
+  }
+  EXPECT_EQ(frame_with_loop_.resizes, std::vector<std::string>{"1160x1500"});
+  EXPECT_EQ(display_.Size(editor), "1160x1500");
+  EXPECT_EQ(folder.Read(), "EditorScale=200\n");
+  EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultTrue);
+  loop_.Turn();
+  EXPECT_EQ(display_.Size(editor), "1160x1500") << "the choice outranks the host's scale";
+  EXPECT_EQ(frame_with_loop_.resizes.size(), 1u);
+  EXPECT_EQ(a.view->removed(), kResultOk);
+
+  Instance& b = NewInstance(&frame_with_loop_);
+  ASSERT_EQ(b.view->getSize(&r), kResultOk);
+  EXPECT_EQ(r.getWidth(), 1160) << "the user's default";
 }
 
 // SAVE starts the desktop's chooser (here a zenity first on the path that waits on a

@@ -338,6 +338,9 @@ TEST(Vst3Controller, EditsReachTheHost)
 
 namespace
 {
+// The tail after the bypass flag: the editor's size record.
+constexpr size_t kTailBytes = 12;
+
 std::vector<uint8> SavedState(TestEffect& e)
 {
   ByteStream stream;
@@ -360,8 +363,9 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
     e->GetParam(i)->Set(i / 100.0);
   e->SetBypassed(true);
   const std::vector<uint8> saved = SavedState(*e);
-  ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4));
-  EXPECT_EQ(std::vector<uint8>(saved.end() - 4, saved.end()), (std::vector<uint8>{1, 0, 0, 0}));
+  ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4 + kTailBytes));
+  const auto flag = saved.begin() + TestEffect::kStateBytes;
+  EXPECT_EQ(std::vector<uint8>(flag, flag + 4), (std::vector<uint8>{1, 0, 0, 0}));
 
   // The controller face (its getState, which the SDK's header names getEditorState)
   // writes the same stream.
@@ -440,6 +444,56 @@ TEST(Vst3Controller, ShortAndPiecewiseStreams)
       }
 }
 
+// The editor's size the instance chose travels after the bypass flag and comes back in a
+// fresh instance. A state without it (the state alone, or with the flag) leaves the
+// instance's own choice; so does a tail whose record is damaged, while the state before it
+// loads. A tail record of another kind is stepped over.
+TEST(Vst3Controller, TheChosenEditorSizeTravelsAfterTheFlag)
+{
+  EffectPtr source = MakeEffect();
+  Scramble(*source, 0.75, true);
+  source->ChooseEditorScale(150);
+  const std::vector<uint8> saved = SavedState(*source);
+  const size_t flagEnd = TestEffect::kStateBytes + 4;
+  EXPECT_EQ(std::vector<uint8>(saved.begin() + flagEnd, saved.end()),
+            (std::vector<uint8>{'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
+
+  auto with = [&](size_t keep, std::vector<uint8> after) {
+    std::vector<uint8> bytes(saved.begin(), saved.begin() + long(keep));
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<uint8> bytes;
+    int32_t chosen;
+  } cases[] = {
+      {"whole", saved, 150},
+      {"the state alone", with(TestEffect::kStateBytes, {}), 200},
+      {"the state and the flag", with(flagEnd, {}), 200},
+      {"cut in the record", with(saved.size() - 1, {}), 200},
+      {"a record that overruns", with(flagEnd, {'e', 'd', 's', 'z', 40, 0, 0, 0, 150, 0, 0, 0}), 200},
+      {"not a drawn size", with(flagEnd, {'e', 'd', 's', 'z', 4, 0, 0, 0, 99, 0, 0, 0}), 200},
+      {"after another record",
+       with(flagEnd, {'n', 'e', 'x', 't', 2, 0, 0, 0, 1, 2, 'e', 'd', 's', 'z', 4, 0, 0, 0, 100, 0, 0, 0}), 100},
+      {"none chosen", with(flagEnd, {'e', 'd', 's', 'z', 4, 0, 0, 0, 0, 0, 0, 0}), 0},
+  };
+  for (const auto& c : cases)
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (controllerFace ? ", controller" : ", component"));
+      EffectPtr e = MakeEffect();
+      Scramble(*e, 0.125, false);
+      e->ChooseEditorScale(200);
+      ByteStream stream(c.bytes);
+      stream.perRead = 5;
+      EXPECT_EQ(controllerFace ? e->setEditorState(&stream) : e->setState(&stream), kResultOk);
+      EXPECT_EQ(e->GetParam(10)->Value(), 0.75);
+      EXPECT_EQ(e->ChosenEditorScale(), c.chosen);
+    }
+}
+
 TEST(Vst3Controller, BadStatesAndStreams)
 {
   EffectPtr e = MakeEffect();
@@ -468,7 +522,8 @@ TEST(Vst3Controller, BadStatesAndStreams)
     }
 
   // A stream that takes only part of the state reports the failure.
-  for (size_t capacity : {size_t(0), size_t(5000), size_t(TestEffect::kStateBytes), size_t(TestEffect::kStateBytes + 2)})
+  for (size_t capacity : {size_t(0), size_t(5000), size_t(TestEffect::kStateBytes), size_t(TestEffect::kStateBytes + 2),
+                          size_t(TestEffect::kStateBytes + 4), size_t(TestEffect::kStateBytes + 4 + kTailBytes - 1)})
   {
     ByteStream full({}, capacity);
     EXPECT_EQ(e->getState(&full), kResultFalse) << capacity;

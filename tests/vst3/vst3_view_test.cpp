@@ -5,10 +5,12 @@
 #include "vst3/HostDoubles.h"
 #include "vst3/IEffectVST3View.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,13 @@ public:
 class Frame : public IPlugFrame
 {
 public:
+  // Logs the size asked for and the view's size then, which a host compares with it.
   tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
   {
-    gLog.push_back("resize " + std::to_string(rect->getWidth()) + "x" + std::to_string(rect->getHeight()));
+    ViewRect before;
+    view->getSize(&before);
+    gLog.push_back("resize " + std::to_string(rect->getWidth()) + "x" + std::to_string(rect->getHeight()) + " from " +
+                   std::to_string(before.getWidth()) + "x" + std::to_string(before.getHeight()));
     lastView = view;
     return kResultOk;
   }
@@ -180,7 +186,7 @@ TEST_F(Vst3View, ResizeGoesThroughTheHostFrameAndIsAnsweredOnce)
   EXPECT_EQ(view->onSize(&r), kResultOk);
   EXPECT_EQ(view->onSize(&r), kResultOk); // not asked for: no second notice
   EXPECT_EQ(view->onSize(nullptr), kResultOk);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 600x700", "resized"}));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 600x700 from 580x750", "resized"}));
   view->setFrame(nullptr);
   view->release();
 }
@@ -217,6 +223,94 @@ TEST_F(Vst3View, ReleasingAViewEmptiesTheList)
   second->release();
 }
 
+namespace
+{
+std::string SizeOf(IPlugView* view)
+{
+  ViewRect r;
+  if (view->getSize(&r) != kResultOk)
+    return "none";
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.getWidth()) + "x" +
+         std::to_string(r.getHeight());
+}
+} // namespace
+
+// The host's content scale is taken as the nearest drawn scale, held to 100..200 %, and the
+// size is answered in device pixels from then on, before the view is attached too; the
+// window then opens at that size without another request.
+TEST_F(Vst3View, TheContentScaleSetsTheSizeInDevicePixels)
+{
+  IPlugView* view = Create();
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+  ASSERT_TRUE(scale);
+  const struct
+  {
+    float factor;
+    const char* size;
+  } cases[] = {
+      {2.0f, "0,0 1160x1500"}, {1.5f, "0,0 870x1125"}, {1.2f, "0,0 580x750"},   {2.6f, "0,0 1160x1500"},
+      {3.5f, "0,0 1160x1500"}, {1.0f, "0,0 580x750"},  {0.5f, "0,0 580x750"},   {1.25f, "0,0 870x1125"},
+      {1.74f, "0,0 870x1125"}, {1.75f, "0,0 1160x1500"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(scale->setContentScaleFactor(c.factor), kResultTrue) << c.factor;
+    EXPECT_EQ(SizeOf(view), c.size) << c.factor;
+  }
+  for (float bad : {std::nanf(""), INFINITY, -INFINITY})
+    EXPECT_EQ(scale->setContentScaleFactor(bad), kInvalidArgument);
+  EXPECT_EQ(SizeOf(view), "0,0 1160x1500");
+
+  // One size at each scale: whatever the host proposes becomes it, where it proposed it.
+  ViewRect proposed(10, 20, 300, 400);
+  EXPECT_EQ(view->checkSizeConstraint(&proposed), kResultTrue);
+  EXPECT_EQ(std::vector<int32>({proposed.left, proposed.top, proposed.right, proposed.bottom}),
+            std::vector<int32>({10, 20, 1170, 1520}));
+  EXPECT_EQ(view->checkSizeConstraint(nullptr), kResultFalse);
+  EXPECT_EQ(view->canResize(), kResultFalse);
+
+  Frame frame;
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(&parent, kPlatformTypeHWND), kResultOk);
+  EXPECT_EQ(graphics->GetScale().percent, 200);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"open", "editor open"}));
+  view->removed();
+  view->setFrame(nullptr);
+  view->release();
+}
+
+// Attached, a change of the size asks the host's frame for the new device size once, while
+// the view still answers the size the host knows, and the host's onSize answers it; a size
+// the host sets otherwise is not the editor's. The instance's own choice outranks the
+// host's scale.
+TEST_F(Vst3View, AScaleChangeWhileAttachedAsksTheHostToResize)
+{
+  IPlugView* view = Create();
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+  Frame frame;
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(&parent, kPlatformTypeHWND), kResultOk);
+  gLog.clear();
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultTrue);
+  EXPECT_EQ(frame.lastView, view);
+  EXPECT_EQ(graphics->DeviceWidth(), 1160);
+  ViewRect r(0, 0, 1160, 1500);
+  EXPECT_EQ(view->onSize(&r), kResultOk);
+  EXPECT_EQ(SizeOf(view), "0,0 1160x1500");
+  ViewRect wider(0, 0, 1224, 1500);
+  EXPECT_EQ(view->onSize(&wider), kResultOk);
+  EXPECT_EQ(SizeOf(view), "0,0 1160x1500");
+  EXPECT_EQ(scale->setContentScaleFactor(2.2f), kResultTrue); // the same drawn scale
+  effect->ChooseEditorScale(150);
+  EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultTrue);
+  EXPECT_EQ(SizeOf(view), "0,0 870x1125");
+  EXPECT_EQ(gLog, (std::vector<std::string>{"resize 1160x1500 from 580x750", "resized",
+                                            "resize 870x1125 from 1160x1500"}));
+  view->removed();
+  view->setFrame(nullptr);
+  view->release();
+}
+
 TEST_F(Vst3View, WithoutGraphicsNothingOpens)
 {
   ViewedEffect* bare = new ViewedEffect();
@@ -226,6 +320,10 @@ TEST_F(Vst3View, WithoutGraphicsNothingOpens)
   EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
   EXPECT_EQ(view->attached(&parent, kPlatformTypeHWND), kResultFalse);
   EXPECT_EQ(view->getSize(&size), kResultFalse);
+  EXPECT_EQ(view->checkSizeConstraint(&size), kResultFalse);
+  FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultFalse);
   EXPECT_EQ(view->removed(), kResultOk);
   EXPECT_TRUE(gLog.empty());
   view->release();
