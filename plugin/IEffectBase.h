@@ -122,6 +122,8 @@ public:
   }
   virtual bool CompareState(const double* data, int position);
   virtual void OnEditorResized() {}
+  // The DPI of the editor window's screen changed (the window moved to another monitor, or
+  // the user changed the desktop's scale); the window layer calls it on the window thread.
   virtual void OnScreenScaleChanged() {}
   // A reserved place in the interface: nothing calls it; the operations after it keep their slots.
   virtual bool ReservedQuery() { return false; }

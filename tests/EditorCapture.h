@@ -76,4 +76,30 @@ inline std::string ScreenshotFolder()
   const char* dir = std::getenv("QX_SCREENSHOT_DIR");
   return dir ? dir : "";
 }
+
+// The scale the screenshot command wants the tabs at (QX_SCREENSHOT_SCALE): 100 when it
+// names none, 0 when it names anything but 100, 150 or 200.
+inline int ScreenshotScale()
+{
+  const char* scale = std::getenv("QX_SCREENSHOT_SCALE");
+  if (!scale || !*scale)
+    return 100;
+  const std::string s(scale);
+  return s == "100" ? 100 : s == "150" ? 150 : s == "200" ? 200 : 0;
+}
+
+// A tab's screenshot file: editor-TAB.png at 100 %, editor-TAB@150.png and so on at the
+// other scales.
+inline std::string ScreenshotName(const char* tab, int percent)
+{
+  std::string name = "editor-";
+  name += tab;
+  if (percent != 100)
+  {
+    name += '@';
+    name += std::to_string(percent);
+  }
+  name += ".png";
+  return name;
+}
 } // namespace qxtest

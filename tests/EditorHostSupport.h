@@ -14,11 +14,15 @@
 
 namespace qxtest
 {
-// The host's window that the editor opens into, visible and large enough for it.
+// The host's window that the editor opens into, visible and large enough for an editor of
+// the given size (the plug-in's at 1x by default).
 class EditorHostWindow : public HostWindow
 {
 public:
-  EditorHostWindow() : HostWindow(true, 640, 820) {}
+  explicit EditorHostWindow(int editorWidth = 580, int editorHeight = 750)
+      : HostWindow(true, editorWidth + 60, editorHeight + 70)
+  {
+  }
   HWND Get() const { return window; }
   // The editor's own child window, once the plug-in has opened it.
   HWND Editor() const { return FindWindowExA(window, nullptr, "IEffectWndClass", nullptr); }

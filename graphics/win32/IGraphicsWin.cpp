@@ -163,8 +163,9 @@ bool IGraphicsWin::DrawScreen(const IRectangle& rect)
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(H(window_), &ps);
   PIX_DC source = drawBitmap_ ? drawBitmap_->GetDC() : nullptr;
+  const IRectangle d = GetScale().ToDevice(rect);
   if (dc && source)
-    BitBlt(dc, rect.left, rect.top, rect.W(), rect.H(), reinterpret_cast<HDC>(source), rect.left, rect.top, SRCCOPY);
+    BitBlt(dc, d.left, d.top, d.W(), d.H(), reinterpret_cast<HDC>(source), d.left, d.top, SRCCOPY);
   EndPaint(H(window_), &ps);
   return true;
 }
@@ -176,7 +177,26 @@ bool IGraphicsWin::MeasureText(ITextStyle* style, const char* text, IRectangle* 
 
 void IGraphicsWin::CreateDrawBitmaps() { IGraphics::CreateDrawBitmaps(); }
 
-void IGraphicsWin::SetDrawScale(int32_t percent) { IGraphics::SetDrawScale(percent); }
+void IGraphicsWin::SetDrawScale(int32_t percent)
+{
+  if (DrawScale(percent).percent == GetScale().percent)
+    return;
+  HideTooltip();
+  if (entryWindow_)
+    CloseTextEntry(false);
+  IGraphics::SetDrawScale(percent);
+  if (!window_)
+    return;
+  FitWindow(false, 0, 0);
+  RepaintAll();
+  UpdateWindow(H(window_));
+}
+
+int32_t IGraphicsWin::ScreenScalePercent()
+{
+  const uint32_t dpi = WindowDpi(H(window_ ? window_ : parentWindow_));
+  return static_cast<int32_t>((uint64_t(dpi) * 100 + USER_DEFAULT_SCREEN_DPI / 2) / USER_DEFAULT_SCREEN_DPI);
+}
 
 void IGraphicsWin::UpdateParamControls(int32_t paramIndex, double value, bool isNormalized)
 {
@@ -190,38 +210,57 @@ void IGraphicsWin::CancelTextEntry() { entryState_ = TextEntryState::CancelPendi
 void* IGraphicsWin::OpenWindow(void* parent)
 {
   parentWindow_ = parent;
-  int x = 0, y = 0, w = width_, h = height_;
-  if (window_)
+  int x = 0, y = 0;
+  const bool reopen = window_ != nullptr;
+  if (reopen)
   {
     // Child positions are in the parent's client coordinates: measured from the
     // parent's outer rectangle, a parent with a border would push the editor further
-    // in on every re-open.
+    // in on every re-open. Measured in the window's own pixels, as the new one is placed.
+    const DpiAwarenessScope own = DpiAwarenessScope::Of(H(window_));
     RECT rect = {};
     GetWindowRect(H(window_), &rect);
     POINT origin = {rect.left, rect.top};
     ScreenToClient(H(parent), &origin);
     x = origin.x;
     y = origin.y;
-    w = rect.right - rect.left;
-    h = rect.bottom - rect.top;
     CloseWindow();
   }
   AddWindowRef(moduleHandle_);
   gRedrawRate = fps_;
-  HWND window = CreateWindowExA(0, kClassName, "IEffect", WS_CHILD | WS_VISIBLE, x, y, w, h, H(parent), nullptr,
-                                Module(moduleHandle_), this);
+  HWND window = nullptr;
+  {
+    // The tooltip is a window of its own: it takes the same awareness.
+    const DpiAwarenessScope aware = DpiAwarenessScope::PerMonitor();
+    window = CreateWindowExA(0, kClassName, "IEffect", WS_CHILD | WS_VISIBLE, x, y, DeviceWidth(), DeviceHeight(),
+                             H(parent), nullptr, Module(moduleHandle_), this);
+    if (window)
+    {
+      window_ = window;
+      if (tooltips_)
+        SetUpTooltips();
+    }
+  }
   if (!window)
   {
     ReleaseWindowRef();
     UnregisterIfUnused(moduleHandle_);
     return nullptr;
   }
-  window_ = window;
+  // A host whose window is not per-monitor aware forces its own awareness on the editor's
+  // window, which then reads the size and place given in the awareness it was made in
+  // differently: they are given again in its own.
+  FitWindow(reopen, x, y);
   for (int32_t i = 0; i < controls_.GetCount(); ++i)
     controls_.Get(i)->SetDirty(false);
-  if (tooltips_)
-    SetUpTooltips();
   return window_;
+}
+
+void IGraphicsWin::FitWindow(bool move, int32_t x, int32_t y)
+{
+  const DpiAwarenessScope own = DpiAwarenessScope::Of(H(window_));
+  SetWindowPos(H(window_), nullptr, x, y, DeviceWidth(), DeviceHeight(),
+               (move ? 0 : SWP_NOMOVE) | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void IGraphicsWin::SetUpTooltips()
@@ -294,10 +333,12 @@ void IGraphicsWin::Resize(int32_t width, int32_t height)
 {
   if (width == width_ && height == height_)
     return;
-  const int32_t dw = width - width_, dh = height - height_;
+  const int32_t deviceW = DeviceWidth(), deviceH = DeviceHeight();
   IGraphics::Resize(width, height);
   if (!window_)
     return;
+  const int32_t dw = DeviceWidth() - deviceW, dh = DeviceHeight() - deviceH;
+  const DpiAwarenessScope own = DpiAwarenessScope::Of(H(window_));
   ResizeWindowBy(window_, dw, dh);
   const int32_t api = plug_ ? plug_->GetApiCode() : 0;
   if (api != 1 && api != 3)
@@ -314,7 +355,7 @@ void IGraphicsWin::Resize(int32_t width, int32_t height)
       child = parent;
     }
   }
-  RECT all = {0, 0, width, height};
+  RECT all = {0, 0, DeviceWidth(), DeviceHeight()};
   InvalidateRect(H(window_), &all, FALSE);
 }
 

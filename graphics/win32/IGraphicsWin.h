@@ -44,6 +44,9 @@ public:
                   FileAnswer answer) override;
   bool AskForColour(IArgbColor& colour, const char* title) override;
   bool OpenURL(const char* address, const char* title, const char* confirmText, const char* errorText) override;
+  // The window is made aware of each monitor's DPI where the system has that awareness
+  // (the host's thread keeps its own): it is the device size in its own pixels, and the
+  // plug-in hears of a change of its monitor's DPI (IEffectBase::OnScreenScaleChanged).
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override { return window_; }
@@ -54,8 +57,15 @@ public:
   PIX_IBitmap* LoadPlatformBitmap(int32_t resourceId, const char* name) override;
   void CreateDrawBitmaps() override;
   void UpdateParamControls(int32_t paramIndex, double value, bool isNormalized) override;
+  // Also sizes an open window to the new device size (where it is, under what it was
+  // under) and repaints it; an open text entry is cancelled and the tooltip hidden, as
+  // they were placed for the old scale.
   void SetDrawScale(int32_t percent) override;
-  int32_t ScreenScalePercent() override { return IGraphics::ScreenScalePercent(); }
+  // The DPI the system gives the editor's window as a percentage of 96: its monitor's for
+  // the per-monitor aware window, 100 where the host's window is not aware and the system
+  // scales the editor itself. Before the window opens, the DPI of the host's window it
+  // opened in last, else the primary monitor's.
+  int32_t ScreenScalePercent() override;
 
   // Handles one message of the editor window; the window procedure calls it for every
   // message after creation.
@@ -127,7 +137,7 @@ private:
   // Whether the turn's tip waits for the pointer to rest.
   bool TooltipAwaitsRest() const;
   void HideTooltip();
-  // The hover: the pointer rests at (x, y).
+  // The hover: the pointer rests at the window's pixel (x, y).
   void ShowTooltip(int32_t x, int32_t y);
   // While a menu or dialog runs, the tooltip is hidden, switched off and no hover is
   // awaited: a hover arriving in the modal loop would otherwise show it over the menu.
@@ -154,11 +164,17 @@ private:
   // release never came (it went to another window) ends first.
   bool AcceptPress(uint32_t button, uintptr_t wParam);
   void ReleaseMouse() override;
+  // The controls hear of the pointer in layout pixels: a message's position in the
+  // window's (device) pixels goes through these first.
+  int32_t LayoutX(int32_t deviceX) const { return GetScale().ToLayout(deviceX); }
+  int32_t LayoutY(int32_t deviceY) const { return GetScale().ToLayout(deviceY); }
   void OnPointerMove(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mod);
   void OnWheel(uintptr_t wParam, intptr_t lParam);
   bool RouteKey(uintptr_t wParam);
   void ResizeWindowBy(void* window, int32_t dw, int32_t dh);
+  // Sizes the open window to the device size, at (x, y) of its parent when move.
+  void FitWindow(bool move, int32_t x, int32_t y);
   // Closes the text entry, handing its text to the control first when takeText.
   void CloseTextEntry(bool takeText);
   // Answers the entry box's colour query; returns the brush.

@@ -45,4 +45,37 @@ inline COLORREF Rgb(const IArgbColor& c)
 
 // The editor window's redraw timer.
 constexpr UINT_PTR kRedrawTimer = 2;
+
+// The messages of a DPI change (the build's Windows version predates them): a top-level
+// window gets the first, a child window the other once its parent has had its own.
+constexpr UINT kDpiChanged = 0x02E0;
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
+// The thread's DPI awareness for the scope's life, the earlier one back after it. The
+// system reads the coordinates and sizes a call passes or returns in the calling thread's
+// awareness, and a window's message handler runs in the window's own; so a call about the
+// editor's window from outside its handler (the host's call that opens, resizes or
+// rescales it) runs in the window's awareness, where its device pixels are the window's
+// own. Where the system has no such awareness (before Windows 10), nothing happens.
+class DpiAwarenessScope
+{
+public:
+  // The awareness the editor's window is made in: aware of each monitor's DPI.
+  static DpiAwarenessScope PerMonitor();
+  // The awareness of the window (which may be the parent's, forced on it).
+  static DpiAwarenessScope Of(HWND window);
+  ~DpiAwarenessScope();
+  DpiAwarenessScope(const DpiAwarenessScope&) = delete;
+  DpiAwarenessScope& operator=(const DpiAwarenessScope&) = delete;
+
+private:
+  // Sets context, or fallback where the system refuses it.
+  DpiAwarenessScope(HANDLE context, HANDLE fallback);
+  HANDLE previous_ = nullptr;
+};
+
+// The DPI the system gives the window: its monitor's for a window aware of it, 96 for one
+// that the system scales itself. Without a window, the primary monitor's. 0 when nothing
+// can be read.
+uint32_t WindowDpi(HWND window);
 } // namespace winlayer

@@ -107,7 +107,9 @@ IMenu* IGraphicsWin::TrackMenu(IMenu* menu, const IRectangle& rect)
   if (!menu || !window_)
     return nullptr;
   HMENU native = static_cast<HMENU>(BuildPopupMenu(menu));
-  POINT at = {rect.left, rect.bottom};
+  // Under the rectangle's device pixels, on the screen as the editor's window sees it.
+  const DpiAwarenessScope own = DpiAwarenessScope::Of(H(window_));
+  POINT at = {GetScale().ToDevice(rect.left), GetScale().ToDevice(rect.bottom)};
   ClientToScreen(H(window_), &at);
   IMenu* result = nullptr;
   int32_t index = -1;

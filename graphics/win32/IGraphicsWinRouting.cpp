@@ -3,6 +3,7 @@
 #include "graphics/win32/IGraphicsWinInternal.h"
 
 #include "graphics/IControl.h"
+#include "plugin/IEffectBase.h"
 
 #include <commctrl.h>
 
@@ -52,6 +53,13 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   case WM_MBUTTONUP:
     OnButtonUp(ButtonOf(message), wParam, lParam);
     return 0;
+  case kDpiChanged:
+  case kDpiChangedAfterParent:
+    // The window's monitor has another DPI now (the window moved to another monitor, or
+    // the user changed the scale): the plug-in decides whether another scale applies.
+    if (plug_)
+      plug_->OnScreenScaleChanged();
+    return 0;
   default:
     break;
   }
@@ -76,7 +84,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
     RECT r;
     if (GetUpdateRect(window, &r, FALSE))
     {
-      IGraphics::Draw(IRectangle(r.left, r.top, r.right, r.bottom));
+      IGraphics::Draw(GetScale().CoveringLayout(IRectangle(r.left, r.top, r.right, r.bottom)));
       // Draw paints nothing (and so never validates) while there are no controls: an
       // update region left behind would bring the paint message back at once, forever.
       ValidateRect(window, &r);
@@ -104,7 +112,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
   case WM_MOUSEMOVE:
   {
     const IMouseModifiers mod = ModifiersOf(wParam);
-    const int32_t x = LowX(lParam), y = HighY(lParam);
+    const int32_t x = LayoutX(LowX(lParam)), y = LayoutY(HighY(lParam));
     if (mod.left || mod.right)
     {
       if (::GetCapture() == window && !entryWindow_ && CapturedControl() >= 0 &&
@@ -127,7 +135,7 @@ intptr_t IGraphicsWin::HandleMessage(void* windowHandle, uint32_t message, uintp
     return 0;
   case WM_LBUTTONDBLCLK:
     if (AcceptPress(MK_LBUTTON, wParam))
-      OnDoubleClick(LowX(lParam), HighY(lParam), ModifiersOf(wParam));
+      OnDoubleClick(LayoutX(LowX(lParam)), LayoutY(HighY(lParam)), ModifiersOf(wParam));
     return 0;
   case WM_MOUSEWHEEL:
     if (entryWindow_)
@@ -174,7 +182,7 @@ void IGraphicsWin::OnButtonDown(uint32_t button, uintptr_t wParam, intptr_t lPar
   SetCapture(window);
   pressButton_ = button;
   const IMouseModifiers mod = ModifiersOf(wParam);
-  IGraphics::OnMouseDown(LowX(lParam), HighY(lParam), &mod);
+  IGraphics::OnMouseDown(LayoutX(LowX(lParam)), LayoutY(HighY(lParam)), &mod);
   // A menu or dialog that the press opened gave the capture up and took the release in
   // its own loop: the press is over.
   if (!pressButton_)
@@ -196,10 +204,11 @@ void IGraphicsWin::OnButtonUp(uint32_t button, uintptr_t wParam, intptr_t lParam
   if (::GetCapture() == H(window_))
     ReleaseCapture();
   const IMouseModifiers mod = ModifiersOf(wParam);
+  const int32_t x = LayoutX(LowX(lParam)), y = LayoutY(HighY(lParam));
   if (endsPress)
-    EndPress(LowX(lParam), HighY(lParam), &mod);
+    EndPress(x, y, &mod);
   else if (!(entryWindow_ && entryState_ == TextEntryState::Editing))
-    IGraphics::OnMouseUp(LowX(lParam), HighY(lParam), &mod);
+    IGraphics::OnMouseUp(x, y, &mod);
 }
 
 bool IGraphicsWin::AcceptPress(uint32_t button, uintptr_t wParam)
@@ -240,7 +249,8 @@ void IGraphicsWin::OnTimer()
   IRectangle dirty;
   if (!CollectDirty(dirty))
     return;
-  RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
+  const IRectangle d = GetScale().ToDevice(dirty);
+  RECT r = {d.left, d.top, d.right, d.bottom};
   InvalidateRect(H(window_), &r, FALSE);
   const bool aroundEntry = SpareEntryBox();
   UpdateWindow(H(window_));
@@ -252,7 +262,7 @@ bool IGraphicsWin::SpareEntryBox()
 {
   if (!entryWindow_ || !entryControl_)
     return false;
-  const IRectangle& e = entryControl_->GetRect();
+  const IRectangle e = GetScale().ToDevice(entryControl_->GetRect());
   RECT under = {e.left, e.top, e.right, e.bottom};
   ValidateRect(H(window_), &under);
   return true;
@@ -318,7 +328,7 @@ void IGraphicsWin::ShowTooltip(int32_t x, int32_t y)
 {
   // A hover over another control than the tip's (one asked for before the pointer moved
   // on) shows nothing; nor does a control without a tip.
-  if (!TooltipAwaitsRest() || FindTarget(x, y, false) != tooltipTurn_.Index())
+  if (!TooltipAwaitsRest() || FindTarget(LayoutX(x), LayoutY(y), false) != tooltipTurn_.Index())
     return;
   SetTooltipText(controls_.Get(tooltipTurn_.Index())->GetTooltip());
   tooltipTurn_.SetShown(true);
@@ -366,7 +376,7 @@ void IGraphicsWin::RepaintAll()
 {
   if (!window_)
     return;
-  RECT all = {0, 0, width_, height_};
+  RECT all = {0, 0, DeviceWidth(), DeviceHeight()};
   InvalidateRect(H(window_), &all, FALSE);
   SpareEntryBox();
 }
@@ -381,9 +391,11 @@ void IGraphicsWin::OnDoubleClick(int32_t x, int32_t y, const IMouseModifiers& mo
 
 void IGraphicsWin::OnWheel(uintptr_t wParam, intptr_t lParam)
 {
+  // The message gives the pointer on the screen; the window's corner there is its
+  // client origin (it has no frame).
   RECT rect = {};
   GetWindowRect(H(window_), &rect);
-  const int32_t x = LowX(lParam) - rect.left, y = HighY(lParam) - rect.top;
+  const int32_t x = LayoutX(LowX(lParam) - rect.left), y = LayoutY(HighY(lParam) - rect.top);
   const IMouseModifiers mod = ModifiersOf(static_cast<WPARAM>(wParam & 0xFFFF));
   const int32_t target = CapturedOrHit(x, y);
   if (target >= 0)
@@ -398,7 +410,8 @@ bool IGraphicsWin::RouteKey(uintptr_t wParam)
   POINT p = {};
   GetCursorPos(&p);
   ScreenToClient(H(window_), &p);
-  const int32_t target = CapturedOrHit(p.x, p.y);
+  const int32_t x = LayoutX(p.x), y = LayoutY(p.y);
+  const int32_t target = CapturedOrHit(x, y);
   IControl* asked = target > 0 ? controls_.Get(target) : keyCatcher_;
-  return asked && asked->OnKeyDown(p.x, p.y, code);
+  return asked && asked->OnKeyDown(x, y, code);
 }

@@ -33,12 +33,17 @@ void IGraphicsWin::CreateTextEntry(IControl* control, const ITextStyle& style, c
   const DWORD align = style.align == ITextStyle::kAlignLeft    ? ES_LEFT
                       : style.align == ITextStyle::kAlignRight ? ES_RIGHT
                                                                : ES_CENTER;
+  // The box covers the rectangle's right column and bottom row too, as its outline is
+  // drawn: the device pixels of layout pixels left..right and top..bottom.
+  const IRectangle box = GetScale().ToDevice(IRectangle(rect.left, rect.top, rect.right + 1, rect.bottom + 1));
+  // Placed in the editor window's own pixels, whoever calls.
+  const DpiAwarenessScope own = DpiAwarenessScope::Of(H(window_));
   HWND entry = CreateWindowExA(0, "EDIT", text ? text : "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | align,
-                               rect.left, rect.top, rect.W() + 1, rect.H() + 1, H(window_),
+                               box.left, box.top, box.W(), box.H(), H(window_),
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEntryId)), Module(moduleHandle_), nullptr);
   if (!entry)
     return;
-  entryFont_ = CreateFontA(style.size, 0, 0, 0, style.style == ITextStyle::kBold ? FW_BOLD : 0,
+  entryFont_ = CreateFontA(GetScale().FontSize(style.size), 0, 0, 0, style.style == ITextStyle::kBold ? FW_BOLD : 0,
                            style.style == ITextStyle::kItalic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, style.face);
   if (entryFont_)
     SendMessageA(entry, WM_SETFONT, reinterpret_cast<WPARAM>(entryFont_), 0);

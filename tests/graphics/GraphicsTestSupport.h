@@ -36,6 +36,7 @@ public:
   void OnParameterChange(int index) override { changedParams.push_back(index); }
   // A host's value reaches the plug-in's units through the audio side.
   void ApplyParamOnAudio(int index, double) override { changedParams.push_back(index); }
+  void OnScreenScaleChanged() override { ++screenScaleChanges; }
 
   struct Menu
   {
@@ -43,6 +44,7 @@ public:
   };
   std::vector<Menu> menus;
   std::vector<int> changedParams;
+  int screenScaleChanges = 0;
 
 private:
   int32_t api_;

@@ -157,26 +157,35 @@ private:
   UINT_PTR timer_ = 0;
 };
 
-// Closes the dialog or message box that this thread shows (other test programs on the
-// same display may show theirs under the same title) with the given command.
-inline void CloseDialog(UINT_PTR command)
+// The first shown window of this thread's of the given class (other test programs on the
+// same display may show theirs), or null.
+inline HWND ThreadWindowOfClass(const char* className)
 {
   struct Search
   {
-    static BOOL CALLBACK Each(HWND window, LPARAM found)
+    const char* className;
+    HWND found;
+    static BOOL CALLBACK Each(HWND window, LPARAM data)
     {
+      auto* search = reinterpret_cast<Search*>(data);
       char name[16] = {};
-      if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof(name)) && std::string(name) == "#32770")
+      if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof(name)) &&
+          std::string(name) == search->className)
       {
-        *reinterpret_cast<HWND*>(found) = window;
+        search->found = window;
         return FALSE;
       }
       return TRUE;
     }
-  };
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Each, reinterpret_cast<LPARAM>(&dialog));
-  if (dialog)
+  } search = {className, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), Search::Each, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Closes the dialog or message box that this thread shows with the given command.
+inline void CloseDialog(UINT_PTR command)
+{
+  if (HWND dialog = ThreadWindowOfClass("#32770"))
     PostMessageA(dialog, WM_COMMAND, command, 0);
 }
 

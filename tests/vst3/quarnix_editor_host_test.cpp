@@ -2,12 +2,14 @@
 // in a window of the host's own, a knob turned with the mouse reaches the host as an edit,
 // a key the editor does not use goes on to the host's window, and the view closes and opens
 // again. With QX_SCREENSHOT_DIR set, each tab is also written there as a PNG, with a signal
-// running through the plug-in.
+// running through the plug-in; QX_SCREENSHOT_SCALE (150 or 200) asks the view for that
+// content scale first.
 #include "QuarnixScenario.h"
 #include "ModuleHostSupport.h"
 #include "tests/EditorHostSupport.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <windows.h>
 
@@ -23,6 +25,9 @@ constexpr int kVolumeKnobX = 85, kVolumeKnobY = 573;
 constexpr int kTabY = 717; // the buttons are 25 pixels high from 705
 constexpr int kTabX[] = {210, 290, 370}; // plug-in, scope, about
 const char* const kTabNames[] = {"plugin", "scope", "about"};
+
+// A layout position on the editor's window at a scale.
+int AtScale(int layout, int percent) { return (layout * percent + 50) / 100; }
 
 bool Contains(const std::vector<std::string>& log, const std::string& prefix)
 {
@@ -116,9 +121,28 @@ TEST_F(EditorHost, OpensTurnsAKnobPassesKeysAndReopens)
 
 TEST_F(EditorHost, EachTabShowsWithASignalRunning)
 {
+  const int percent = ScreenshotScale();
+  ASSERT_NE(percent, 0) << "QX_SCREENSHOT_SCALE is 100, 150 or 200";
   IPlugView* view = plug_.controller->createView(ViewType::kEditor);
   ASSERT_NE(view, nullptr);
-  EditorHostWindow window;
+  if (percent != 100)
+  {
+    // The scale goes to the view before it is attached, as a host passes its own.
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)) != kResultOk ||
+        !scaling)
+    {
+      view->release();
+      FAIL() << "the view offers no IPlugViewContentScaleSupport: the tabs cannot be shown at " << percent << " %";
+    }
+    EXPECT_EQ(scaling->setContentScaleFactor(float(percent) / 100.0f), kResultOk);
+    scaling->release();
+  }
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), AtScale(580, percent));
+  EXPECT_EQ(size.getHeight(), AtScale(750, percent));
+  EditorHostWindow window(size.getWidth(), size.getHeight());
   ASSERT_EQ(view->attached(window.Get(), kPlatformTypeHWND), kResultOk);
   HWND editor = window.Editor();
   ASSERT_NE(editor, nullptr);
@@ -126,7 +150,7 @@ TEST_F(EditorHost, EachTabShowsWithASignalRunning)
   std::vector<std::vector<uint32_t>> tabs;
   for (int tab = 0; tab < 3; ++tab)
   {
-    Click(editor, kTabX[tab], kTabY);
+    Click(editor, AtScale(kTabX[tab], percent), AtScale(kTabY, percent));
     for (int k = 0; k < 12; ++k)
     {
       RunAudio(8);
@@ -134,16 +158,18 @@ TEST_F(EditorHost, EachTabShowsWithASignalRunning)
     }
     int w = 0, h = 0;
     tabs.push_back(Capture(editor, w, h));
+    EXPECT_EQ(w, size.getWidth()) << kTabNames[tab];
+    EXPECT_EQ(h, size.getHeight()) << kTabNames[tab];
     EXPECT_GT(DistinctColours(tabs.back()), 8u) << kTabNames[tab];
     if (!folder.empty())
     {
-      const std::string path = folder + "\\editor-" + kTabNames[tab] + ".png";
+      const std::string path = folder + "\\" + ScreenshotName(kTabNames[tab], percent);
       EXPECT_TRUE(WritePng(path.c_str(), tabs.back(), w, h)) << path;
     }
   }
   EXPECT_NE(tabs[0], tabs[1]) << "the scope tab differs from the plug-in tab";
   EXPECT_NE(tabs[1], tabs[2]) << "the about tab differs from the scope tab";
-  Click(editor, kTabX[0], kTabY);
+  Click(editor, AtScale(kTabX[0], percent), AtScale(kTabY, percent));
   EXPECT_EQ(view->removed(), kResultOk);
   EXPECT_EQ(view->release(), 0u);
 }
