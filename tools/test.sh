@@ -175,25 +175,22 @@ setsid wine cmd /c exit >/dev/null 2>&1 < /dev/null
 # fails for real fails twice.
 [ -d build/win64 ] && run_ctest win64 4 --repeat until-pass:2
 [ -d build/win32 ] && run_ctest win32 4 --repeat until-pass:2
-# The editor's tabs as a host shows them, so that the screenshot command keeps working.
-if [ -d build/win64 ]; then
-  if bash tools/screenshot-editor.sh build/screenshots; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-  # The Linux text and drawing against them: every tab within 1.5 % of its pixels.
-  if bash tools/compare-editor-render.sh build/render-compare build/screenshots; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
+# At each scale the editor is drawn at: the editor's tabs as a host shows them, so that the
+# screenshot command keeps working; the Linux text and drawing against them (every tab
+# within 1.5 % of its pixels); and the Linux editor's tabs as an X11 host shows them (the
+# linux preset's tests take them with the same signal) against the Windows ones, every tab
+# within 1.5 % of its pixels, with pictures of the differing pixels in build/screenshots/diff.
+count() { if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi; }
+for scale in 100 150 200; do
+  export QX_SCREENSHOT_SCALE=$scale
+  if [ -d build/win64 ]; then
+    count bash tools/screenshot-editor.sh build/screenshots
+    count bash tools/compare-editor-render.sh build/render-compare build/screenshots
   fi
-fi
-# The Linux editor's tabs as an X11 host shows them (the linux preset's tests take them with
-# the same signal) against the Windows ones: every tab within 1.5 % of its pixels; pictures
-# of the differing pixels in build/screenshots/diff.
-if python3 tools/compare-editor-shots.py build/screenshots build/linux/screenshots --diff build/screenshots/diff \
-  --limit 1.5; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
+  count python3 tools/compare-editor-shots.py build/screenshots build/linux/screenshots --diff build/screenshots/diff \
+    --limit 1.5 --scale "$scale"
+done
+unset QX_SCREENSHOT_SCALE
 stop_wine
 
 if [ "$broken" != 0 ]; then
