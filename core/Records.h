@@ -70,6 +70,9 @@ public:
 
   int GetCount() const { return buffer_.Size() / static_cast<int32_t>(sizeof(void*)); }
   void* Get(int index) const;
+  // The item at an index that lies in the list, without Get's check and call: for walks
+  // over the list on the audio thread.
+  void* At(int index) const { return Items()[index]; }
   // Returns null when stored; when growth fails the item comes back unstored.
   // The item rather than a flag: the caller still owns it and can free it at once (if (list.Add(p)) delete p;).
   void* Add(void* item);
@@ -89,6 +92,7 @@ class TypedPtrList : public PtrList
 {
 public:
   T* Get(int index) const { return static_cast<T*>(PtrList::Get(index)); }
+  T* At(int index) const { return static_cast<T*>(PtrList::At(index)); }
   T* Add(T* item) { return static_cast<T*>(PtrList::Add(item)); }
   T* Insert(int index, T* item) { return static_cast<T*>(PtrList::Insert(index, item)); }
 };

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -54,9 +57,18 @@ public:
   void setParams(const FilterParams& block);
   // Stores the value at the parameter of that kind and redesigns; nothing if there is none.
   void setParamByKind(int paramKind, double value);
+  // Moves on with every change that could change the stages addStereoStages adds: a new
+  // design, a glide begun, advanced or ended, a new transition length. (A change made
+  // through design() itself is not seen.)
+  uint32_t revision() const { return m_revision; }
 
 protected:
+  void revise() { ++m_revision; }
+
   FilterParams m_params{};
+
+private:
+  uint32_t m_revision = 0;
 };
 
 template <class Design>
@@ -69,7 +81,11 @@ public:
   ParamInfo paramInfo(int index) const override { return Design::paramInfo(index); }
   std::vector<PoleZeroPair> poleZeros() const override { return m_design.poleZeros(); }
   Complex response(double normalizedFrequency) const override { return m_design.response(normalizedFrequency); }
-  void applyParams(const FilterParams& block) override { m_design.setup(block); }
+  void applyParams(const FilterParams& block) override
+  {
+    m_design.setup(block);
+    this->revise();
+  }
   void setTransitionSamples(int) override {}
 
   const Design& design() const { return m_design; }
@@ -188,6 +204,7 @@ public:
         m_transitionParams = block;
     }
     this->m_design.setup(block);
+    this->revise();
   }
 
   // Restarts any ramp with the new length. Before the first block there is nothing to
@@ -195,6 +212,7 @@ public:
   void setTransitionSamples(int n) override
   {
     m_transitionSamples = std::max(n, 0);
+    this->revise();
     if (m_remainingSamples < 0)
       return;
     m_remainingSamples = m_transitionSamples;
@@ -235,7 +253,10 @@ private:
     // The redesigns and the filtering, compiled with the AVX encoding where the processor
     // has it: the same operations, fewer register copies.
     if (k > 0)
+    {
       Halvaren::WithWideEncoding([&] { glide(k, channels); });
+      this->revise();
+    }
     this->processRange(k, numSamples, channels);
   }
 
@@ -374,5 +395,60 @@ private:
   int32_t m_usedGlide = 0;
   int32_t m_transitionSamples;
   int32_t m_remainingSamples = -1;
+};
+
+// The stages of a list of settled stereo filters of one direct form (addStereoStages),
+// kept from block to block: gathering asks every filter anew, a virtual call and a copy
+// of its pointers each, while a unit's filters mostly stay as they are for many blocks.
+// They are gathered again when a filter of the list is another one or its revision has
+// moved since, so that what runs is always what a fresh gathering would give.
+template <class Form>
+class GatheredStages
+{
+public:
+  // The filters' stages in list order, or null (nothing kept) where they cannot run as one
+  // cascade: a filter gliding, of another form, or more stages than a list holds.
+  const StereoStages<Form>* gather(std::initializer_list<Filter*> filters)
+  {
+    if (matches(filters))
+      return &m_stages;
+    m_count = -1;
+    if (filters.size() > std::size(m_filters))
+      return nullptr;
+    m_stages = StereoStages<Form>{};
+    int n = 0;
+    for (Filter* f : filters)
+    {
+      if (!f->addStereoStages(m_stages))
+        return nullptr;
+      m_filters[n] = f;
+      m_revisions[n] = f->revision();
+      ++n;
+    }
+    m_count = n;
+    return &m_stages;
+  }
+  // Gathers anew next time, for a filter that may have been replaced at the same address.
+  void forget() { m_count = -1; }
+
+private:
+  bool matches(std::initializer_list<Filter*> filters) const
+  {
+    if (m_count != static_cast<int>(filters.size()))
+      return false;
+    int k = 0;
+    for (const Filter* f : filters)
+    {
+      if (f != m_filters[k] || f->revision() != m_revisions[k])
+        return false;
+      ++k;
+    }
+    return true;
+  }
+
+  StereoStages<Form> m_stages;
+  int m_count = -1; // -1: nothing kept
+  const Filter* m_filters[StereoStages<Form>::kCapacity] = {};
+  uint32_t m_revisions[StereoStages<Form>::kCapacity] = {};
 };
 } // namespace Dsp

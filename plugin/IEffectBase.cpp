@@ -623,7 +623,7 @@ void ForConnected(const TypedPtrList<Channel>& list, int first, int count, Fn fn
   int next = 0;
   for (int i = std::max(first, 0); i < last; ++i)
   {
-    Channel* c = list.Get(i);
+    Channel* c = list.At(i);
     if (c->connected)
       fn(c, next++);
   }
@@ -665,7 +665,7 @@ void IEffectBase::CopyScratchToFloatOutputs(int frames)
 {
   for (int i = 0; i < NOutChannels(); ++i)
   {
-    OutChannel* c = GetOutChannel(i);
+    OutChannel* c = outChannels_.At(i);
     if (!c->connected || !c->floatDestination)
       continue;
     const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));

@@ -4,7 +4,8 @@
 # built as a shared object with every symbol hidden but a small C interface
 # (tools/ab/ab_chain.cpp), and tools/ab/ab_driver.cpp loads both and prints, per case,
 # their cycles a frame and B's time over A's as medians with their rounds' range, and
-# whether the two outputs were the same on every block (it fails when not).
+# whether the two outputs were the same on every block (it fails when not, and when a
+# case's output is silent throughout, which would make the comparison empty).
 #
 #   tools/ab-chain.sh [BASE-COMMIT [ROUNDS [CASE-SUBSTRING]]]
 #

@@ -24,6 +24,7 @@ Equalizer::Equalizer()
 
 void Equalizer::CreateFilters()
 {
+  gathered.forget();
   using namespace Dsp;
   using O = KindValue;
   lowShelf = MakeSmoothedFilter<Butterworth::Design::LowShelf<2>, DF1>(
@@ -86,7 +87,7 @@ void Equalizer::ResizeBuffers(int n)
 
 void Equalizer::ProcessBlock(StereoBuffer& io, int count)
 {
-  FilterBlock<DF1>(io, wet, count, {lowShelf.get(), bandShelf.get(), highShelf.get()});
+  FilterBlock<DF1>(io, wet, count, gathered, {lowShelf.get(), bandShelf.get(), highShelf.get()});
 }
 
 DumpExpand::DumpExpand()
@@ -98,6 +99,7 @@ DumpExpand::DumpExpand()
 
 void DumpExpand::CreateFilters()
 {
+  gathered.forget();
   using namespace Dsp;
   using O = KindValue;
   highPass = MakeSmoothedFilter<ChebyshevI::Design::HighPass<4>, DF1>(
@@ -172,6 +174,6 @@ void DumpExpand::ResizeBuffers(int n)
 
 void DumpExpand::ProcessBlock(StereoBuffer& io, int count)
 {
-  FilterBlock<DF1>(io, work, count, {lowPass.get(), highPass.get()});
+  FilterBlock<DF1>(io, work, count, gathered, {lowPass.get(), highPass.get()});
 }
 } // namespace Halvaren

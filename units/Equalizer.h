@@ -51,6 +51,8 @@ public:
   StereoBuffer wet;
 
 private:
+  Dsp::GatheredStages<Dsp::DirectFormI> gathered;
+
   static void SetGain(Dsp::Filter& shelf, Dsp::FilterParams& block, double& control, double v);
 };
 
@@ -93,6 +95,8 @@ public:
   StereoBuffer work;
 
 private:
+  Dsp::GatheredStages<Dsp::DirectFormI> gathered;
+
   // The cutoff of a filter at the knob position control, held for the sample rate.
   double SweepCutoff(const Dsp::Filter& f, double control) const;
 };

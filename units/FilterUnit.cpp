@@ -258,12 +258,12 @@ bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& fini
   // one loop.
   if (IsStateVariable(typeA) || IsStateVariable(typeB))
     return false;
-  Dsp::StereoStages<DF2> a;
-  Dsp::StereoStages<DF2> b;
-  if (!currentA->addStereoStages(a) || !currentB->addStereoStages(b))
+  const Dsp::StereoStages<DF2>* a = gatheredA.gather({currentA});
+  const Dsp::StereoStages<DF2>* b = a != nullptr ? gatheredB.gather({currentB}) : nullptr;
+  if (b == nullptr)
     return false;
-  a.processAlongsideFrom(io.left, io.right, b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
-  finite = a.memoriesFinite() && b.memoriesFinite();
+  a->processAlongsideFrom(io.left, io.right, *b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
+  finite = a->memoriesFinite() && b->memoriesFinite();
   return true;
 }
 

@@ -150,5 +150,8 @@ private:
   // The cutoff last given to the state-variable filters, kept so that a new sample rate
   // can give it back to them after their own rate change lowered it.
   double svCutoff = 1000.0;
+  // Each slot's settled library filter's stages, from one block to the next.
+  Dsp::GatheredStages<Dsp::DirectFormII> gatheredA;
+  Dsp::GatheredStages<Dsp::DirectFormII> gatheredB;
 };
 } // namespace Halvaren

@@ -108,17 +108,18 @@ inline void ClearIfNotFinite(Dsp::Filter& f)
 
 // Runs the filters in order over both channels of b in one pass, when all of them are
 // settled stereo filters of that direct form (the result is the same as one after the
-// other); false, with b untouched, otherwise. finite tells whether the pass left every
+// other), with the stages gathered kept in gathered from the block before where nothing
+// changed; false, with b untouched, otherwise. finite tells whether the pass left every
 // memory it ran finite.
 template <class Form>
-bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filter*> filters, bool& finite)
+bool RunAsOneCascade(StereoBuffer& b, int count, Dsp::GatheredStages<Form>& gathered,
+                     std::initializer_list<Dsp::Filter*> filters, bool& finite)
 {
-  Dsp::StereoStages<Form> stages;
-  for (Dsp::Filter* f : filters)
-    if (!f->addStereoStages(stages))
-      return false;
-  stages.process(b.left, b.right, 0, count);
-  finite = stages.memoriesFinite();
+  const Dsp::StereoStages<Form>* stages = gathered.gather(filters);
+  if (stages == nullptr)
+    return false;
+  stages->process(b.left, b.right, 0, count);
+  finite = stages->memoriesFinite();
   return true;
 }
 
@@ -129,14 +130,16 @@ bool RunAsOneCascade(StereoBuffer& b, int count, std::initializer_list<Dsp::Filt
 // nothing to clear.) The unit's working buffer
 // is sized for the host's longest block; a block longer than io or than it is skipped, so
 // a unit never filters more than it was prepared for. (Filtering a copy and copying it
-// back, which the working buffer was made for, gives the same samples.)
+// back, which the working buffer was made for, gives the same samples.) gathered keeps
+// the cascade's stages for the unit's next block.
 template <class Form>
-void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, std::initializer_list<Dsp::Filter*> filters)
+void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, Dsp::GatheredStages<Form>& gathered,
+                 std::initializer_list<Dsp::Filter*> filters)
 {
   if (count <= 0 || count > io.size || count > work.size)
     return;
   bool finite = false;
-  if (RunAsOneCascade<Form>(io, count, filters, finite))
+  if (RunAsOneCascade<Form>(io, count, gathered, filters, finite))
   {
     if (finite)
       return;

@@ -32,6 +32,11 @@ public:
       : m_frames(frames), m_outLeft(size_t(frames)), m_outRight(size_t(frames)), m_q(std::make_unique<Quarnix>())
   {
     qxtest::Prepare(*m_q, rate, frames);
+    // As the bindings do once the host has set up its buses: an unconnected input reads
+    // silence and an unconnected output is never copied to the host's buffer, and a chain
+    // that runs on silence takes paths (and times) that real material does not.
+    m_q->ConnectInputChannels(0, m_q->NInChannels(), true);
+    m_q->ConnectOutputChannels(0, m_q->NOutChannels(), true);
     if (setting == ChainSetting::everyUnit)
       EveryUnitActive(*m_q);
     else if (setting == ChainSetting::factoryProgram)

@@ -610,3 +610,83 @@ TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
   }
   Halvaren::ForceTwoLanes(false);
 }
+
+namespace
+{
+// One change between two blocks, made alike to both sets of filters; running names the
+// filters that run in the block after it, in order, and gathers whether they run as one
+// cascade (none glides).
+struct StageChange
+{
+  const char* what;
+  void (*change)(std::vector<std::unique_ptr<Filter>>& f);
+  std::vector<int> running;
+  bool gathers;
+};
+
+using Filters = std::vector<std::unique_ptr<Filter>>;
+const StageChange kStageChanges[] = {
+  {"nothing", [](Filters&) {}, {0, 1, 2}, true},
+  {"the same again", [](Filters&) {}, {0, 1, 2}, true},
+  {"a transition of no length", [](Filters& f) { f[2]->setTransitionSamples(0); }, {0, 1, 2}, true},
+  {"a new cutoff, settled at once", [](Filters& f) { f[2]->setParams(block({48000, 4, 2500, 0.5})); }, {0, 1, 2}, true},
+  {"a new order, settled at once", [](Filters& f) { f[2]->setParams(block({48000, 2, 2500, 0.5})); }, {0, 1, 2}, true},
+  {"the order back", [](Filters& f) { f[2]->setParams(block({48000, 4, 2500, 0.5})); }, {0, 1, 2}, true},
+  {"a glide begins", [](Filters& f) { f[0]->setParams(block({48000, 2, 500, -3})); }, {0, 1, 2}, false},
+  {"the glide goes on", [](Filters&) {}, {0, 1, 2}, false},
+  {"the glide ends", [](Filters&) {}, {0, 1, 2}, false},
+  {"the glide has ended", [](Filters&) {}, {0, 1, 2}, true},
+  {"a cleared memory", [](Filters& f) { f[1]->reset(); }, {0, 1, 2}, true},
+  {"a filter fewer", [](Filters&) {}, {0, 2}, true},
+  {"another filter in its place", [](Filters&) {}, {0, 1}, true},
+  {"all three again", [](Filters&) {}, {0, 1, 2}, true},
+  {"a new rate, settled at once",
+   [](Filters& f) {
+     f[1]->setTransitionSamples(0);
+     f[1]->setParams(block({44100, 2, 1200, 600, -4}));
+   },
+   {0, 1, 2}, true},
+};
+} // namespace
+
+// Stages kept from one block to the next run exactly what the filters give one after the
+// other, whatever changed between the blocks: a design settled at once (with another
+// number of stages too), a glide begun, going on and ended, a cleared memory, or another
+// list of filters. A kept list that missed a change would run stale coefficients or
+// stages.
+TEST(GatheredStages, KeptStagesRunWhatTheFiltersGiveAfterEveryChange)
+{
+  Filters apart = settledSeries();
+  Filters kept = settledSeries();
+  GatheredStages<DirectFormI> gathered;
+  const int n = 200; // the glide of 512 samples ends in its third block
+  std::vector<double> l1 = DspTest::noise(n, 7), r1 = DspTest::noise(n, 8);
+  for (const StageChange& c : kStageChanges)
+  {
+    SCOPED_TRACE(c.what);
+    c.change(apart);
+    c.change(kept);
+    std::vector<double> l2 = l1, r2 = r1;
+    double* ch1[2] = {l1.data(), r1.data()};
+    for (int k : c.running)
+      apart[size_t(k)]->process(n, ch1);
+    std::vector<Filter*> list;
+    for (int k : c.running)
+      list.push_back(kept[size_t(k)].get());
+    const StereoStages<DirectFormI>* stages =
+      list.size() == 3 ? gathered.gather({list[0], list[1], list[2]}) : gathered.gather({list[0], list[1]});
+    EXPECT_EQ(stages != nullptr, c.gathers);
+    if (stages != nullptr)
+    {
+      stages->process(l2.data(), r2.data(), 0, n);
+    }
+    else
+    {
+      double* ch2[2] = {l2.data(), r2.data()};
+      for (Filter* f : list)
+        f->process(n, ch2);
+    }
+    ASSERT_EQ(l1, l2);
+    ASSERT_EQ(r1, r2);
+  }
+}

@@ -1,7 +1,9 @@
 #include "units/Equalizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -248,3 +250,73 @@ TEST(DumpExpand, OpenAtTheCentreAndClosingBelowIt)
   EXPECT_NEAR(MeasuredGain(de, fs, 10000.0), 1.0, 0.003);
 }
 } // namespace
+
+namespace
+{
+// One change between two blocks, made alike to the units that run and to the ones whose
+// filters run one by one.
+struct EqChange
+{
+  const char* what;
+  void (*change)(Equalizer& eq, DumpExpand& sweep);
+};
+
+const EqChange kEqChanges[] = {
+  {"nothing", [](Equalizer&, DumpExpand&) {}},
+  {"the bass", [](Equalizer& eq, DumpExpand&) { eq.SetLowControl(0.8); }},
+  {"its glide", [](Equalizer&, DumpExpand&) {}},
+  {"settled", [](Equalizer&, DumpExpand&) {}},
+  {"the mids and the sweep", [](Equalizer& eq, DumpExpand& sweep) {
+     eq.SetMidControl(0.2);
+     sweep.SetSweep(0.3);
+   }},
+  {"their glides", [](Equalizer&, DumpExpand&) {}},
+  {"settled again", [](Equalizer&, DumpExpand&) {}},
+  {"a cleared memory", [](Equalizer& eq, DumpExpand& sweep) {
+     eq.ResetFilters();
+     sweep.ResetFilters();
+   }},
+  {"a new rate", [](Equalizer& eq, DumpExpand& sweep) {
+     eq.SetSampleRate(96000.0);
+     sweep.SetSampleRate(96000.0);
+   }},
+  {"its glide", [](Equalizer&, DumpExpand&) {}},
+  {"settled at the rate", [](Equalizer&, DumpExpand&) {}},
+  {"the sweep the other way", [](Equalizer&, DumpExpand& sweep) { sweep.SetSweep(0.9); }},
+  {"its glide", [](Equalizer&, DumpExpand&) {}},
+  {"settled at last", [](Equalizer&, DumpExpand&) {}},
+};
+
+void RunOneByOne(std::initializer_list<Dsp::Filter*> filters, StereoBuffer& b, int n)
+{
+  for (Dsp::Filter* f : filters)
+    RunFilter(*f, b, n);
+}
+} // namespace
+
+// The equaliser and the sweep keep their settled filters' stages from block to block; what
+// they give after any change of a control, of the rate or a reset is exactly what their
+// filters give one after the other, block after block.
+TEST(Equalizer, KeptStagesFollowEveryChangeBetweenBlocks)
+{
+  Equalizer eq, eqApart;
+  DumpExpand sweep, sweepApart;
+  constexpr int n = 256; // a glide of 512 samples ends in its second block
+  StereoBuffer b, apart;
+  for (const EqChange& c : kEqChanges)
+  {
+    SCOPED_TRACE(c.what);
+    c.change(eq, sweep);
+    c.change(eqApart, sweepApart);
+    FillNoise(b, n, 0.5);
+    apart.Reserve(n);
+    std::copy(b.left, b.left + n, apart.left);
+    std::copy(b.right, b.right + n, apart.right);
+    eq.ProcessBlock(b, n);
+    sweep.ProcessBlock(b, n);
+    RunOneByOne({eqApart.lowShelf.get(), eqApart.bandShelf.get(), eqApart.highShelf.get()}, apart, n);
+    RunOneByOne({sweepApart.lowPass.get(), sweepApart.highPass.get()}, apart, n);
+    ASSERT_TRUE(std::equal(b.left, b.left + n, apart.left));
+    ASSERT_TRUE(std::equal(b.right, b.right + n, apart.right));
+  }
+}

@@ -7,7 +7,13 @@
 
 QX_AB_EXPORT void* qx_ab_create(double rate, int frames, int setting, int program)
 {
-  return new bench::HostChain(rate, frames, bench::ChainSetting(setting), program);
+  auto* chain = new bench::HostChain(rate, frames, bench::ChainSetting(setting), program);
+  // The host path of an older tree left the channels unconnected, so that its chain ran
+  // on silence and wrote nothing out: both sides connect them here alike.
+  Quarnix& q = chain->Plug();
+  q.ConnectInputChannels(0, q.NInChannels(), true);
+  q.ConnectOutputChannels(0, q.NOutChannels(), true);
+  return chain;
 }
 
 QX_AB_EXPORT void qx_ab_settle(void* chain, double seconds, double rate)

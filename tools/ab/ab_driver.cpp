@@ -4,7 +4,8 @@
 // at one of two clock speeds that swap every fraction of a second, which comparing two
 // processes cannot undo. For every case it prints the cycles a frame of A and of B and
 // B's time over A's, each the median of its rounds with the rounds' range, and whether
-// the two builds' outputs were bit for bit the same on every block.
+// the two builds' outputs were bit for bit the same on every block (a case whose output
+// is silent on every block fails too: its sameness shows nothing).
 //
 //   ab_driver A.so B.so [ROUNDS] [CASE-SUBSTRING]
 #include "bench/CycleReference.h"
@@ -102,6 +103,19 @@ public:
           return false;
     return true;
   }
+  // Whether the last block of the first instance wrote anything but zeros: outputs that
+  // are silent throughout prove nothing by being the same.
+  bool Sounds(int frames) const
+  {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const float* out = m_b.output(m_chains[0], ch);
+      for (int i = 0; i < frames; ++i)
+        if (out[i] != 0.0f)
+          return true;
+    }
+    return false;
+  }
 
 private:
   const Build& m_b;
@@ -127,6 +141,7 @@ bool RunCase(const Build& a, const Build& b, const Case& c, int rounds)
   const int pieces = std::max(32, 32768 / framesPerPiece);
   std::vector<double> cyclesA, cyclesB, ratio;
   bool same = true;
+  bool sounds = false;
   for (int r = 0; r < rounds; ++r)
   {
     bench::CycleRate rate{size_t(pieces)};
@@ -146,6 +161,7 @@ bool RunCase(const Build& a, const Build& b, const Case& c, int rounds)
         watchA.Time([&] { sideA.Run(); });
       }
       same = same && sideA.Same(sideB, c.frames);
+      sounds = sounds || sideA.Sounds(c.frames);
     }
     cyclesA.push_back(rate.Cycles(watchA, framesPerPiece / c.instances) / c.instances);
     cyclesB.push_back(rate.Cycles(watchB, framesPerPiece / c.instances) / c.instances);
@@ -155,9 +171,9 @@ bool RunCase(const Build& a, const Build& b, const Case& c, int rounds)
   Print("A", cyclesA);
   Print("B", cyclesB);
   Print("B/A", ratio);
-  std::printf("  %s\n", same ? "same output" : "OUTPUT DIFFERS");
+  std::printf("  %s\n", !sounds ? "SILENT OUTPUT" : (same ? "same output" : "OUTPUT DIFFERS"));
   std::fflush(stdout);
-  return same;
+  return same && sounds;
 }
 } // namespace
 
