@@ -838,7 +838,7 @@ bool IEffectBase::RestorePreset(int index)
   }
   if (ok)
   {
-    currentPreset_ = index;
+    currentPreset_.store(index, std::memory_order_relaxed);
     OnPresetChanged();
     RefreshControls();
   }
@@ -848,14 +848,40 @@ bool IEffectBase::RestorePreset(int index)
 void IEffectBase::ModifyCurrentPreset(const char* name)
 {
   MutexLock lock(mutex_);
-  PresetRecord* p = GetPreset(currentPreset_);
+  const int current = GetCurrentPresetIdx();
+  PresetRecord* p = GetPreset(current);
   if (!p)
     return;
-  Trace("IEffectBase::ModifyCurrentPreset", __LINE__, "%d %s", currentPreset_, name ? name : "");
+  Trace("IEffectBase::ModifyCurrentPreset", __LINE__, "%d %s", current, name ? name : "");
   p->chunk.Clear();
   SerializeState(p->chunk);
   if (name && name[0])
     CopyText(p->presetName, sizeof p->presetName, name);
+}
+
+namespace
+{
+// What precedes the current preset's index in a state or bank: a tag, so that bytes of
+// any other kind are never read as an index.
+constexpr int32_t kPresetIndexTag = FourCC('c', 'p', 'r', 'g');
+} // namespace
+
+bool IEffectBase::PutPresetIndex(StateChunk& chunk) const
+{
+  const int32_t before = chunk.Size();
+  chunk.PutInt(kPresetIndexTag);
+  chunk.PutInt(GetCurrentPresetIdx());
+  return chunk.Size() == before + kPresetIndexBytes;
+}
+
+int IEffectBase::GetPresetIndex(const StateChunk& chunk, int position) const
+{
+  int32_t tag = 0;
+  int32_t index = -1;
+  position = chunk.GetInt(&tag, position);
+  if (position < 0 || tag != kPresetIndexTag || chunk.GetInt(&index, position) < 0)
+    return -1;
+  return index >= 0 && index < NPresets() ? index : -1;
 }
 
 void IEffectBase::SendAllParamsToHost()

@@ -214,7 +214,8 @@ public:
   int NParams() const { return params_.GetCount(); }
   int NPresets() const { return presets_.GetCount(); }
   PresetRecord* GetPreset(int index) const { return presets_.Get(index); }
-  int GetCurrentPresetIdx() const { return currentPreset_; }
+  // Any thread: a host asks for it without the plug mutex; it changes under the mutex.
+  int GetCurrentPresetIdx() const { return currentPreset_.load(std::memory_order_relaxed); }
   double GetSampleRate() const { return sampleRate_; }
   int GetBlockSize() const { return blockSize_; }
   IGraphics* GetGraphics() const { return graphics_; }
@@ -289,7 +290,16 @@ public:
   // (each held inside its range), without taking them: for PrepareState, whose caller
   // has checked that the values are there. Returns the position after them.
   int PrepareParams(const StateChunk& chunk, int position, StateChunk& out) const;
-  void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_ = index; }
+  void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_.store(index, std::memory_order_relaxed); }
+  // The current preset's index as a saved state or bank carries it after everything else it
+  // holds, so that a host that restores either and never chooses a program afterwards gets
+  // the preset back: a tag, then the index. States and banks saved before it end without it.
+  static constexpr int kPresetIndexBytes = 8;
+  // Appends the tag and the current index; false when the chunk could not grow.
+  bool PutPresetIndex(StateChunk& chunk) const;
+  // The index at position when the bytes there are the tag and the index of one of the
+  // presets, else -1 (cut short, foreign, or no such preset).
+  int GetPresetIndex(const StateChunk& chunk, int position) const;
 
   // The bindings create the latency delay line when the plug-in has inputs.
   void CreateLatencyDelay();
@@ -418,7 +428,7 @@ private:
   bool isInstrument_;
   bool doesMidi_;
   std::atomic<bool> isBypassed_;
-  int32_t currentPreset_;
+  std::atomic<int32_t> currentPreset_;
   double sampleRate_;
   int32_t blockSize_;
   int32_t latency_;

@@ -60,17 +60,19 @@ public:
   void SetBlockSize(int frames) override;
 
   // Program and bank chunks: an 8-byte header, then one state (program) or every preset
-  // slot as name, initialised flag and state (bank).
+  // slot as name, initialised flag and state, then the current preset's index (bank).
   static void WriteChunkHeader(StateChunk& chunk);
   // The header's version, advancing position past it; 0 without a header (position
   // unchanged), or 0 with position -1 when the chunk ends inside the header.
   static int32_t ReadChunkHeader(const StateChunk& chunk, int* position);
   bool SerializePresets(StateChunk& chunk);
-  // Takes a whole bank or none of it, and the state of the current slot; called without
-  // the plug mutex, it takes the mutex only to put the prepared slots in place.
+  // Takes a whole bank or none of it, and the state of the current slot: the one the bank
+  // names, or for a bank saved before it carried the index, the instance's current one.
+  // Called without the plug mutex, it takes the mutex only to put the prepared slots in
+  // place.
   int UnserializePresets(const StateChunk& chunk, int position);
   // The byte size of the largest chunk of a kind, header included: a program holds one
-  // state, a bank every slot with the longest name a slot keeps.
+  // state, a bank every slot with the longest name a slot keeps and the index.
   int64_t LargestChunkSize(bool bank) const;
 
   // The dispatcher's work for one call, the plug mutex held by the caller (but for the

@@ -94,14 +94,16 @@ bool IEffectVST::SerializePresets(StateChunk& chunk)
     if (chunk.Size() != expected)
       return false;
   }
-  return chunk.Size() > 0;
+  // After the slots, where a version that reads only the slots leaves it.
+  return PutPresetIndex(chunk);
 }
 
 // A bank is checked and prepared whole without the plug mutex: a bad slot anywhere, the
-// last one included, refuses it and changes nothing. Each slot keeps its state as the
-// plug-in writes it back, not the bank's bytes. Under the mutex the prepared slots only
-// take their places, and the current slot's state is applied; the states they replace
-// are freed after the mutex is released.
+// last one included, refuses it and changes nothing, and so does an index after the slots
+// that is cut short, foreign or names a slot the bank leaves empty. Each slot keeps its
+// state as the plug-in writes it back, not the bank's bytes. Under the mutex the prepared
+// slots only take their places, and the current slot's state is applied; the states they
+// replace are freed after the mutex is released.
 int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
 {
   const std::unique_ptr<PreparedSlot[]> slots(new PreparedSlot[size_t(NPresets())]);
@@ -113,6 +115,16 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
   });
   if (position < 0)
     return -1;
+  // A bank saved before it carried the index ends with its slots. Bytes after the index
+  // are left for later versions.
+  int current = -1;
+  if (position < chunk.Size())
+  {
+    current = GetPresetIndex(chunk, position);
+    if (current < 0 || !slots[size_t(current)].initialised)
+      return -1;
+    position += kPresetIndexBytes;
+  }
   MutexLock lock(GetMutex());
   for (int i = 0; i < NPresets(); ++i)
   {
@@ -124,6 +136,9 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
     if (slot.initialised)
       p->chunk.Swap(slot.state);
   }
+  // The bank's current slot holds the state it was saved with (a bank get stores it
+  // there), so a host that chooses that program afterwards gets the same state again.
+  SetCurrentPresetIdx(current);
   RestorePreset(GetCurrentPresetIdx());
   return position;
 }
@@ -135,7 +150,7 @@ int64_t IEffectVST::LargestChunkSize(bool bank) const
     return header + StateSize();
   // Each slot: the name's length, the longest name a slot keeps, the flag and a state.
   const int64_t slot = 4 + int64_t(sizeof PresetRecord::presetName - 1) + 1 + StateSize();
-  return header + NPresets() * slot;
+  return header + NPresets() * slot + kPresetIndexBytes;
 }
 
 // Called without the plug mutex: the chunk is written under it into a chunk of its own,

@@ -61,6 +61,10 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
 {
   if (id == kBypassId)
     return bypassValue_.load(std::memory_order_relaxed);
+  // The current program as hosts send one (program k as k / count), so that a host reading
+  // it after a state was restored sees the preset the state brought back.
+  if (id == kPresetId && NPresets() > 0)
+    return GetCurrentPresetIdx() / double(NPresets());
   if (!IsPluginParam(id, NParams()))
     return 0.0;
   // The records are read and written atomically: no lock.

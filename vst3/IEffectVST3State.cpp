@@ -1,5 +1,5 @@
-// IEffectVST3's state: the plug-in's state followed by the bypass flag, the same stream
-// for the component and the controller.
+// IEffectVST3's state: the plug-in's state followed by the bypass flag and the current
+// preset's index, the same stream for the component and the controller.
 #include "vst3/IEffectVST3.h"
 
 #include "vst3/IEffectVST3Internal.h"
@@ -82,16 +82,17 @@ tresult IEffectVST3::WriteState(IBStream* stream)
     if (!stream)
       return kResultFalse;
     // The state is taken under the plug mutex and written without it, so an audio block
-    // never waits for the host's writes.
+    // never waits for the host's writes. The preset index comes last: a version that reads
+    // only the state and the flag takes such a stream and leaves what follows them.
     StateChunk chunk;
-    uint8 flag[4];
     {
       MutexLock lock(GetMutex());
-      if (!SerializeState(chunk))
-        return kResultFalse;
+      uint8 flag[4];
       PutFlag(flag, IsBypassed() ? 1 : 0);
+      if (!SerializeState(chunk) || chunk.PutBytes(flag, 4) != StateSize() + 4 || !PutPresetIndex(chunk))
+        return kResultFalse;
     }
-    return WriteAll(stream, chunk.GetData(), chunk.Size()) && WriteAll(stream, flag, 4) ? kResultOk : kResultFalse;
+    return WriteAll(stream, chunk.GetData(), chunk.Size()) ? kResultOk : kResultFalse;
   });
 }
 
@@ -109,17 +110,32 @@ tresult IEffectVST3::ReadState(IBStream* stream)
     // Only a whole state is applied: a short one would mix the old state with the new.
     if (ReadAll(stream, chunk.GetData(), size) != size)
       return kResultFalse;
-    // States stored before the bypass flag end with the plug-in's state; they load whole
-    // and keep the bypass as it is. A flag cut short is a damaged stream.
-    uint8 flag[4] = {};
-    const int32 flagRead = ReadAll(stream, flag, 4);
-    if ((flagRead != 0 && flagRead != 4) || CheckState(chunk, 0) < 0)
+    // What follows the state: nothing (states stored before the bypass flag), the flag
+    // (before the preset index), or both; those load whole and keep what they do not
+    // hold as it is. Anything cut short between them is a damaged stream, and so is an
+    // index that names no preset. Bytes after the index are left for later versions.
+    uint8 after[4 + kPresetIndexBytes] = {};
+    const int32 afterRead = ReadAll(stream, after, sizeof after);
+    const bool hasFlag = afterRead >= 4;
+    const bool hasIndex = afterRead == int32(sizeof after);
+    if ((afterRead != 0 && afterRead != 4 && !hasIndex) || CheckState(chunk, 0) < 0)
       return kResultFalse;
+    int preset = -1;
+    if (hasIndex)
+    {
+      StateChunk tail;
+      if (tail.PutBytes(after + 4, kPresetIndexBytes) != kPresetIndexBytes || (preset = GetPresetIndex(tail, 0)) < 0)
+        return kResultFalse;
+    }
     MutexLock lock(GetMutex());
     if (UnserializeState(chunk, 0) < 0)
       return kResultFalse;
-    if (flagRead == 4)
-      ApplyBypass(GetFlag(flag) != 0);
+    if (hasFlag)
+      ApplyBypass(GetFlag(after) != 0);
+    // The preset becomes current as the state left it: its stored values are not applied
+    // over the state (the state holds whatever was edited after choosing it).
+    if (preset >= 0)
+      SetCurrentPresetIdx(preset);
     RefreshControls();
     return kResultOk;
   });

@@ -64,7 +64,7 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   int64_t expected = 8;
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     expected += 4 + int64_t(std::strlen(a.plug->GetPreset(i)->presetName)) + 1 + 9800;
-  ASSERT_EQ(bankSize, expected);
+  ASSERT_EQ(bankSize, expected + IEffectBase::kPresetIndexBytes);
   const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
 
   QuarnixInstance b;
@@ -80,6 +80,15 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   EXPECT_EQ(c.Values(), a.Values()); // the edited program came along in its slot
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     EXPECT_STREQ(c.plug->GetPreset(i)->presetName, a.plug->GetPreset(i)->presetName);
+
+  // A fresh instance that takes the bank and is never told the program (as Qtractor
+  // restores a session) is on the program all the same, with its edits and curve.
+  QuarnixInstance d;
+  Dispatch(d.e, effOpen);
+  ASSERT_EQ(Dispatch(d.e, effSetChunk, 0, VstIntPtr(bank.size()), const_cast<uint8_t*>(bank.data())), 1);
+  EXPECT_EQ(Dispatch(d.e, effGetProgram), 12);
+  EXPECT_EQ(d.Values(), a.Values());
+  EXPECT_EQ(d.Curve(), a.Curve());
 
   // A cut bank leaves the instance as it was.
   const std::vector<double> before = c.Values();
@@ -341,7 +350,7 @@ TEST(QuarnixVst2, OversizedChunksAreRefusedAtOnce)
   const std::vector<uint8_t>& bank = source.bank;
   const std::vector<uint8_t> headerless(program.begin() + 8, program.end());
   const std::vector<uint8_t> largest = LargestBank();
-  ASSERT_EQ(largest.size(), 8u + 101u * (4 + 255 + 1 + 9800));
+  ASSERT_EQ(largest.size(), 8u + 101u * (4 + 255 + 1 + 9800) + IEffectBase::kPresetIndexBytes);
   constexpr size_t k100MB = size_t(100) << 20;
   const struct
   {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace qxtest;
@@ -360,8 +361,9 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
     e->GetParam(i)->Set(i / 100.0);
   e->SetBypassed(true);
   const std::vector<uint8> saved = SavedState(*e);
-  ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4));
-  EXPECT_EQ(std::vector<uint8>(saved.end() - 4, saved.end()), (std::vector<uint8>{1, 0, 0, 0}));
+  ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4 + IEffectBase::kPresetIndexBytes));
+  const auto flag = saved.begin() + TestEffect::kStateBytes;
+  EXPECT_EQ(std::vector<uint8>(flag, flag + 4), (std::vector<uint8>{1, 0, 0, 0}));
 
   // The controller face (its getState, which the SDK's header names getEditorState)
   // writes the same stream.
@@ -417,6 +419,11 @@ TEST(Vst3Controller, ShortAndPiecewiseStreams)
       {full + 4, SIZE_MAX, kResultOk, true},
       {full + 4, full / 2, kResultFalse, false},
       {full + 4, full + 2, kResultFalse, false},
+      // The preset index after the flag, whole or cut short.
+      {full + 5, SIZE_MAX, kResultFalse, false},
+      {full + 11, SIZE_MAX, kResultFalse, false},
+      {full + 12, SIZE_MAX, kResultOk, true},
+      {full + 12, full + 8, kResultFalse, false},
   };
   for (auto c : cases)
     for (size_t perRead : {size_t(1), size_t(7), size_t(4096), SIZE_MAX})
@@ -438,6 +445,156 @@ TEST(Vst3Controller, ShortAndPiecewiseStreams)
           EXPECT_EQ(e->GetParam(10)->Value(), 0.75);
         EXPECT_EQ(e->IsBypassed(), c.bypassSet);
       }
+}
+
+namespace
+{
+void AppendInt32(std::vector<uint8>& out, int32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8>(static_cast<uint32>(v) >> (8 * i)));
+}
+
+// The bytes a version before the preset index stored, made by hand: the plug-in's state
+// (its tag, its padding and the 63 values), then the bypass flag when it had one.
+std::vector<uint8> OlderState(double value, std::optional<int32> flag)
+{
+  std::vector<uint8> bytes;
+  AppendInt32(bytes, TestEffect::kStateTag);
+  bytes.resize(TestEffect::kStateBytes - 8 * IEffectBase::kNumParams, 0xA5);
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+  {
+    uint8 v[8];
+    std::memcpy(v, &value, 8);
+    bytes.insert(bytes.end(), v, v + 8);
+  }
+  if (flag)
+    AppendInt32(bytes, *flag);
+  return bytes;
+}
+
+// An instance on preset `preset` with the gain edited after choosing it.
+EffectPtr OnEditedPreset(int preset, double gain, bool bypass)
+{
+  EffectPtr e = MakeEffect();
+  EXPECT_TRUE(e->RestorePreset(preset));
+  e->GetParam(TestEffect::kGainParam)->Set(gain);
+  e->SetBypassed(bypass);
+  return e;
+}
+
+// What a state can change in an instance, as its host and editor see it.
+struct Restored
+{
+  std::vector<uint8> state;
+  int preset;
+  double programValue;
+  bool bypassed;
+  bool operator==(const Restored&) const = default;
+};
+
+Restored RestoredOf(TestEffect& e)
+{
+  return {SavedState(e), e.GetCurrentPresetIdx(), e.getParamNormalized(IEffectVST3::kPresetId), e.IsBypassed()};
+}
+} // namespace
+
+// The preset that was current comes back with the state on either face, into a fresh
+// instance (which starts on the first preset): the index, the host's program parameter,
+// and the state's own values rather than the preset's stored ones. What versions before
+// the index read (the state, then the flag) is where it was.
+TEST(Vst3Controller, TheCurrentPresetComesBackWithTheState)
+{
+  for (int preset : {0, 42, 100})
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE("preset " + std::to_string(preset) + (controllerFace ? ", controller" : ", component"));
+      EffectPtr source = OnEditedPreset(preset, 0.875, true);
+      const std::vector<uint8> saved = SavedState(*source);
+      ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4 + IEffectBase::kPresetIndexBytes));
+      StateChunk state;
+      ASSERT_TRUE(source->SerializeState(state));
+      EXPECT_TRUE(std::equal(state.GetData(), state.GetData() + state.Size(), saved.begin()));
+      EXPECT_EQ(saved[TestEffect::kStateBytes], 1);
+
+      EffectPtr fresh = MakeEffect();
+      ASSERT_EQ(fresh->GetCurrentPresetIdx(), 0);
+      ByteStream stream(saved);
+      ASSERT_EQ(controllerFace ? fresh->setEditorState(&stream) : fresh->setState(&stream), kResultOk);
+      EXPECT_EQ(fresh->GetCurrentPresetIdx(), preset);
+      EXPECT_DOUBLE_EQ(fresh->getParamNormalized(IEffectVST3::kPresetId), preset / 101.0);
+      EXPECT_EQ(fresh->GetParam(TestEffect::kGainParam)->Value(), 0.875);
+      EXPECT_TRUE(RestoredOf(*fresh) == RestoredOf(*source));
+      EXPECT_EQ(SavedState(*fresh), saved);
+    }
+}
+
+// States stored before the index (the plug-in's state alone, or with the bypass flag)
+// load as they always did: the values come, the current preset stays the instance's.
+TEST(Vst3Controller, StatesWithoutThePresetIndexLoadAsBefore)
+{
+  const struct
+  {
+    std::optional<int32> flag;
+    bool bypassed;
+  } cases[] = {{std::nullopt, false}, {0, false}, {1, true}};
+  for (const auto& c : cases)
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.flag ? "flag " + std::to_string(*c.flag) : "no flag") +
+                   (controllerFace ? ", controller" : ", component"));
+      EffectPtr e = OnEditedPreset(7, 0.25, false);
+      ByteStream stream(OlderState(0.625, c.flag));
+      ASSERT_EQ(controllerFace ? e->setEditorState(&stream) : e->setState(&stream), kResultOk);
+      for (int i = 0; i < e->NParams(); ++i)
+        EXPECT_EQ(e->GetParam(i)->Value(), 0.625) << i;
+      EXPECT_EQ(e->GetCurrentPresetIdx(), 7);
+      EXPECT_EQ(e->IsBypassed(), c.bypassed);
+    }
+}
+
+// A preset index that is cut short, foreign or names no preset marks the stream as
+// damaged: the whole state is refused and nothing changes, neither the values nor the
+// bypass nor the preset. Bytes after a whole index are left for later versions.
+TEST(Vst3Controller, ADamagedPresetIndexRefusesTheWholeState)
+{
+  EffectPtr source = OnEditedPreset(42, 0.875, true);
+  const std::vector<uint8> saved = SavedState(*source);
+  const size_t indexAt = TestEffect::kStateBytes + 4;
+  auto withInt = [&](size_t at, int32 v) {
+    std::vector<uint8> bytes = saved;
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<uint8> bytes;
+  } cases[] = {
+      {"tag cut short", std::vector<uint8>(saved.begin(), saved.begin() + long(indexAt + 2))},
+      {"index cut short", std::vector<uint8>(saved.begin(), saved.end() - 1)},
+      {"other tag", withInt(indexAt, 0x12345678)},
+      {"index -1", withInt(indexAt + 4, -1)},
+      {"index 101", withInt(indexAt + 4, 101)},
+      {"index far out", withInt(indexAt + 4, 0x7FFFFFFF)},
+  };
+  for (const auto& c : cases)
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (controllerFace ? ", controller" : ", component"));
+      EffectPtr target = OnEditedPreset(3, 0.125, false);
+      const Restored before = RestoredOf(*target);
+      ByteStream stream(c.bytes);
+      EXPECT_EQ(controllerFace ? target->setEditorState(&stream) : target->setState(&stream), kResultFalse);
+      EXPECT_TRUE(RestoredOf(*target) == before);
+    }
+
+  std::vector<uint8> longer = saved;
+  longer.insert(longer.end(), {1, 2, 3, 4, 5});
+  EffectPtr target = OnEditedPreset(3, 0.125, false);
+  ByteStream stream(longer);
+  ASSERT_EQ(target->setState(&stream), kResultOk);
+  EXPECT_TRUE(RestoredOf(*target) == RestoredOf(*source));
 }
 
 TEST(Vst3Controller, BadStatesAndStreams)

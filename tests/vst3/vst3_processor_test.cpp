@@ -329,7 +329,8 @@ TEST(Vst3Processor, BypassThreshold)
   }
 }
 
-// Every program k that a host encodes as k / 101 selects program k; 1.0 selects none.
+// Every program k that a host encodes as k / 101 selects program k, and the host reads
+// back the program it chose in the same encoding; 1.0 selects none.
 TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
 {
   EffectPtr e = MakeEffect();
@@ -339,6 +340,7 @@ TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
     changes.Add(IEffectVST3::kPresetId, {{0, k / double(IEffectBase::kNumPresets)}});
     Flush(*e, &changes);
     EXPECT_EQ(e->GetCurrentPresetIdx(), k) << k;
+    EXPECT_DOUBLE_EQ(e->getParamNormalized(IEffectVST3::kPresetId), k / double(IEffectBase::kNumPresets)) << k;
     EXPECT_DOUBLE_EQ(e->GetParam(TestEffect::kGainParam)->Value(), k / 100.0) << k;
   }
   ParamChanges half;
@@ -349,7 +351,7 @@ TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
   one.Add(IEffectVST3::kPresetId, {{0, 1.0}});
   Flush(*e, &one);
   EXPECT_EQ(e->GetCurrentPresetIdx(), 50);
-  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kPresetId), 0.0);
+  EXPECT_DOUBLE_EQ(e->getParamNormalized(IEffectVST3::kPresetId), 50 / 101.0);
 }
 
 namespace
