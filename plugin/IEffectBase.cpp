@@ -222,6 +222,12 @@ void IEffectBase::SetParamFromAudio(int index, double normalized)
   audioParamsForHost_.fetch_or(uint64_t(1) << index, std::memory_order_acq_rel);
 }
 
+void IEffectBase::SendAllParamsWithBlock()
+{
+  const uint64_t all = NParams() >= 64 ? ~uint64_t(0) : (uint64_t(1) << NParams()) - 1;
+  audioParamsForHost_.fetch_or(all, std::memory_order_acq_rel);
+}
+
 void IEffectBase::SendAudioParamsToHost()
 {
   uint64_t bits = audioParamsForHost_.exchange(0, std::memory_order_acq_rel);

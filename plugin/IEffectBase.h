@@ -196,6 +196,10 @@ public:
   // once, and the host is sent it when the binding ends its block (SendAudioParamsToHost).
   // Only on the audio side (OnAudioSide()); takes no lock.
   void SetParamFromAudio(int index, double normalized);
+  // Every parameter's value goes to the host when the binding ends its block, as a value
+  // the audio side set: a program the host chose inside the block changed them all. Only
+  // on the audio side; takes no lock.
+  void SendAllParamsWithBlock();
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches

@@ -196,6 +196,14 @@ TEST(Vst3Controller, PlainAndNormalizedValues)
   EXPECT_EQ(e->setParamNormalized(3, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
   EXPECT_EQ(e->GetParam(3)->Value(), 1.0);
   EXPECT_EQ(e->setParamNormalized(IEffectVST3::kPresetId, 0.5), kResultFalse);
+  // A host that keeps values as floats mirrors a value the plug-in reported back rounded to
+  // a float: the record keeps its own, which the units run with and the state saves. A
+  // value a float tells apart is taken.
+  e->GetParam(3)->Set(0.6);
+  EXPECT_EQ(e->setParamNormalized(3, double(0.6f)), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), 0.6);
+  EXPECT_EQ(e->setParamNormalized(3, double(std::nextafter(0.6f, 1.0f))), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), double(std::nextafter(0.6f, 1.0f)));
   // A mirror only: the plug-in is not told.
   EXPECT_TRUE(e->changedParams.empty());
   EXPECT_EQ(e->getParamNormalized(0x12345678), 0.0);
