@@ -225,6 +225,12 @@ void IEffectBase::SetParamFromAudio(int index, double normalized)
   audioParamsForHost_.fetch_or(uint64_t(1) << index, std::memory_order_acq_rel);
 }
 
+void IEffectBase::SendAllParamsWithBlock()
+{
+  const uint64_t all = NParams() >= 64 ? ~uint64_t(0) : (uint64_t(1) << NParams()) - 1;
+  audioParamsForHost_.fetch_or(all, std::memory_order_acq_rel);
+}
+
 void IEffectBase::SendAudioParamsToHost()
 {
   uint64_t bits = audioParamsForHost_.exchange(0, std::memory_order_acq_rel);
@@ -844,7 +850,7 @@ bool IEffectBase::RestorePreset(int index)
   }
   if (ok)
   {
-    currentPreset_ = index;
+    currentPreset_.store(index, std::memory_order_relaxed);
     OnPresetChanged();
     RefreshControls();
   }
@@ -854,10 +860,11 @@ bool IEffectBase::RestorePreset(int index)
 void IEffectBase::ModifyCurrentPreset(const char* name)
 {
   MutexLock lock(mutex_);
-  PresetRecord* p = GetPreset(currentPreset_);
+  const int current = GetCurrentPresetIdx();
+  PresetRecord* p = GetPreset(current);
   if (!p)
     return;
-  Trace("IEffectBase::ModifyCurrentPreset", __LINE__, "%d %s", currentPreset_, name ? name : "");
+  Trace("IEffectBase::ModifyCurrentPreset", __LINE__, "%d %s", current, name ? name : "");
   p->chunk.Clear();
   SerializeState(p->chunk);
   if (name && name[0])
@@ -993,11 +1000,14 @@ namespace
 {
 // The editor's size the instance chose: 100, 150 or 200, or 0 for none of its own.
 constexpr uint32_t kEditorScaleTag = StateTail::Tag('e', 'd', 's', 'z');
+// The current preset's index.
+constexpr uint32_t kPresetIndexTag = StateTail::Tag('c', 'p', 'r', 'g');
 } // namespace
 
 bool IEffectBase::PutStateTail(StateChunk& chunk) const
 {
-  return StateTail::PutInt32(chunk, kEditorScaleTag, ChosenEditorScale());
+  return StateTail::PutInt32(chunk, kPresetIndexTag, GetCurrentPresetIdx()) &&
+         StateTail::PutInt32(chunk, kEditorScaleTag, ChosenEditorScale());
 }
 
 IEffectBase::StateTailValues IEffectBase::ReadStateTail(const StateChunk& chunk, int position) const
@@ -1008,6 +1018,14 @@ IEffectBase::StateTailValues IEffectBase::ReadStateTail(const StateChunk& chunk,
     if (record.tag == kEditorScaleTag && StateTail::GetInt32(chunk, record, percent) &&
         (percent == 0 || DrawScale::IsDrawn(percent)))
       values.editorScale = percent;
+    int32_t index = -1;
+    if (record.tag == kPresetIndexTag)
+    {
+      if (StateTail::GetInt32(chunk, record, index) && index >= 0 && index < NPresets())
+        values.presetIndex = index;
+      else
+        values.presetDamaged = true;
+    }
   });
   return values;
 }

@@ -201,6 +201,10 @@ public:
   // once, and the host is sent it when the binding ends its block (SendAudioParamsToHost).
   // Only on the audio side (OnAudioSide()); takes no lock.
   void SetParamFromAudio(int index, double normalized);
+  // Every parameter's value goes to the host when the binding ends its block, as a value
+  // the audio side set: a program the host chose inside the block changed them all. Only
+  // on the audio side; takes no lock.
+  void SendAllParamsWithBlock();
 
   // Any thread (the audio thread too): lock-free and without allocation, the parameter's
   // controls are updated by the editor's next tick. Only the window thread touches
@@ -219,7 +223,8 @@ public:
   int NParams() const { return params_.GetCount(); }
   int NPresets() const { return presets_.GetCount(); }
   PresetRecord* GetPreset(int index) const { return presets_.Get(index); }
-  int GetCurrentPresetIdx() const { return currentPreset_; }
+  // Any thread: a host asks for it without the plug mutex; it changes under the mutex.
+  int GetCurrentPresetIdx() const { return currentPreset_.load(std::memory_order_relaxed); }
   double GetSampleRate() const { return sampleRate_; }
   int GetBlockSize() const { return blockSize_; }
   IGraphics* GetGraphics() const { return graphics_; }
@@ -294,7 +299,7 @@ public:
   // (each held inside its range), without taking them: for PrepareState, whose caller
   // has checked that the values are there. Returns the position after them.
   int PrepareParams(const StateChunk& chunk, int position, StateChunk& out) const;
-  void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_ = index; }
+  void SetCurrentPresetIdx(int index) { if (index >= 0 && index < NPresets()) currentPreset_.store(index, std::memory_order_relaxed); }
 
   // The bindings create the latency delay line when the plug-in has inputs.
   void CreateLatencyDelay();
@@ -331,8 +336,9 @@ public:
   static constexpr const char* kEditorScaleKey = "EditorScale";
 
   // ---- What a saved state or bank carries after the plug-in's state (see StateTail.h):
-  // the instance's settings that are no part of a preset (the editor's size: a preset
-  // change never changes it).
+  // the current preset's index, so that a host that restores either and never chooses a
+  // program afterwards gets the preset back, and the instance's settings that are no part
+  // of a preset (the editor's size: a preset change never changes it).
 
   // Appends the instance's records; false when the chunk could not take them.
   bool PutStateTail(StateChunk& chunk) const;
@@ -341,6 +347,9 @@ public:
   struct StateTailValues
   {
     int32_t editorScale = -1;
+    int32_t presetIndex = -1;
+    // The tail names a preset the plug-in does not have: the state or bank is damaged.
+    bool presetDamaged = false;
   };
   StateTailValues ReadStateTail(const StateChunk& chunk, int position) const;
   // Takes the values that are set; any thread. An open editor follows at its next tick.
@@ -470,7 +479,7 @@ private:
   bool isInstrument_;
   bool doesMidi_;
   std::atomic<bool> isBypassed_;
-  int32_t currentPreset_;
+  std::atomic<int32_t> currentPreset_;
   double sampleRate_;
   int32_t blockSize_;
   int32_t latency_;

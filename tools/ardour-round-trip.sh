@@ -4,10 +4,11 @@
 #   tools/ardour-round-trip.sh vst3|vst2 MODULE WORKDIR
 # MODULE is the .vst3 bundle folder or the VST 2 .so. In a scratch HOME and XDG folders
 # under WORKDIR: one stereo track, a test signal computed from the transport position,
-# the plug-in after it; two parameters set, 2 s exported, the session saved; then the
-# session loaded again, the parameters read back, exported and saved again. Passes when
-# both renders are finite, not silent and bit-identical, the parameters read back exactly
-# and the plug-in's stored state is the same after the reload. Judged by the files each
+# the plug-in after it; a factory preset chosen from the host's list, then two parameters
+# set, 2 s exported, the session saved; then the session loaded again, the parameters
+# read back, exported and saved again. Passes when both renders are finite, not silent
+# and bit-identical, the parameters read back exactly, the plug-in's stored state is the
+# same after the reload and names the chosen preset as the current one in both sessions. Judged by the files each
 # pass writes, not by ardour7-lua's exit code (it now and then crashes at exit, in the
 # export's teardown, and now and then before the pass is complete: see below). Exits 77 (skipped) where Ardour is not installed, unless nothing may
 # skip (QX_NOTHING_SKIPS).

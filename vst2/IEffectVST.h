@@ -60,14 +60,17 @@ public:
   void SetBlockSize(int frames) override;
 
   // Program and bank chunks: an 8-byte header, then one state (program) or every preset
-  // slot as name, initialised flag and state, then the instance's tail (bank).
+  // slot as name, initialised flag and state, then the instance's tail (bank: the
+  // current preset's index, the editor's size).
   static void WriteChunkHeader(StateChunk& chunk);
   // The header's version, advancing position past it; 0 without a header (position
   // unchanged), or 0 with position -1 when the chunk ends inside the header.
   static int32_t ReadChunkHeader(const StateChunk& chunk, int* position);
   bool SerializePresets(StateChunk& chunk);
-  // Takes a whole bank or none of it, and the state of the current slot; called without
-  // the plug mutex, it takes the mutex only to put the prepared slots in place.
+  // Takes a whole bank or none of it, and the state of the current slot: the one the bank
+  // names, or for a bank saved before it carried the index, the instance's current one.
+  // Called without the plug mutex, it takes the mutex only to put the prepared slots in
+  // place.
   int UnserializePresets(const StateChunk& chunk, int position);
   // The byte size of the largest chunk of a kind, header included: a program holds one
   // state, a bank every slot with the longest name a slot keeps and the longest tail read.

@@ -103,10 +103,11 @@ bool IEffectVST::SerializePresets(StateChunk& chunk)
 }
 
 // A bank is checked and prepared whole without the plug mutex: a bad slot anywhere, the
-// last one included, refuses it and changes nothing. Each slot keeps its state as the
-// plug-in writes it back, not the bank's bytes. Under the mutex the prepared slots only
-// take their places, and the current slot's state is applied; the states they replace
-// are freed after the mutex is released.
+// last one included, refuses it and changes nothing, and so does an index after the slots
+// that is cut short, foreign or names a slot the bank leaves empty. Each slot keeps its
+// state as the plug-in writes it back, not the bank's bytes. Under the mutex the prepared
+// slots only take their places, and the current slot's state is applied; the states they
+// replace are freed after the mutex is released.
 int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
 {
   const std::unique_ptr<PreparedSlot[]> slots(new PreparedSlot[size_t(NPresets())]);
@@ -119,8 +120,12 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
   if (position < 0)
     return -1;
   // A bank saved before the tail ends with its slots, and the instance keeps what a tail
-  // holds.
+  // holds (its current preset too). An index that names no preset, or an empty slot, is a
+  // damaged bank.
   const StateTailValues tailValues = ReadStateTail(chunk, position);
+  const int current = tailValues.presetIndex;
+  if (tailValues.presetDamaged || (current >= 0 && !slots[size_t(current)].initialised))
+    return -1;
   MutexLock lock(GetMutex());
   for (int i = 0; i < NPresets(); ++i)
   {
@@ -132,6 +137,9 @@ int IEffectVST::UnserializePresets(const StateChunk& chunk, int position)
     if (slot.initialised)
       p->chunk.Swap(slot.state);
   }
+  // The bank's current slot holds the state it was saved with (a bank get stores it
+  // there), so a host that chooses that program afterwards gets the same state again.
+  SetCurrentPresetIdx(current);
   RestorePreset(GetCurrentPresetIdx());
   TakeStateTail(tailValues);
   return position;

@@ -61,6 +61,10 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized(ParamID id)
 {
   if (id == kBypassId)
     return bypassValue_.load(std::memory_order_relaxed);
+  // The current program as hosts send one (program k as k / count), so that a host reading
+  // it after a state was restored sees the preset the state brought back.
+  if (id == kPresetId && NPresets() > 0)
+    return GetCurrentPresetIdx() / double(NPresets());
   if (!IsPluginParam(id, NParams()))
     return 0.0;
   // The records are read and written atomically: no lock.
@@ -79,7 +83,13 @@ tresult PLUGIN_API IEffectVST3::setParamNormalized(ParamID id, ParamValue normal
   }
   if (!IsPluginParam(id, NParams()))
     return kResultFalse;
-  GetParam(static_cast<int>(id))->SetNormalized(normalized);
+  // Hosts that keep values as floats mirror back what the plug-in reported (a program's
+  // values, tempo sync) rounded to a float: that is the value the record holds, and taken
+  // as it comes it would leave the record (and so the saved state) a little off the value
+  // the units run with.
+  ParamRecord* record = GetParam(static_cast<int>(id));
+  if (static_cast<float>(record->GetNormalized()) != static_cast<float>(normalized))
+    record->SetNormalized(normalized);
   return kResultOk;
 }
 

@@ -180,6 +180,10 @@ bool IEffectVST3::ApplyProgramChange(int program)
   pendingProgram_.store(-1, std::memory_order_relaxed);
   RestorePreset(program);
   mutex.Leave();
+  // The program changed every value behind the host's back: it hears them at the block's
+  // end, as they stand after the block's own changes, so that what it shows and saves
+  // beside the state is the program's.
+  SendAllParamsWithBlock();
   return true;
 }
 

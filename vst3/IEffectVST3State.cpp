@@ -1,5 +1,6 @@
 // IEffectVST3's state: the plug-in's state followed by the bypass flag and the instance's
-// tail (StateTail.h), the same stream for the component and the controller.
+// tail (StateTail.h: the current preset's index, the editor's size), the same stream for
+// the component and the controller.
 #include "vst3/IEffectVST3.h"
 
 #include "plugin/StateTail.h"
@@ -123,11 +124,18 @@ tresult IEffectVST3::ReadState(IBStream* stream)
     if (flagRead == 4 && tail.Resize(StateTail::kMaxBytes))
       tail.Resize(ReadAll(stream, tail.GetData(), StateTail::kMaxBytes));
     const StateTailValues tailValues = ReadStateTail(tail, 0);
+    // A preset index that names no preset is a damaged state.
+    if (tailValues.presetDamaged)
+      return kResultFalse;
     MutexLock lock(GetMutex());
     if (UnserializeState(chunk, 0) < 0)
       return kResultFalse;
     if (flagRead == 4)
       ApplyBypass(GetFlag(flag) != 0);
+    // The preset becomes current as the state left it: its stored values are not applied
+    // over the state (the state holds whatever was edited after choosing it).
+    if (tailValues.presetIndex >= 0)
+      SetCurrentPresetIdx(tailValues.presetIndex);
     TakeStateTail(tailValues);
     RefreshControls();
     return kResultOk;

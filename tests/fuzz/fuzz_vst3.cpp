@@ -1,5 +1,5 @@
 // The real plug-in over its VST 3 binding, fed where a host hands it bytes: the state
-// stream (the state, then the bypass flag) through the component's setState and the
+// stream (the state, then the bypass flag and the current preset's index) through the component's setState and the
 // controller's setEditorState, and a parameter's text through getParamValueByString,
 // whose value then reaches the plug-in as a host's parameter change. The input's first
 // byte picks the path, the rest is what it reads. A refused input must change nothing; an
@@ -84,12 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   case kEditorState: {
     ByteStream stream(std::vector<uint8>(data, data + size));
     const bool bypassed = plug.IsBypassed();
+    const int preset = plug.GetCurrentPresetIdx();
     accepted = (path == kState ? plug.setState(&stream) : plug.setEditorState(&stream)) == kResultOk;
     // A whole state without the bypass flag after it is taken and leaves the bypass as
-    // it was; a flag cut short refuses the state like any other short one.
-    const size_t stateSize = rig.state.size() - 4;
+    // it was, and one without the preset index's whole record after the flag the preset;
+    // a flag cut short refuses the state like any other short one.
+    const size_t stateSize = size_t(plug.StateSize());
+    const size_t presetEnd = stateSize + 4 + 12;
     if (accepted && size == stateSize)
       Require(plug.IsBypassed() == bypassed);
+    if (accepted && size < presetEnd)
+      Require(plug.GetCurrentPresetIdx() == preset);
     Require(!(accepted && HoldsNonFiniteValue(data, stateSize, plug.NParams())));
     break;
   }

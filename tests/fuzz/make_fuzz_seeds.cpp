@@ -173,9 +173,21 @@ int main(int argc, char** argv)
     out.insert(out.end(), s.begin(), s.end());
     return out;
   };
+  // The tail a bank or a state carries after all else (the current program's index among
+  // its records), written by the plug-in with that program current for the moment.
+  auto withProgram = [&](Bytes bytes, int program) {
+    const int current = plug.GetCurrentPresetIdx();
+    StateChunk c;
+    plug.SetCurrentPresetIdx(program);
+    Check(plug.PutStateTail(c), "cannot write a state's tail");
+    plug.SetCurrentPresetIdx(current);
+    bytes.insert(bytes.end(), c.GetData(), c.GetData() + c.Size());
+    return bytes;
+  };
   const fs::path vst2 = root / "fuzz_vst2";
   using namespace qxfuzz;
   Write(vst2, "bank_three_slots.bin", Prefixed(kBankChunk, bank(other)));
+  Write(vst2, "bank_three_slots_program.bin", Prefixed(kBankChunk, withProgram(bank(other), 1)));
   Write(vst2, "bank_nan_slot.bin", Prefixed(kBankChunk, bank(nanParam)));
   Write(vst2, "program_chunk.bin", Prefixed(kProgramChunk, program));
   Write(vst2, "program_chunk_inf.bin", Prefixed(kProgramChunk, programChunk(infCurve)));
@@ -212,7 +224,8 @@ int main(int argc, char** argv)
   Write(vst2, "events.bin",
         Prefixed(kEvents, Bytes{3, 2, 0, 0x90, 60, 100, 2, 10, 0xB0, 7, 127, 1, 20, 4, 0, 0, 0xF0, 0x7E, 0x01, 0xF7}));
 
-  // VST 3: the state stream (the state, then the bypass flag) and parameter texts.
+  // VST 3: the state stream (the state, then the bypass flag and the current program's
+  // index; states stored before have less) and parameter texts.
   auto stream = [&](const Bytes& s, uint8_t bypass) {
     Bytes out = s;
     out.insert(out.end(), {bypass, 0, 0, 0});
@@ -223,6 +236,7 @@ int main(int argc, char** argv)
   Write(vst3, "state_nan.bin", Prefixed(kState, stream(nanParam, 0)));
   Write(vst3, "editor_state_bypassed.bin", Prefixed(kEditorState, stream(other, 1)));
   Write(vst3, "editor_state_no_flag.bin", Prefixed(kEditorState, other));
+  Write(vst3, "state_program.bin", Prefixed(kState, withProgram(stream(state, 0), 27)));
   auto wide = [](const std::string& s) {
     Bytes out;
     for (char c : s)

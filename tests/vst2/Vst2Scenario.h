@@ -95,6 +95,22 @@ inline std::vector<double> RunScenario(PluginMainProc pluginMain)
     ScenarioBlock<double>(b, frame, &traceB);
     EXPECT_LE(WorstDifference(trace.data() + before, traceB.data(), traceB.size()), 1e-9) << "block " << k;
   }
+  // A bank brings the program the first instance is on into a fresh one, with its state,
+  // for a host that never chooses the program after it.
+  const VstIntPtr bankSize = Dispatch(a, effGetChunk, 0, 0, &data);
+  EXPECT_GT(bankSize, 0);
+  const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + std::max<VstIntPtr>(bankSize, 0));
+  AEffect* c = OpenScenarioInstance(pluginMain);
+  EXPECT_NE(c, nullptr);
+  if (c)
+  {
+    EXPECT_EQ(Dispatch(c, effSetChunk, 0, VstIntPtr(bank.size()), const_cast<uint8_t*>(bank.data())), 1);
+    EXPECT_EQ(Dispatch(c, effGetProgram), kScenarioProgram);
+    for (int i = 0; i < IEffectBase::kNumParams; ++i)
+      EXPECT_EQ(c->getParameter(c, i), a->getParameter(a, i)) << "parameter " << i;
+    Dispatch(c, effMainsChanged, 0, 0);
+    Dispatch(c, effClose);
+  }
   Dispatch(b, effMainsChanged, 0, 0);
   Dispatch(b, effClose);
   Dispatch(a, effMainsChanged, 0, 0);

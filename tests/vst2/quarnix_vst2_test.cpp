@@ -27,8 +27,8 @@ using namespace qxtest;
 
 namespace
 {
-// What a bank carries after its slots: the editor's size record.
-constexpr int64_t kTailBytes = 12;
+// What a bank carries after its slots: the current preset's record and the editor's size record.
+constexpr int64_t kTailBytes = 24;
 } // namespace
 
 TEST(QuarnixVst2, TheRecordTheEntryPointReturns)
@@ -91,6 +91,15 @@ TEST(QuarnixVst2, ProgramAndBankChunks)
   EXPECT_EQ(b.plug->ChosenEditorScale(), 0); // a program is a preset: it carries none
   for (int i = 0; i < IEffectBase::kNumPresets; ++i)
     EXPECT_STREQ(c.plug->GetPreset(i)->presetName, a.plug->GetPreset(i)->presetName);
+
+  // A fresh instance that takes the bank and is never told the program (as Qtractor
+  // restores a session) is on the program all the same, with its edits and curve.
+  QuarnixInstance d;
+  Dispatch(d.e, effOpen);
+  ASSERT_EQ(Dispatch(d.e, effSetChunk, 0, VstIntPtr(bank.size()), const_cast<uint8_t*>(bank.data())), 1);
+  EXPECT_EQ(Dispatch(d.e, effGetProgram), 12);
+  EXPECT_EQ(d.Values(), a.Values());
+  EXPECT_EQ(d.Curve(), a.Curve());
 
   // A cut bank leaves the instance as it was.
   const std::vector<double> before = c.Values();

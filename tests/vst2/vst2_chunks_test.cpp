@@ -17,8 +17,8 @@ using namespace qxtest;
 namespace
 {
 constexpr int kStateBytes = IEffectBase::kNumParams * 8;
-// What a bank carries after its slots: the editor's size record.
-constexpr size_t kTailBytes = 12;
+// What a bank carries after its slots: the current preset's record and the editor's size record.
+constexpr size_t kTailBytes = 24;
 
 std::vector<uint8_t> Bytes(const void* data, VstIntPtr size)
 {
@@ -31,6 +31,13 @@ void AppendInt(std::vector<uint8_t>& out, int32_t v)
   // Grown and then copied into, rather than a range insert: g++ 12 inlines the insert into
   // a vector it has just copied and warns of a memmove beyond it (-Warray-bounds) that
   // never happens.
+  const size_t at = out.size();
+  out.resize(at + sizeof v);
+  std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+void AppendDouble(std::vector<uint8_t>& out, double v)
+{
   const size_t at = out.size();
   out.resize(at + sizeof v);
   std::memcpy(out.data() + at, &v, sizeof v);
@@ -158,6 +165,10 @@ TEST(Vst2Chunks, ProgramChunkRoundTrip)
   EXPECT_EQ(c.Values(), a.Values());
 }
 
+// A bank holds every slot and, after them, the current program's index behind its tag. A
+// fresh instance that takes it is on that program whether the host chooses it afterwards
+// (as Ardour does) or not (as Qtractor does), and the state is the bank's current one,
+// with the edits made after choosing the program.
 TEST(Vst2Chunks, BankLayoutAndRoundTrip)
 {
   Effect a;
@@ -174,14 +185,28 @@ TEST(Vst2Chunks, BankLayoutAndRoundTrip)
   EXPECT_EQ(nameLength, 6);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bank.data() + 12), 6), "Slot 0");
   EXPECT_EQ(bank[18], 1);
+  EXPECT_EQ(std::vector<uint8_t>(bank.begin() + long(expected), bank.end()),
+            (std::vector<uint8_t>{'g', 'r', 'p', 'c', 42, 0, 0, 0}));
 
-  Effect b;
-  Dispatch(b.e, effSetProgram, 0, 42);
-  ASSERT_EQ(b.Set(0, bank), 1);
-  EXPECT_EQ(Presets(*b.plug), Presets(*a.plug));
-  EXPECT_EQ(b.Values(), a.Values());
-  EXPECT_EQ(b.plug->GetParam(3)->Value(), 0.77);
-  EXPECT_EQ(Dispatch(b.e, effGetProgram), 42);
+  for (bool thenSetProgram : {false, true})
+  {
+    SCOPED_TRACE(thenSetProgram ? "program set after the bank" : "bank alone");
+    Effect b;
+    ASSERT_EQ(b.Set(0, bank), 1);
+    if (thenSetProgram)
+      Dispatch(b.e, effSetProgram, 0, 42);
+    EXPECT_EQ(Dispatch(b.e, effGetProgram), 42);
+    EXPECT_EQ(Presets(*b.plug), Presets(*a.plug));
+    EXPECT_EQ(b.Values(), a.Values());
+    EXPECT_EQ(b.plug->GetParam(3)->Value(), 0.77);
+    EXPECT_EQ(b.Get(0), bank);
+  }
+  // Bytes after the index are left for later versions.
+  std::vector<uint8_t> longer = bank;
+  longer.insert(longer.end(), {1, 2, 3});
+  Effect c;
+  ASSERT_EQ(c.Set(0, longer), 1);
+  EXPECT_EQ(Dispatch(c.e, effGetProgram), 42);
 
   // An uninitialised slot carries its name and flag only.
   a.plug->GetPreset(100)->initialised = false;
@@ -198,7 +223,7 @@ TEST(Vst2Chunks, TheChosenEditorSizeTravelsAfterTheBanksSlots)
   a.MakeBank(0.1);
   a.plug->ChooseEditorScale(150);
   const std::vector<uint8_t> bank = a.Get(0);
-  EXPECT_EQ(std::vector<uint8_t>(bank.end() - long(kTailBytes), bank.end()),
+  EXPECT_EQ(std::vector<uint8_t>(bank.end() - 12, bank.end()),
             (std::vector<uint8_t>{'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
   const std::vector<uint8_t> program = a.Get(1);
   EXPECT_EQ(program.size(), size_t(8 + kStateBytes));
@@ -214,7 +239,7 @@ TEST(Vst2Chunks, TheChosenEditorSizeTravelsAfterTheBanksSlots)
       {"bank", 0, bank, 150},
       {"bank without the tail", 0, cut(kTailBytes), 200},
       {"bank with the record cut short", 0, cut(1), 200},
-      {"bank with only the record's tag", 0, cut(kTailBytes - 4), 200},
+      {"bank with only the record's tag", 0, cut(8), 200},
       {"program", 1, program, 200},
   };
   for (const auto& c : cases)
@@ -227,6 +252,45 @@ TEST(Vst2Chunks, TheChosenEditorSizeTravelsAfterTheBanksSlots)
     EXPECT_EQ(b.plug->ChosenEditorScale(), c.chosen);
     Dispatch(b.e, effSetProgram, 0, 7);
     EXPECT_EQ(b.plug->ChosenEditorScale(), c.chosen);
+  }
+}
+
+namespace
+{
+// A bank as versions before the index wrote it, made by hand: the header, then every slot
+// as its name, its flag and its 63 values, and nothing after the last slot.
+std::vector<uint8_t> OlderBank()
+{
+  std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+  for (int i = 0; i < IEffectBase::kNumPresets; ++i)
+  {
+    const std::string name = "Old " + std::to_string(i);
+    AppendInt(bytes, int32_t(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(1);
+    for (int p = 0; p < IEffectBase::kNumParams; ++p)
+      AppendDouble(bytes, i / 200.0 + p / 1000.0);
+  }
+  return bytes;
+}
+} // namespace
+
+// Banks saved before they carried the index load as they always did: every slot comes, and
+// the instance's current program takes its slot's state from the bank.
+TEST(Vst2Chunks, BanksWithoutTheIndexLoadAsBefore)
+{
+  const std::vector<uint8_t> older = OlderBank();
+  for (int current : {0, 3})
+  {
+    SCOPED_TRACE("on program " + std::to_string(current));
+    Effect target;
+    target.MakeBank();
+    Dispatch(target.e, effSetProgram, 0, current);
+    ASSERT_EQ(target.Set(0, older), 1);
+    EXPECT_EQ(Dispatch(target.e, effGetProgram), current);
+    EXPECT_STREQ(target.plug->GetPreset(100)->presetName, "Old 100");
+    for (int p = 0; p < IEffectBase::kNumParams; ++p)
+      EXPECT_EQ(target.Values()[size_t(p)], current / 200.0 + p / 1000.0) << p;
   }
 }
 
@@ -245,11 +309,18 @@ TEST(Vst2Chunks, BankOfAnOlderVersionIsOneProgram)
   EXPECT_EQ(Presets(*b.plug)[1], slotsBefore[1]);
 }
 
+// Chunks that are cut short, or hold a value that is not a number, a name of negative
+// length, or a current program's index that names no slot or one the bank leaves empty,
+// are refused whole: no slot, value or program changes.
 TEST(Vst2Chunks, BadChunksChangeNothing)
 {
   Effect source;
   source.MakeBank(0.3);
+  Dispatch(source.e, effSetProgram, 0, 42);
   const std::vector<uint8_t> bank = source.Get(0);
+  source.plug->GetPreset(100)->initialised = false;
+  const std::vector<uint8_t> sparse = source.Get(0);
+  source.plug->GetPreset(100)->initialised = true;
   source.Fill(0.25);
   const std::vector<uint8_t> program = source.Get(1);
 
@@ -263,6 +334,11 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const size_t firstSlotState = 8 + 4 + std::strlen("Slot 0") + 1;
+  const size_t indexAt = bank.size() - kTailBytes; // the index's record
+  auto withInt = [](std::vector<uint8_t> bytes, size_t at, int32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
 
   const struct
   {
@@ -279,7 +355,11 @@ TEST(Vst2Chunks, BadChunksChangeNothing)
       {1, withValue(program, 8, nan)},
       {1, withValue(program, program.size() - 8, -inf)},
       {0, withValue(bank, firstSlotState + 8 * 20, inf)},
-      {0, withValue(bank, bank.size() - kTailBytes - 8, nan)},
+      {0, withValue(bank, bank.size() - kTailBytes - 8, nan)}, // the last slot's last value
+      // The current program's index after the slots: one that names no slot, or an empty one.
+      {0, withInt(bank, indexAt + 8, -1)},
+      {0, withInt(bank, indexAt + 8, 101)},
+      {0, withInt(sparse, sparse.size() - kTailBytes + 8, 100)},
   };
   for (const auto& c : cases)
   {

@@ -119,7 +119,7 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   // Save, restore into a second instance running 64-bit samples; both then sound alike.
   ByteStream state;
   EXPECT_EQ(a.component->getState(&state), kResultOk);
-  EXPECT_EQ(state.bytes.size(), 9816u); // the state, the bypass flag and the tail
+  EXPECT_EQ(state.bytes.size(), 9828u); // the state, the bypass flag and the tail
   a.component->setActive(false);
   ProcessSetup setup64{kRealtime, kSample64, kScenarioBlock, kScenarioRate};
   EXPECT_EQ(a.processor->setupProcessing(setup64), kResultOk);
@@ -128,6 +128,8 @@ inline std::vector<double> RunScenario(IPluginFactory* factory)
   ScenarioInstance b = CreateScenarioInstance(factory, &host, kSample64);
   ByteStream restore(state.bytes);
   EXPECT_EQ(b.component->setState(&restore), kResultOk);
+  // The program the first instance was on comes back with the state, as the host reads it.
+  EXPECT_DOUBLE_EQ(b.controller->getParamNormalized(kScenarioPresetId), ScenarioPresetValue());
   // A state holds no filter memory or smoother position: let both instances settle on
   // silence, then both must sound exactly alike.
   for (int k = 0; k < kScenarioSettleBlocks; ++k)

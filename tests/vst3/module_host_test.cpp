@@ -81,7 +81,7 @@ TEST(Vst3Module, LoadScanCreateProcessUnload)
 
   ByteStream state;
   EXPECT_EQ(component->getState(&state), kResultOk);
-  EXPECT_EQ(state.bytes.size(), 9816u); // the state, the bypass flag and the tail
+  EXPECT_EQ(state.bytes.size(), 9828u); // the state, the bypass flag and the tail
 
   EXPECT_EQ(component->setActive(false), kResultOk);
   EXPECT_EQ(component->terminate(), kResultOk);

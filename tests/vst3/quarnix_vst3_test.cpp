@@ -74,7 +74,7 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
   NamedHost host(u"Quarnix State Host");
   ScenarioInstance source = InstanceOnTheProgram(factory, host, true);
   const std::vector<uint8_t> saved = StateOf(source);
-  ASSERT_EQ(saved.size(), 9816u); // the state, the bypass flag and the tail
+  ASSERT_EQ(saved.size(), 9828u); // the state, the bypass flag and the tail
 
   const struct
   {
@@ -98,12 +98,13 @@ TEST(QuarnixVst3, StatesAreTakenWholeOrNotAtAll)
       ASSERT_EQ(StateOf(target), before) << n.what << " " << v;
     }
 
-  // Without the flag: the state comes in, the bypass stays off; read seven bytes a call.
+  // Without the flag (and the preset index after it): the state comes in, the bypass stays
+  // off and the preset stays the target's; read seven bytes a call.
   ByteStream old(std::vector<uint8_t>(saved.begin(), saved.begin() + 9800));
   old.perRead = 7;
   EXPECT_EQ(target.component->setState(&old), kResultOk);
-  std::vector<uint8_t> expected = saved;
-  std::fill(expected.begin() + 9800, expected.begin() + 9804, 0);
+  std::vector<uint8_t> expected(saved.begin(), saved.begin() + 9800);
+  expected.insert(expected.end(), before.begin() + 9800, before.end());
   EXPECT_EQ(StateOf(target), expected);
 
   ReleaseScenarioInstance(target);
@@ -395,6 +396,47 @@ TEST(QuarnixVst3, PresetsFromTheEditorReachTheHostAsEdits)
     EXPECT_EQ(handler.log[2].rfind("perform " + id + " ", 0), 0u) << handler.log[2];
     EXPECT_EQ(handler.log.back(), "end " + id);
   }
+}
+
+// A state restored while the editor is open (a host reopening a session) brings back the
+// preset that was current when it was saved: the preset display shows its number and name
+// from the next tick on, and the values are the state's, edits after choosing it included.
+TEST(QuarnixVst3, TheEditorShowsThePresetAStateBringsBack)
+{
+  using namespace Halvaren;
+  EditorGraphics editorGraphics;
+  std::vector<uint8_t> saved;
+  std::string name;
+  double volume = 0.0;
+  {
+    NamedHost host(u"Quarnix Source Host");
+    Quarnix* source = new Quarnix();
+    ASSERT_EQ(source->initialize(&host), kResultOk);
+    ASSERT_TRUE(source->RestorePreset(kScenarioProgram));
+    const double stored = source->GetParam(kParamInputVolume)->Value();
+    source->SetParamFromHost(kParamInputVolume, 0.3125, true);
+    volume = source->GetParam(kParamInputVolume)->Value();
+    ASSERT_NE(volume, stored);
+    name = source->GetPreset(kScenarioProgram)->presetName;
+    ByteStream stream;
+    ASSERT_EQ(source->getState(&stream), kResultOk);
+    saved = stream.bytes;
+    source->terminate();
+    EXPECT_EQ(source->release(), 0u);
+  }
+
+  RecordingHandler handler;
+  EditorSession session(handler);
+  Quarnix* q = session.q;
+  ASSERT_NE(session.gui, nullptr);
+  session.gui->Tick();
+  ASSERT_EQ(q->GetCurrentPresetText(), std::string("01: ") + q->GetPreset(0)->presetName);
+
+  ByteStream stream(saved);
+  ASSERT_EQ(q->setState(&stream), kResultOk);
+  session.gui->Tick();
+  EXPECT_EQ(q->GetCurrentPresetText(), std::to_string(kScenarioProgram + 1) + ": " + name);
+  EXPECT_EQ(q->GetParam(kParamInputVolume)->Value(), volume);
 }
 
 // Every kind of control the editor has sends the host its parameter's values inside one

@@ -654,7 +654,11 @@ TEST_F(X11Editor, APresetIsRenamedThroughTheTextEntry)
   ASSERT_TRUE(Hand("windowfocus " + std::to_string(editor)));
   Vst::IUnitInfo* units = nullptr;
   ASSERT_EQ(a.plug.controller->queryInterface(Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)), kResultOk);
-  const int32 current = int32(std::lround(a.plug.controller->getParamNormalized(ParamID(FourCC('p', 'r', 's', 't')))));
+  // The program parameter reads program k as k / the program count.
+  Vst::ProgramListInfo list{};
+  ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+  const int32 current = int32(
+      std::lround(a.plug.controller->getParamNormalized(ParamID(FourCC('p', 'r', 's', 't'))) * list.programCount));
   auto name = [&]() {
     Vst::String128 wide = {};
     units->getProgramName(Vst::ProgramListID(FourCC('p', 'r', 's', 't')), current, wide);

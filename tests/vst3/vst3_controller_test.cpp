@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace qxtest;
@@ -195,6 +196,14 @@ TEST(Vst3Controller, PlainAndNormalizedValues)
   EXPECT_EQ(e->setParamNormalized(3, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
   EXPECT_EQ(e->GetParam(3)->Value(), 1.0);
   EXPECT_EQ(e->setParamNormalized(IEffectVST3::kPresetId, 0.5), kResultFalse);
+  // A host that keeps values as floats mirrors a value the plug-in reported back rounded to
+  // a float: the record keeps its own, which the units run with and the state saves. A
+  // value a float tells apart is taken.
+  e->GetParam(3)->Set(0.6);
+  EXPECT_EQ(e->setParamNormalized(3, double(0.6f)), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), 0.6);
+  EXPECT_EQ(e->setParamNormalized(3, double(std::nextafter(0.6f, 1.0f))), kResultOk);
+  EXPECT_EQ(e->GetParam(3)->Value(), double(std::nextafter(0.6f, 1.0f)));
   // A mirror only: the plug-in is not told.
   EXPECT_TRUE(e->changedParams.empty());
   EXPECT_EQ(e->getParamNormalized(0x12345678), 0.0);
@@ -338,8 +347,8 @@ TEST(Vst3Controller, EditsReachTheHost)
 
 namespace
 {
-// The tail after the bypass flag: the editor's size record.
-constexpr size_t kTailBytes = 12;
+// The tail after the bypass flag: the current preset's record and the editor's size record.
+constexpr size_t kTailBytes = 24;
 
 std::vector<uint8> SavedState(TestEffect& e)
 {
@@ -421,6 +430,11 @@ TEST(Vst3Controller, ShortAndPiecewiseStreams)
       {full + 4, SIZE_MAX, kResultOk, true},
       {full + 4, full / 2, kResultFalse, false},
       {full + 4, full + 2, kResultFalse, false},
+      // The preset index after the flag, whole or cut short.
+      {full + 5, SIZE_MAX, kResultFalse, false},
+      {full + 11, SIZE_MAX, kResultFalse, false},
+      {full + 12, SIZE_MAX, kResultOk, true},
+      {full + 12, full + 8, kResultFalse, false},
   };
   for (auto c : cases)
     for (size_t perRead : {size_t(1), size_t(7), size_t(4096), SIZE_MAX})
@@ -456,7 +470,7 @@ TEST(Vst3Controller, TheChosenEditorSizeTravelsAfterTheFlag)
   const std::vector<uint8> saved = SavedState(*source);
   const size_t flagEnd = TestEffect::kStateBytes + 4;
   EXPECT_EQ(std::vector<uint8>(saved.begin() + flagEnd, saved.end()),
-            (std::vector<uint8>{'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
+            (std::vector<uint8>{'c', 'p', 'r', 'g', 4, 0, 0, 0, 0, 0, 0, 0, 'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
 
   auto with = [&](size_t keep, std::vector<uint8> after) {
     std::vector<uint8> bytes(saved.begin(), saved.begin() + long(keep));
@@ -492,6 +506,154 @@ TEST(Vst3Controller, TheChosenEditorSizeTravelsAfterTheFlag)
       EXPECT_EQ(e->GetParam(10)->Value(), 0.75);
       EXPECT_EQ(e->ChosenEditorScale(), c.chosen);
     }
+}
+
+namespace
+{
+void AppendInt32(std::vector<uint8>& out, int32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8>(static_cast<uint32>(v) >> (8 * i)));
+}
+
+// The bytes a version before the preset index stored, made by hand: the plug-in's state
+// (its tag, its padding and the 63 values), then the bypass flag when it had one.
+std::vector<uint8> OlderState(double value, std::optional<int32> flag)
+{
+  std::vector<uint8> bytes;
+  AppendInt32(bytes, TestEffect::kStateTag);
+  bytes.resize(TestEffect::kStateBytes - 8 * IEffectBase::kNumParams, 0xA5);
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+  {
+    uint8 v[8];
+    std::memcpy(v, &value, 8);
+    bytes.insert(bytes.end(), v, v + 8);
+  }
+  if (flag)
+    AppendInt32(bytes, *flag);
+  return bytes;
+}
+
+// An instance on preset `preset` with the gain edited after choosing it.
+EffectPtr OnEditedPreset(int preset, double gain, bool bypass)
+{
+  EffectPtr e = MakeEffect();
+  EXPECT_TRUE(e->RestorePreset(preset));
+  e->GetParam(TestEffect::kGainParam)->Set(gain);
+  e->SetBypassed(bypass);
+  return e;
+}
+
+// What a state can change in an instance, as its host and editor see it.
+struct Restored
+{
+  std::vector<uint8> state;
+  int preset;
+  double programValue;
+  bool bypassed;
+  bool operator==(const Restored&) const = default;
+};
+
+Restored RestoredOf(TestEffect& e)
+{
+  return {SavedState(e), e.GetCurrentPresetIdx(), e.getParamNormalized(IEffectVST3::kPresetId), e.IsBypassed()};
+}
+} // namespace
+
+// The preset that was current comes back with the state on either face, into a fresh
+// instance (which starts on the first preset): the index, the host's program parameter,
+// and the state's own values rather than the preset's stored ones. What versions before
+// the index read (the state, then the flag) is where it was.
+TEST(Vst3Controller, TheCurrentPresetComesBackWithTheState)
+{
+  for (int preset : {0, 42, 100})
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE("preset " + std::to_string(preset) + (controllerFace ? ", controller" : ", component"));
+      EffectPtr source = OnEditedPreset(preset, 0.875, true);
+      const std::vector<uint8> saved = SavedState(*source);
+      ASSERT_EQ(saved.size(), size_t(TestEffect::kStateBytes + 4 + kTailBytes));
+      StateChunk state;
+      ASSERT_TRUE(source->SerializeState(state));
+      EXPECT_TRUE(std::equal(state.GetData(), state.GetData() + state.Size(), saved.begin()));
+      EXPECT_EQ(saved[TestEffect::kStateBytes], 1);
+
+      EffectPtr fresh = MakeEffect();
+      ASSERT_EQ(fresh->GetCurrentPresetIdx(), 0);
+      ByteStream stream(saved);
+      ASSERT_EQ(controllerFace ? fresh->setEditorState(&stream) : fresh->setState(&stream), kResultOk);
+      EXPECT_EQ(fresh->GetCurrentPresetIdx(), preset);
+      EXPECT_DOUBLE_EQ(fresh->getParamNormalized(IEffectVST3::kPresetId), preset / 101.0);
+      EXPECT_EQ(fresh->GetParam(TestEffect::kGainParam)->Value(), 0.875);
+      EXPECT_TRUE(RestoredOf(*fresh) == RestoredOf(*source));
+      EXPECT_EQ(SavedState(*fresh), saved);
+    }
+}
+
+// States stored before the index (the plug-in's state alone, or with the bypass flag)
+// load as they always did: the values come, the current preset stays the instance's.
+TEST(Vst3Controller, StatesWithoutThePresetIndexLoadAsBefore)
+{
+  const struct
+  {
+    std::optional<int32> flag;
+    bool bypassed;
+  } cases[] = {{std::nullopt, false}, {0, false}, {1, true}};
+  for (const auto& c : cases)
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.flag ? "flag " + std::to_string(*c.flag) : "no flag") +
+                   (controllerFace ? ", controller" : ", component"));
+      EffectPtr e = OnEditedPreset(7, 0.25, false);
+      ByteStream stream(OlderState(0.625, c.flag));
+      ASSERT_EQ(controllerFace ? e->setEditorState(&stream) : e->setState(&stream), kResultOk);
+      for (int i = 0; i < e->NParams(); ++i)
+        EXPECT_EQ(e->GetParam(i)->Value(), 0.625) << i;
+      EXPECT_EQ(e->GetCurrentPresetIdx(), 7);
+      EXPECT_EQ(e->IsBypassed(), c.bypassed);
+    }
+}
+
+// A preset index that names no preset, or is not one whole int32, marks the stream as
+// damaged: the whole state is refused and nothing changes, neither the values nor the
+// bypass nor the preset. Bytes after the tail's records are left for later versions.
+TEST(Vst3Controller, ADamagedPresetIndexRefusesTheWholeState)
+{
+  EffectPtr source = OnEditedPreset(42, 0.875, true);
+  const std::vector<uint8> saved = SavedState(*source);
+  const size_t indexAt = TestEffect::kStateBytes + 4; // the index's record
+  auto withInt = [&](size_t at, int32 v) {
+    std::vector<uint8> bytes = saved;
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<uint8> bytes;
+  } cases[] = {
+      {"index -1", withInt(indexAt + 8, -1)},
+      {"index 101", withInt(indexAt + 8, 101)},
+      {"index far out", withInt(indexAt + 8, 0x7FFFFFFF)},
+      {"index of three bytes", withInt(indexAt + 4, 3)},
+  };
+  for (const auto& c : cases)
+    for (bool controllerFace : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.what) + (controllerFace ? ", controller" : ", component"));
+      EffectPtr target = OnEditedPreset(3, 0.125, false);
+      const Restored before = RestoredOf(*target);
+      ByteStream stream(c.bytes);
+      EXPECT_EQ(controllerFace ? target->setEditorState(&stream) : target->setState(&stream), kResultFalse);
+      EXPECT_TRUE(RestoredOf(*target) == before);
+    }
+
+  std::vector<uint8> longer = saved;
+  longer.insert(longer.end(), {1, 2, 3, 4, 5});
+  EffectPtr target = OnEditedPreset(3, 0.125, false);
+  ByteStream stream(longer);
+  ASSERT_EQ(target->setState(&stream), kResultOk);
+  EXPECT_TRUE(RestoredOf(*target) == RestoredOf(*source));
 }
 
 TEST(Vst3Controller, BadStatesAndStreams)

@@ -329,7 +329,8 @@ TEST(Vst3Processor, BypassThreshold)
   }
 }
 
-// Every program k that a host encodes as k / 101 selects program k; 1.0 selects none.
+// Every program k that a host encodes as k / 101 selects program k, and the host reads
+// back the program it chose in the same encoding; 1.0 selects none.
 TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
 {
   EffectPtr e = MakeEffect();
@@ -339,6 +340,7 @@ TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
     changes.Add(IEffectVST3::kPresetId, {{0, k / double(IEffectBase::kNumPresets)}});
     Flush(*e, &changes);
     EXPECT_EQ(e->GetCurrentPresetIdx(), k) << k;
+    EXPECT_DOUBLE_EQ(e->getParamNormalized(IEffectVST3::kPresetId), k / double(IEffectBase::kNumPresets)) << k;
     EXPECT_DOUBLE_EQ(e->GetParam(TestEffect::kGainParam)->Value(), k / 100.0) << k;
   }
   ParamChanges half;
@@ -349,7 +351,39 @@ TEST(Vst3Processor, ProgramChangeSelectsEveryProgram)
   one.Add(IEffectVST3::kPresetId, {{0, 1.0}});
   Flush(*e, &one);
   EXPECT_EQ(e->GetCurrentPresetIdx(), 50);
-  EXPECT_EQ(e->getParamNormalized(IEffectVST3::kPresetId), 0.0);
+  EXPECT_DOUBLE_EQ(e->getParamNormalized(IEffectVST3::kPresetId), 50 / 101.0);
+}
+
+// A program the host chooses changes every value behind its back: the block that applies
+// it hands every parameter's value back with its output changes, as they stand after the
+// block's own changes (a value the host sets after the program in the same block stays).
+// A block without a program hands nothing back.
+TEST(Vst3Processor, AChosenProgramHandsEveryValueBackWithItsBlock)
+{
+  EffectPtr e = MakeEffect();
+  ParamChanges changes;
+  changes.Add(IEffectVST3::kPresetId, {{0, 7 / double(IEffectBase::kNumPresets)}});
+  changes.Add(ParamID(3), {{0, 0.875}});
+  RecordingChanges sent;
+  ProcessData data;
+  data.numSamples = 0;
+  data.inputParameterChanges = &changes;
+  data.outputParameterChanges = &sent;
+  ASSERT_EQ(e->process(data), kResultOk);
+  ASSERT_EQ(e->GetCurrentPresetIdx(), 7);
+  std::vector<std::pair<ParamID, double>> expected;
+  for (int i = 0; i < IEffectBase::kNumParams; ++i)
+    expected.emplace_back(ParamID(i), e->getParamNormalized(ParamID(i)));
+  ASSERT_EQ(sent.points, expected);
+  EXPECT_DOUBLE_EQ(sent.points[TestEffect::kGainParam].second, 0.07);
+  EXPECT_EQ(sent.points[3].second, 0.875);
+
+  sent.points.clear();
+  ParamChanges edit;
+  edit.Add(ParamID(3), {{0, 0.25}});
+  data.inputParameterChanges = &edit;
+  ASSERT_EQ(e->process(data), kResultOk);
+  EXPECT_TRUE(sent.points.empty());
 }
 
 namespace

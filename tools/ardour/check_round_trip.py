@@ -3,6 +3,7 @@
 create.wav and reload.wav (32-bit float WAV), create.result and reload.result (the values
 each pass read), create.ardour and reload.ardour (the saved sessions).
   check_round_trip.py WORKDIR PLUGIN_TYPE"""
+import base64
 import math
 import re
 import struct
@@ -10,6 +11,11 @@ import sys
 
 # What round_trip.lua sets: parameter name (spaces as underscores) and value.
 EXPECTED = {"Input_Saturation": 0.625, "Filter_Cutoff_Frequency": 0.375}
+# The program of the factory preset round_trip.lua chooses before setting them.
+EXPECTED_PROGRAM = 7
+# What precedes the current program's index at the end of a VST 3 state and a VST 2 bank:
+# the tag 'cprg' as a little-endian int32.
+PROGRAM_TAG = b"grpc"
 
 
 def float_samples(path):
@@ -54,6 +60,47 @@ def plugin_state(path, plugin_type):
     return match.group(0)
 
 
+def without_control_values(element):
+    """The element with the values of Ardour's own controls of the plug-in's parameters
+    left out. Values the plug-in reports from its audio side (a program's, chosen from the
+    host's preset list) reach the host's copy of the parameters (the Port values, compared
+    with the rest) at once, but its controls only through its GUI's event loop, which the
+    headless host does not run: in the pass that chose the program they keep the values
+    from before it."""
+    return re.sub(r'(<Controllable [^>]*?) value="[^"]*"([^>]*parameter="\d+")', r"\1\2", element)
+
+
+def saved_programs(element):
+    """The current program each state of the plug-in in its stored element names, as
+    (what, index) pairs; index None where a state carries none. VST 3: the host's preset
+    container, whose component and controller states each end with it. VST 2: the bank
+    chunk, which ends with it, and the program the host noted beside it."""
+    match = re.search(r"<chunk([^>]*)>([^<]*)</chunk>", element)
+    if not match:
+        return [("chunk", None)]
+    attributes, data = match.group(1), base64.b64decode(match.group(2))
+
+    def tail(what, state):
+        index = struct.unpack("<i", state[-4:])[0] if state[-8:-4] == PROGRAM_TAG else None
+        return (what, index)
+
+    if data[:4] != b"VST3":
+        noted = re.search(r'program="(-?\d+)"', attributes)
+        return [tail("bank", data), ("program noted by the host", int(noted.group(1)) if noted else None)]
+    # Header: "VST3", version, 32-character class id, offset of the chunk list; the list:
+    # "List", count, then id, offset and size of each chunk.
+    at = struct.unpack("<q", data[40:48])[0]
+    if data[at:at + 4] != b"List":
+        return [("preset container", None)]
+    found = []
+    for i in range(struct.unpack("<i", data[at + 4:at + 8])[0]):
+        entry = at + 8 + 20 * i
+        ident = data[entry:entry + 4].decode("latin-1")
+        offset, size = struct.unpack("<qq", data[entry + 4:entry + 20])
+        found.append(tail(f"{ident} state", data[offset:offset + size]))
+    return found
+
+
 def main():
     work, plugin_type = sys.argv[1], sys.argv[2]
     failures = []
@@ -86,12 +133,19 @@ def main():
     after = plugin_state(f"{work}/reload.ardour", plugin_type)
     if "<chunk" not in before:
         failures.append("the saved session holds no state chunk of the plug-in")
-    if before != after:
+    if without_control_values(before) != without_control_values(after):
         failures.append("the plug-in's stored state differs after the reload")
+    # The reload pass saves what the reopened plug-in holds: it must still be on the preset.
+    for name, element in (("create", before), ("reload", after)):
+        for what, program in saved_programs(element):
+            if program != EXPECTED_PROGRAM:
+                failures.append(f"{name}: the {what} names program {program}, not {EXPECTED_PROGRAM}")
+            else:
+                print(f"{name}: the {what} names program {program}")
 
     for failure in failures:
         print("FAILED:", failure)
-    print(f"Ardour round trip ({plugin_type}):", "FAILED" if failures else "renders bit-identical, parameters and state restored")
+    print(f"Ardour round trip ({plugin_type}):", "FAILED" if failures else "renders bit-identical, parameters, preset and state restored")
     return 1 if failures else 0
 
 

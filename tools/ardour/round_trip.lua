@@ -1,8 +1,10 @@
 -- One pass of the Ardour round trip, run by tools/ardour-round-trip.sh through ardour7-lua.
 --   QX_PASS=create: a session with one stereo track, the test signal, the plug-in after
---     it; two parameters set; the first 2 s exported; the session saved.
+--     it; a factory preset chosen through the host's preset list, then two parameters
+--     set; the first 2 s exported; the session saved.
 --   QX_PASS=reload: the same session loaded; the parameters read back; exported and
---     saved again.
+--     saved again. Whether the plug-in is still on the preset shows in the state it
+--     saves (check_round_trip.py reads it).
 -- Every value read is written to QX_RESULT, one "key value" line each, and the file ends
 -- with "complete": the shell script judges the files, never this program's exit code.
 local pass = os.getenv ("QX_PASS")
@@ -13,6 +15,9 @@ local rate = 48000
 -- Two parameters by name, set to values a float holds exactly. The host numbers them
 -- differently per format (VST 3 adds a bypass parameter), so they are found by name.
 local params = { ["Input Saturation"] = 0.625, ["Filter Cutoff Frequency"] = 0.375 }
+-- The factory preset chosen first (program 7), by the name the host lists it under. The
+-- parameters set after it are edits of the preset, which its own values must not undo.
+local preset = "Tube Drive"
 local index
 
 local function put (key, value)
@@ -62,6 +67,13 @@ if pass == "create" then
 	assert (not plugin:isnil (), "plug-in not found")
 	track:add_processor_by_index (signal, 0, nil, true)
 	track:add_processor_by_index (plugin, 1, nil, true)
+	local plug = plugin:to_insert ():plugin (0)
+	local choice = plug:preset_by_label (preset)
+	assert (choice and choice.valid, "no preset " .. preset)
+	assert (plug:load_preset (choice), "preset " .. preset .. " not loaded")
+	-- A VST 3 host hands the program over with the next block: the edits come after it.
+	ARDOUR.LuaAPI.usleep (300000)
+	put ("preset", choice.uri)
 	index = ParameterIndices (plugin)
 	for name, value in pairs (params) do
 		assert (ARDOUR.LuaAPI.set_processor_param (plugin, index[name], value))
