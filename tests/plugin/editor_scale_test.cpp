@@ -211,7 +211,8 @@ TEST(EditorScale, TheTailRecordIsTaggedAndSized)
   StateChunk chunk;
   chunk.PutInt(7); // what precedes the tail
   ASSERT_TRUE(s.plug.PutStateTail(chunk));
-  EXPECT_EQ(Bytes(chunk), (std::vector<uint8_t>{7, 0, 0, 0, 'e', 'd', 's', 'z', 4, 0, 0, 0, 150, 0, 0, 0}));
+  EXPECT_EQ(Bytes(chunk), (std::vector<uint8_t>{7,   0,   0,   0,   'c', 'p', 'r', 'g', 4, 0, 0, 0, 0, 0, 0, 0,
+                                                 'e', 'd', 's', 'z', 4,   0,   0,   0,   150, 0, 0, 0}));
   EXPECT_EQ(s.plug.ReadStateTail(chunk, 4).editorScale, 150);
 }
 

@@ -186,7 +186,7 @@ TEST(Vst2Chunks, BankLayoutAndRoundTrip)
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bank.data() + 12), 6), "Slot 0");
   EXPECT_EQ(bank[18], 1);
   EXPECT_EQ(std::vector<uint8_t>(bank.begin() + long(expected), bank.end()),
-            (std::vector<uint8_t>{'g', 'r', 'p', 'c', 42, 0, 0, 0}));
+            (std::vector<uint8_t>{'c', 'p', 'r', 'g', 4, 0, 0, 0, 42, 0, 0, 0, 'e', 'd', 's', 'z', 4, 0, 0, 0, 0, 0, 0, 0}));
 
   for (bool thenSetProgram : {false, true})
   {

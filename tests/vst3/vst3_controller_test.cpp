@@ -406,7 +406,7 @@ TEST(Vst3Controller, StateRoundTripOnBothFaces)
 
 // Streams that end early or fail: nothing changes unless the whole state came. A whole
 // state without the bypass flag (as states were stored before the flag) is taken and the
-// bypass stays as it is; a flag cut short marks a damaged stream. Streams may hand over
+// bypass stays as it is; a flag cut short marks a damaged stream, a tail cut short does not. Streams may hand over
 // fewer bytes a call than asked for; both faces read alike.
 TEST(Vst3Controller, ShortAndPiecewiseStreams)
 {
@@ -430,11 +430,12 @@ TEST(Vst3Controller, ShortAndPiecewiseStreams)
       {full + 4, SIZE_MAX, kResultOk, true},
       {full + 4, full / 2, kResultFalse, false},
       {full + 4, full + 2, kResultFalse, false},
-      // The preset index after the flag, whole or cut short.
-      {full + 5, SIZE_MAX, kResultFalse, false},
-      {full + 11, SIZE_MAX, kResultFalse, false},
+      // The tail after the flag, whole or cut short or failing: its whole records are
+      // taken, and the state and flag before it load.
+      {full + 5, SIZE_MAX, kResultOk, true},
+      {full + 11, SIZE_MAX, kResultOk, true},
       {full + 12, SIZE_MAX, kResultOk, true},
-      {full + 12, full + 8, kResultFalse, false},
+      {full + 12, full + 8, kResultOk, true},
   };
   for (auto c : cases)
     for (size_t perRead : {size_t(1), size_t(7), size_t(4096), SIZE_MAX})

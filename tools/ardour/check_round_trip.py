@@ -13,9 +13,9 @@ import sys
 EXPECTED = {"Input_Saturation": 0.625, "Filter_Cutoff_Frequency": 0.375}
 # The program of the factory preset round_trip.lua chooses before setting them.
 EXPECTED_PROGRAM = 7
-# What precedes the current program's index at the end of a VST 3 state and a VST 2 bank:
-# the tag 'cprg' as a little-endian int32.
-PROGRAM_TAG = b"grpc"
+# The head of the record that holds the current program's index in the tail of a VST 3
+# state and a VST 2 bank: its tag and its payload's length (four bytes).
+PROGRAM_RECORD = b"cprg\x04\x00\x00\x00"
 
 
 def float_samples(path):
@@ -81,7 +81,10 @@ def saved_programs(element):
     attributes, data = match.group(1), base64.b64decode(match.group(2))
 
     def tail(what, state):
-        index = struct.unpack("<i", state[-4:])[0] if state[-8:-4] == PROGRAM_TAG else None
+        # The tail's records (a tag, the payload's length, the payload) close the state: the
+        # index is the payload of the last record of its tag.
+        at = state.rfind(PROGRAM_RECORD, max(0, len(state) - 4096))
+        index = struct.unpack("<i", state[at + 8:at + 12])[0] if at >= 0 and at + 12 <= len(state) else None
         return (what, index)
 
     if data[:4] != b"VST3":
