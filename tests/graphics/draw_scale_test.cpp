@@ -112,7 +112,12 @@ TEST(DrawScaleShapes, OutlinesAndFillsCoverTheDevicePixelsOfTheirLayoutPixels)
 class ScaledGraphics : public ::testing::Test
 {
 protected:
-  void TearDown() override { IGraphics::EmptyBitmapCache(); }
+  // The module's caches go as an unload empties them, fonts first.
+  void TearDown() override
+  {
+    IGraphics::EmptyFontCache();
+    IGraphics::EmptyBitmapCache();
+  }
 };
 
 TEST_F(ScaledGraphics, TheBackBufferTakesTheDeviceSizeAndEveryControlRepaints)
