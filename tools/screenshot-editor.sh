@@ -29,13 +29,22 @@ mkdir -p "$WINEPREFIX"
 . "$root/tools/virtual-display.sh"
 xvfb_pid=""
 if [ "$scale" != 100 ]; then
-  # The editor at 200 % is 1160 x 1500, its host's window a little more.
+  # The editor at 200 % is 1160 x 1500, its host's window a little more. Wine's desktop
+  # keeps the screen of the display its server started on: a server already running (the
+  # test command's, on a smaller screen) would clip the editor, so the prefix's server is
+  # stopped and the host starts one on this display.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   xvfb_screen=1400x1700x24 start_virtual_display
   [ -n "$xvfb_pid" ] || { echo "screenshot-editor: no virtual display for the $scale % editor" >&2; exit 1; }
 elif [ -z "${DISPLAY:-}" ]; then
   start_virtual_display
 fi
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true; }
+cleanup() {
+  # The server started on this display goes with it.
+  [ "$scale" != 100 ] && { wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; }
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+}
 trap cleanup EXIT
 
 status=0
