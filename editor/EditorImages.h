@@ -200,29 +200,21 @@ inline constexpr int32_t kScaledImageIdOffset200 = 40000;
 static_assert(kScaledImageIdOffset150 == IGraphics::kScaledIdOffset150 &&
               kScaledImageIdOffset200 == IGraphics::kScaledIdOffset200);
 
-// The id an image is embedded under at a scale in percent: 100, 150 or 200. Any other
-// scale has no images drawn for it and gets -1, which no image has.
-inline constexpr int32_t ScaledImageId(int32_t id, int scalePercent)
+// The id an image is embedded under at a scale in percent: 100, 150 or 200, as the graphics
+// object finds it. Any other scale has no images drawn for it and gets -1, which no image
+// has.
+inline int32_t ScaledImageId(int32_t id, int scalePercent)
 {
-  switch (scalePercent)
-  {
-  case 100: return id;
-  case 150: return id + kScaledImageIdOffset150;
-  case 200: return id + kScaledImageIdOffset200;
-  default: return -1;
-  }
+  return DrawScale::IsDrawn(scalePercent) ? IGraphics::ScaledResourceId(id, scalePercent) : -1;
 }
 
-// A length in layout pixels at a scale in percent, in device pixels: rounded, halves up.
-// A scaled image is ScaledLength(width) wide, and each of its frames ScaledLength(1x frame
-// height) high, stacked as at 1x.
-inline constexpr int32_t ScaledLength(int32_t length, int scalePercent)
-{
-  return (length * scalePercent + 50) / 100;
-}
+// A length in layout pixels at a drawn scale, in device pixels, as the graphics object
+// maps it. A scaled image is ScaledLength(width) wide, and each of its frames
+// ScaledLength(1x frame height) high, stacked as at 1x.
+inline int32_t ScaledLength(int32_t length, int scalePercent) { return DrawScale(scalePercent).Length(length); }
 
 // The whole height of an image's scaled strip.
-inline constexpr int32_t ScaledHeight(const EditorImage& image, int scalePercent)
+inline int32_t ScaledHeight(const EditorImage& image, int scalePercent)
 {
   return image.frames * ScaledLength(image.height / image.frames, scalePercent);
 }
