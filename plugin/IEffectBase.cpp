@@ -644,8 +644,9 @@ void IEffectBase::AttachInputBuffers(int first, int count, double** host, int of
 void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
 {
   ForConnected(inChannels_, first, count, [&](InChannel* c, int k) {
-    double* scratch = static_cast<double*>(c->scratch.Get());
-    const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
+    double* scratch = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
+    const int n = c->lent ? std::min(frames, blockSize_)
+                          : std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
     FloatToDouble(scratch, host[k] + offset, n);
     *c->slot = scratch;
   });
@@ -662,7 +663,7 @@ void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int o
 void IEffectBase::AttachOutputBuffersToFloat(int first, int count, float** host, int offset)
 {
   ForConnected(outChannels_, first, count, [&](OutChannel* c, int k) {
-    *c->slot = static_cast<double*>(c->scratch.Get());
+    *c->slot = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
     c->floatDestination = host[k] + offset;
   });
 }
@@ -674,6 +675,11 @@ void IEffectBase::CopyScratchToFloatOutputs(int frames)
     OutChannel* c = outChannels_.At(i);
     if (!c->connected || !c->floatDestination)
       continue;
+    if (c->lent)
+    {
+      DoubleToFloat(c->floatDestination, c->lent, std::min(frames, blockSize_));
+      continue;
+    }
     const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
     DoubleToFloat(c->floatDestination, static_cast<const double*>(c->scratch.Get()), n);
   }
@@ -759,6 +765,46 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
       std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
 }
 
+class IEffectBase::LentScratch
+{
+public:
+  LentScratch(IEffectBase& plug, bool conversions) : plug_(plug)
+  {
+    plug_.blockScratch_ = ScratchPool::Claim();
+    if (!conversions || !plug_.blockScratch_)
+      return;
+    const size_t frames = static_cast<size_t>(plug_.blockSize_);
+    for (int i = 0; i < plug_.NInChannels(); ++i)
+      if (InChannel* c = plug_.inChannels_.At(i); c->connected)
+        c->lent = plug_.blockScratch_.Take(frames);
+    for (int i = 0; i < plug_.NOutChannels(); ++i)
+      if (OutChannel* c = plug_.outChannels_.At(i); c->connected)
+        c->lent = plug_.blockScratch_.Take(frames);
+  }
+  // Between blocks every slot holds the channel's own buffer again, as before the block.
+  ~LentScratch()
+  {
+    for (int i = 0; i < plug_.NInChannels(); ++i)
+      if (InChannel* c = plug_.inChannels_.At(i); c->lent)
+      {
+        c->lent = nullptr;
+        *c->slot = static_cast<double*>(c->scratch.Get());
+      }
+    for (int i = 0; i < plug_.NOutChannels(); ++i)
+      if (OutChannel* c = plug_.outChannels_.At(i); c->lent)
+      {
+        c->lent = nullptr;
+        *c->slot = static_cast<double*>(c->scratch.Get());
+      }
+    plug_.blockScratch_.Release();
+  }
+  LentScratch(const LentScratch&) = delete;
+  LentScratch& operator=(const LentScratch&) = delete;
+
+private:
+  IEffectBase& plug_;
+};
+
 template <class Sample>
 void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames)
 {
@@ -772,6 +818,7 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
   int offset = 0;
   try
   {
+    LentScratch lent(*this, !std::is_same_v<Sample, double>);
     for (; offset < frames;)
     {
       const int n = std::min(blockSize_, frames - offset);

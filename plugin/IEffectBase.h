@@ -7,6 +7,7 @@
 #include "core/AudioGate.h"
 #include "core/HandOverQueue.h"
 #include "core/Mutex.h"
+#include "core/ScratchPool.h"
 #include "plugin/AudioHandOver.h"
 #include "plugin/ParamRecord.h"
 #include "core/Records.h"
@@ -60,6 +61,8 @@ struct InChannel
   bool connected = false;
   double** slot = nullptr;
   HeapBuffer scratch{4096};
+  // During a host block only: the pool's memory that stands in for scratch, or nullptr.
+  double* lent = nullptr;
   GrowString label;
 };
 
@@ -69,6 +72,8 @@ struct OutChannel
   double** slot = nullptr;
   float* floatDestination = nullptr;
   HeapBuffer scratch{4096};
+  // During a host block only: the pool's memory that stands in for scratch, or nullptr.
+  double* lent = nullptr;
   GrowString label;
 };
 
@@ -440,6 +445,9 @@ public:
 
 protected:
   void DeleteGraphics();
+  // Inside ProcessBlock when the host path runs it: the slot of the shared working memory
+  // the host block holds (what the float conversions took of it is taken), or nullptr.
+  ScratchPool::Lease* BlockScratch() { return blockScratch_ ? &blockScratch_ : nullptr; }
   // The audio side takes a parameter's plain value into the units.
   virtual void ApplyParamOnAudio(int, double) {}
   // The audio side applies a command of the plug-in's own kind.
@@ -457,6 +465,9 @@ private:
   void PushCommand(const AudioCommand& command);
   void ApplyAtOnceWhileStopped();
   void MarkParamChangedWithoutMutex(int index);
+  // The host block's hold on the shared working memory: the float conversions of the
+  // connected channels take their buffers from it, and their own come back at the end.
+  class LentScratch;
   void ZeroHostOutputs(double** hostOut, int frames, int offset);
   void ZeroHostOutputs(float** hostOut, int frames, int offset);
   int NConnectedOutputs() const;
@@ -509,6 +520,8 @@ private:
   // The thread inside the gate (CurrentThreadToken), 0 when none.
   std::atomic<uintptr_t> audioSideThread_{0};
   std::atomic<bool> audioRunning_{false};
+  // Held by the audio thread for one host block.
+  ScratchPool::Lease blockScratch_;
   HandOverQueue<AudioCommand, 1024> handOvers_;
   // What queued commands carry, freed once taken (plug mutex held).
   std::vector<std::unique_ptr<HandOverObject>> inFlight_;

@@ -382,8 +382,12 @@ public:
   uint32_t scopeSampleCounter = 0;
   Halvaren::StereoBuffer dryBuffer;
   Halvaren::StereoBuffer workBuffer;
-  // Frames the last block wrote into dryBuffer and workBuffer; beyond them both hold zeros.
+  // Frames the last block wrote into dryBuffer and workBuffer's own memory; beyond them
+  // both hold zeros.
   int32_t workFrames = 0;
+  // The working buffers that carry nothing from block to block, in the shared memory the
+  // host block holds for the length of one block.
+  class LentBuffers;
   double lastTempo = 120.0;
   // The phaser's tempo sync follows the host's tempo again at the next block (after an
   // activation).

@@ -7,6 +7,7 @@
 #include "units/ChainMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -305,6 +306,84 @@ void Quarnix::Reset()
   MarkAllParamDisplaysStale();
 }
 
+// While a block runs, the chain's working buffers that carry nothing from one block to the
+// next point into the slot of shared memory the host block holds, so that the instances a
+// thread runs in turn all write the same memory (see ScratchPool); between blocks they
+// point at their own again. Only where they point changes, never their sizes. Lent are
+// the buffers every block writes; those only a glide or a long block writes keep their
+// own memory. The preview stage's are never lent: the editor runs it on other threads.
+class Quarnix::LentBuffers
+{
+public:
+  LentBuffers(Quarnix& q, ScratchPool::Lease* lease)
+      : buffers_{&q.dryBuffer, &q.workBuffer, &q.filterUnit.bufferA, &q.filterUnit.bufferB,
+                 &q.audioStage.sampleRateReducer.held}
+  {
+    if (lease == nullptr)
+      return;
+    size_t need = 0;
+    for (const StereoBuffer* b : buffers_)
+      need += 2 * ScratchPool::Rounded(static_cast<size_t>(b->size));
+    double* next = lease->Take(need);
+    if (next == nullptr)
+      return;
+    lease_ = lease;
+    start_ = lease->Used() - need;
+    for (size_t i = 0; i < kLent; ++i)
+    {
+      StereoBuffer& b = *buffers_[i];
+      const size_t length = ScratchPool::Rounded(static_cast<size_t>(b.size));
+      own_[i][0] = b.left;
+      own_[i][1] = b.right;
+      b.left = next;
+      b.right = next + length;
+      next += 2 * length;
+    }
+  }
+  ~LentBuffers()
+  {
+    if (lease_ == nullptr)
+      return;
+    for (size_t i = 0; i < kLent; ++i)
+    {
+      buffers_[i]->left = own_[i][0];
+      buffers_[i]->right = own_[i][1];
+    }
+    lease_->Rewind(start_);
+  }
+  LentBuffers(const LentBuffers&) = delete;
+  LentBuffers& operator=(const LentBuffers&) = delete;
+
+  explicit operator bool() const { return lease_ != nullptr; }
+
+  // Frames beyond which the lent dry and work buffers hold zeros: what the slot's last
+  // holder noted, when it lent them at the same place and sizes; otherwise anything may
+  // be there.
+  int32_t ZerosFrom() const
+  {
+    if (lease_->FoundTag() == Tag())
+      return lease_->FoundCount();
+    return std::max(buffers_[0]->size, buffers_[1]->size);
+  }
+  // The block writes the dry and work buffers up to frames and no further.
+  void NoteWritten(int32_t frames) { lease_->Leave(Tag(), frames); }
+
+private:
+  static constexpr size_t kLent = 5;
+  // Where the dry and work buffers lie: the place in the slot and both sizes (block sizes
+  // and slot places fit 24 bits each; the top bit keeps a tag from ever being 0).
+  uint64_t Tag() const
+  {
+    return (uint64_t{1} << 63) | (static_cast<uint64_t>(start_) << 48) |
+           (static_cast<uint64_t>(buffers_[0]->size) << 24) | static_cast<uint64_t>(buffers_[1]->size);
+  }
+
+  std::array<StereoBuffer*, kLent> buffers_;
+  double* own_[kLent][2] = {};
+  ScratchPool::Lease* lease_ = nullptr;
+  size_t start_ = 0;
+};
+
 void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
 {
   if (frames <= 0)
@@ -329,11 +408,16 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     double* in[2] = {inputs[0] + offset, inputs[1] + offset};
     double* out[2] = {outputs[0] + offset, outputs[1] + offset};
 
+    LentBuffers lent(*this, BlockScratch());
     // Both buffers hold zeros beyond the block: only what an earlier, longer block left
     // there needs clearing, and the block's own frames are overwritten next.
-    ClearTail(dryBuffer, n, workFrames);
-    ClearTail(workBuffer, n, workFrames);
-    workFrames = n;
+    const int32_t zerosFrom = lent ? lent.ZerosFrom() : workFrames;
+    ClearTail(dryBuffer, n, zerosFrom);
+    ClearTail(workBuffer, n, zerosFrom);
+    if (lent)
+      lent.NoteWritten(n);
+    else
+      workFrames = n;
     // Read once: the scope's tab keeps the panned dry signal of the block.
     const EditorTab tab = VisibleTab();
     // The inputs may be the outputs: read them before anything is written. With its gain
