@@ -66,23 +66,18 @@ IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOTe
   }
   maxIn = std::min(maxIn, kMaxChannels);
   maxOut = std::min(maxOut, kMaxChannels);
-  inPointers_.Resize(maxIn * static_cast<int32_t>(sizeof(double*)), true);
-  outPointers_.Resize(maxOut * static_cast<int32_t>(sizeof(double*)), true);
+  channels_ = std::make_unique<ChannelStore>();
   for (int i = 0; i < maxIn; ++i)
   {
-    InChannel* c = new InChannel();
+    InChannel* c = &channels_->in[i];
     c->slot = InputSlots() + i;
-    *c->slot = nullptr;
-    if (inChannels_.Add(c))
-      delete c;
+    inChannels_.Add(c);
   }
   for (int i = 0; i < maxOut; ++i)
   {
-    OutChannel* c = new OutChannel();
+    OutChannel* c = &channels_->out[i];
     c->slot = OutputSlots() + i;
-    *c->slot = nullptr;
-    if (outChannels_.Add(c))
-      delete c;
+    outChannels_.Add(c);
   }
 }
 
@@ -93,10 +88,6 @@ IEffectBase::~IEffectBase()
     delete params_.Get(i);
   for (int i = presets_.GetCount() - 1; i >= 0; --i)
     delete presets_.Get(i);
-  for (int i = inChannels_.GetCount() - 1; i >= 0; --i)
-    delete inChannels_.Get(i);
-  for (int i = outChannels_.GetCount() - 1; i >= 0; --i)
-    delete outChannels_.Get(i);
   for (int i = channelIO_.GetCount() - 1; i >= 0; --i)
     delete channelIO_.Get(i);
   inputBusNames_.Empty();
@@ -623,13 +614,13 @@ namespace
 // The bindings' channel walk: every connected channel from first to first + count takes
 // the next host buffer; unconnected channels consume none.
 template <class Channel, class Fn>
-void ForConnected(const TypedPtrList<Channel>& list, int first, int count, Fn fn)
+void ForConnected(Channel* channels, int channelCount, int first, int count, Fn fn)
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, list.GetCount()));
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, channelCount));
   int next = 0;
   for (int i = std::max(first, 0); i < last; ++i)
   {
-    Channel* c = list.At(i);
+    Channel* c = &channels[i];
     if (c->connected)
       fn(c, next++);
   }
@@ -638,12 +629,12 @@ void ForConnected(const TypedPtrList<Channel>& list, int first, int count, Fn fn
 
 void IEffectBase::AttachInputBuffers(int first, int count, double** host, int offset)
 {
-  ForConnected(inChannels_, first, count, [&](InChannel* c, int k) { *c->slot = host[k] + offset; });
+  ForConnected(channels_->in, NInChannels(), first, count, [&](InChannel* c, int k) { *c->slot = host[k] + offset; });
 }
 
 void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
 {
-  ForConnected(inChannels_, first, count, [&](InChannel* c, int k) {
+  ForConnected(channels_->in, NInChannels(), first, count, [&](InChannel* c, int k) {
     double* scratch = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
     const int n = c->lent ? std::min(frames, blockSize_)
                           : std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
@@ -654,7 +645,7 @@ void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host
 
 void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int offset)
 {
-  ForConnected(outChannels_, first, count, [&](OutChannel* c, int k) {
+  ForConnected(channels_->out, NOutChannels(), first, count, [&](OutChannel* c, int k) {
     *c->slot = host[k] + offset;
     c->floatDestination = nullptr;
   });
@@ -662,7 +653,7 @@ void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int o
 
 void IEffectBase::AttachOutputBuffersToFloat(int first, int count, float** host, int offset)
 {
-  ForConnected(outChannels_, first, count, [&](OutChannel* c, int k) {
+  ForConnected(channels_->out, NOutChannels(), first, count, [&](OutChannel* c, int k) {
     *c->slot = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
     c->floatDestination = host[k] + offset;
   });
@@ -672,7 +663,7 @@ void IEffectBase::CopyScratchToFloatOutputs(int frames)
 {
   for (int i = 0; i < NOutChannels(); ++i)
   {
-    OutChannel* c = outChannels_.At(i);
+    OutChannel* c = &channels_->out[i];
     if (!c->connected || !c->floatDestination)
       continue;
     if (c->lent)
@@ -775,23 +766,23 @@ public:
       return;
     const size_t frames = static_cast<size_t>(plug_.blockSize_);
     for (int i = 0; i < plug_.NInChannels(); ++i)
-      if (InChannel* c = plug_.inChannels_.At(i); c->connected)
+      if (InChannel* c = &plug_.channels_->in[i]; c->connected)
         c->lent = plug_.blockScratch_.Take(frames);
     for (int i = 0; i < plug_.NOutChannels(); ++i)
-      if (OutChannel* c = plug_.outChannels_.At(i); c->connected)
+      if (OutChannel* c = &plug_.channels_->out[i]; c->connected)
         c->lent = plug_.blockScratch_.Take(frames);
   }
   // Between blocks every slot holds the channel's own buffer again, as before the block.
   ~LentScratch()
   {
     for (int i = 0; i < plug_.NInChannels(); ++i)
-      if (InChannel* c = plug_.inChannels_.At(i); c->lent)
+      if (InChannel* c = &plug_.channels_->in[i]; c->lent)
       {
         c->lent = nullptr;
         *c->slot = static_cast<double*>(c->scratch.Get());
       }
     for (int i = 0; i < plug_.NOutChannels(); ++i)
-      if (OutChannel* c = plug_.outChannels_.At(i); c->lent)
+      if (OutChannel* c = &plug_.channels_->out[i]; c->lent)
       {
         c->lent = nullptr;
         *c->slot = static_cast<double*>(c->scratch.Get());

@@ -271,8 +271,8 @@ public:
   // After a block: each connected output with a 32-bit destination gets its scratch converted.
   void CopyScratchToFloatOutputs(int frames);
   void PassThroughBuffers(int frames);
-  double** InputSlots() const { return static_cast<double**>(inPointers_.Get()); }
-  double** OutputSlots() const { return static_cast<double**>(outPointers_.Get()); }
+  double** InputSlots() const { return channels_->inSlots; }
+  double** OutputSlots() const { return channels_->outSlots; }
 
   // The plug-in's block size never exceeds this, whatever the host declares: nothing
   // sized by it grows with a number the host made up, and a longer host block runs in
@@ -500,8 +500,18 @@ private:
   IGraphics* graphics_;
   TypedPtrList<ParamRecord> params_;
   TypedPtrList<PresetRecord> presets_;
-  HeapBuffer inPointers_{4096};
-  HeapBuffer outPointers_{4096};
+  // Every block walks the channels' records and slots: they live together in one
+  // allocation that never crosses a page, so that the walk reads one page of memory
+  // rather than one a record. The lists point into it.
+  struct alignas(2048) ChannelStore
+  {
+    double* inSlots[kMaxChannels] = {};
+    double* outSlots[kMaxChannels] = {};
+    InChannel in[kMaxChannels];
+    OutChannel out[kMaxChannels];
+  };
+  static_assert(sizeof(ChannelStore) <= 2048, "the channels fit one aligned piece of a page");
+  std::unique_ptr<ChannelStore> channels_;
   TypedPtrList<InChannel> inChannels_;
   TypedPtrList<OutChannel> outChannels_;
   StringList inputBusNames_;

@@ -9,7 +9,7 @@ using namespace Halvaren;
 
 Quarnix::Quarnix()
     : QuarnixBinding(kQuarnixProduct), curveProvider(DistortionDataProvider::Shared()),
-      previewStage(curveProvider.get()), audioStage(curveProvider.get())
+      audioStage(curveProvider.get()), previewStage(curveProvider.get())
 {
   dryBuffer.Reserve(kInitialBlockSize);
   workBuffer.Reserve(kInitialBlockSize);

@@ -368,17 +368,14 @@ public:
   Halvaren::Phaser phaser;
   // The factory curves, which every instance shares and the stages read.
   std::shared_ptr<const Halvaren::DistortionDataProvider> curveProvider;
-  Halvaren::DistortionStage previewStage;
+  // What every block touches comes first, next to the controls above, so that a block
+  // reads few pages of memory; what blocks touch rarely or never follows.
   Halvaren::DistortionStage audioStage;
   Halvaren::Equalizer equalizer;
-  Halvaren::HardcoreBass hardcoreBass;
   Halvaren::FilterUnit filterUnit;
   Halvaren::DumpExpand dumpExpand;
   Halvaren::Saturator outputSaturator{0};
-  Halvaren::HqFilterUnit hqFilterUnit;
   Halvaren::OutputLimiter outputLimiter;
-  Halvaren::OversamplingFilter oversamplers[5];
-  Halvaren::ScopeRing scopeRing;
   uint32_t scopeSampleCounter = 0;
   Halvaren::StereoBuffer dryBuffer;
   Halvaren::StereoBuffer workBuffer;
@@ -392,6 +389,11 @@ public:
   // The phaser's tempo sync follows the host's tempo again at the next block (after an
   // activation).
   std::atomic<bool> tempoResync{false};
+  Halvaren::OversamplingFilter oversamplers[5];
+  Halvaren::DistortionStage previewStage;
+  Halvaren::HardcoreBass hardcoreBass;
+  Halvaren::HqFilterUnit hqFilterUnit;
+  Halvaren::ScopeRing scopeRing;
   Halvaren::PlugConfig config;
 
   // ---- The editor. Everything below stays empty or null when no graphics object could
