@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,6 @@ void Print(const char* what, const std::vector<double>& v)
 
 bool RunCase(const Build& a, const Build& b, const Case& c, int rounds)
 {
-  Side sideA(a, c), sideB(b, c);
   const int framesPerPiece = c.frames * c.instances;
   const int pieces = std::max(32, 32768 / framesPerPiece);
   std::vector<double> cyclesA, cyclesB, ratio;
@@ -144,6 +144,12 @@ bool RunCase(const Build& a, const Build& b, const Case& c, int rounds)
   bool sounds = false;
   for (int r = 0; r < rounds; ++r)
   {
+    // Each round builds both sides afresh, in turn first, so that no one placement of
+    // the instances in memory (which caches and pages they share) holds for a whole run.
+    std::unique_ptr<Side> first = std::make_unique<Side>(r % 2 == 0 ? a : b, c);
+    std::unique_ptr<Side> second = std::make_unique<Side>(r % 2 == 0 ? b : a, c);
+    Side& sideA = r % 2 == 0 ? *first : *second;
+    Side& sideB = r % 2 == 0 ? *second : *first;
     bench::CycleRate rate{size_t(pieces)};
     bench::Stopwatch watchA{size_t(pieces)}, watchB{size_t(pieces)};
     for (int k = 0; k < pieces; ++k)
