@@ -756,6 +756,14 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
       std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
 }
 
+bool IEffectBase::AllInputsConnected() const
+{
+  for (int i = 0; i < NInChannels(); ++i)
+    if (!channels_->in[i].connected)
+      return false;
+  return true;
+}
+
 class IEffectBase::LentScratch
 {
 public:
@@ -818,15 +826,30 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
         AttachInputBuffers(0, NInChannels(), hostIn, offset);
         AttachOutputBuffers(0, NOutChannels(), hostOut, offset);
       }
-      else
+      const bool bypassed = IsBypassed();
+      // The plug-in's own reading of the host's 32-bit input, where it takes it on.
+      const float* floatIn[kMaxChannels];
+      bool readsFloat = false;
+      if constexpr (!std::is_same_v<Sample, double>)
       {
-        AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
+        readsFloat = readsFloatInputs_ && !bypassed && AllInputsConnected();
+        if (readsFloat)
+          for (int k = 0; k < NInChannels(); ++k)
+            floatIn[k] = hostIn[k] + offset;
+        else
+          AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
         AttachOutputBuffersToFloat(0, NOutChannels(), hostOut, offset);
       }
-      if (IsBypassed())
+      if (bypassed)
+      {
         PassThroughBuffers(n);
+      }
       else
+      {
+        hostFloatIn_ = readsFloat ? floatIn : nullptr;
         ProcessBlock(InputSlots(), OutputSlots(), n);
+        hostFloatIn_ = nullptr;
+      }
       if constexpr (!std::is_same_v<Sample, double>)
         CopyScratchToFloatOutputs(n);
       offset += n;
@@ -834,6 +857,7 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
   }
   catch (...)
   {
+    hostFloatIn_ = nullptr;
     ZeroHostOutputs(hostOut, frames - offset, offset);
   }
 }

@@ -448,6 +448,15 @@ protected:
   // Inside ProcessBlock when the host path runs it: the slot of the shared working memory
   // the host block holds (what the float conversions took of it is taken), or nullptr.
   ScratchPool::Lease* BlockScratch() { return blockScratch_ ? &blockScratch_ : nullptr; }
+  // A plug-in whose block reads 32-bit host input itself calls this once when it is made:
+  // the host path then hands over the host's own input channels (HostFloatInputs) instead
+  // of converting each into a double buffer first, a pass over memory of its own.
+  void ReadFloatInputsInBlock() { readsFloatInputs_ = true; }
+  // Inside ProcessBlock when the host path runs it on 32-bit samples for a plug-in that
+  // reads them itself: the host's input channels at the block's first frame, one per input
+  // channel (every one connected), which InputSlots() then does not hold; otherwise
+  // nullptr, and the block reads InputSlots().
+  const float* const* HostFloatInputs() const { return hostFloatIn_; }
   // The audio side takes a parameter's plain value into the units.
   virtual void ApplyParamOnAudio(int, double) {}
   // The audio side applies a command of the plug-in's own kind.
@@ -456,6 +465,7 @@ protected:
 private:
   template <class Sample>
   void ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames);
+  bool AllInputsConnected() const;
   // Whoever holds the gate: applies every command ready, in order.
   void DrainHandOvers();
   void ApplyCommand(const AudioCommand& command);
@@ -532,6 +542,8 @@ private:
   std::atomic<bool> audioRunning_{false};
   // Held by the audio thread for one host block.
   ScratchPool::Lease blockScratch_;
+  bool readsFloatInputs_ = false;
+  const float* const* hostFloatIn_ = nullptr;
   HandOverQueue<AudioCommand, 1024> handOvers_;
   // What queued commands carry, freed once taken (plug mutex held).
   std::vector<std::unique_ptr<HandOverObject>> inFlight_;

@@ -15,6 +15,8 @@ Quarnix::Quarnix()
   workBuffer.Reserve(kInitialBlockSize);
   scopeRing.Rebuild(kInitialBlockSize);
   lastTempo = 120.0;
+  // The block's input pass converts 32-bit host samples as it reads them.
+  ReadFloatInputsInBlock();
 
   config.Reset();
   config.SetCurrentVersion();

@@ -61,11 +61,25 @@ QX_SAMPLE_INLINE V ChainInput(V x)
   return Min(Constant(x, kInputLimit), Max(And(finite, x), Constant(x, -kInputLimit)));
 }
 
+// A lane of host samples at p, of 64 bits or of 32 (each exact as a double).
+template <class V>
+QX_SAMPLE_INLINE V LoadSamples(V lane, const double* p)
+{
+  return LoadLike(lane, p);
+}
+QX_SAMPLE_INLINE double LoadSamples(double, const float* p) { return static_cast<double>(*p); }
+QX_SAMPLE_INLINE Pair LoadSamples(Pair, const float* p)
+{
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+QX_AVX2_INLINE Quad LoadSamples(Quad, const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+
 // count samples of a host channel through ChainInput into two chain buffers.
-void TakeInput(const double* from, double* to, double* alsoTo, int count)
+template <class Sample>
+void TakeInput(const Sample* from, double* to, double* alsoTo, int count)
 {
   ForEachLane(0, count, [&](auto lane, int i) {
-    const auto x = ChainInput(LoadLike(lane, from + i));
+    const auto x = ChainInput(LoadSamples(lane, from + i));
     StoreLike(to + i, x);
     StoreLike(alsoTo + i, x);
   });
@@ -149,19 +163,20 @@ void ForEachLaneWithPeaks(int from, int to, double (&peaks)[2], const Body& body
 
 // count frames of both host channels through ChainInput into dry, and on through the
 // input stage's settled layout, gain and offset into work, in one pass.
-void TakeShapedInput(double* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
+template <class Sample>
+void TakeShapedInput(const Sample* const* from, StereoBuffer& dry, StereoBuffer& work, int count,
                      const InputStageCore::SettledShape& shape)
 {
-  const double* const inLeft = from[0];
-  const double* const inRight = from[1];
+  const Sample* const inLeft = from[0];
+  const Sample* const inRight = from[1];
   double* const dryLeft = dry.left;
   double* const dryRight = dry.right;
   double* const workLeft = work.left;
   double* const workRight = work.right;
   // The body holds its pointers by value, and every lane loop runs on its own copy of it.
   ForEachLane(0, count, [=](auto lane, int i) {
-    auto left = ChainInput(LoadLike(lane, inLeft + i));
-    auto right = ChainInput(LoadLike(lane, inRight + i));
+    auto left = ChainInput(LoadSamples(lane, inLeft + i));
+    auto right = ChainInput(LoadSamples(lane, inRight + i));
     StoreLike(dryLeft + i, left);
     StoreLike(dryRight + i, right);
     shape(left, right);
@@ -424,14 +439,26 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     // and offset settled, the input stage's work up to its saturator comes along.
     InputStageCore::SettledShape shape;
     const bool shaped = inputStage.SettledFor(workBuffer, n, shape);
-    if (shaped)
+    auto take = [&](const auto* const* from) {
+      if (shaped)
+      {
+        TakeShapedInput(from, dryBuffer, workBuffer, n, shape);
+      }
+      else
+      {
+        TakeInput(from[0], dryBuffer.left, workBuffer.left, n);
+        TakeInput(from[1], dryBuffer.right, workBuffer.right, n);
+      }
+    };
+    if (const float* const* host = HostFloatInputs())
     {
-      TakeShapedInput(in, dryBuffer, workBuffer, n, shape);
+      const float* from[2] = {host[0] + offset, host[1] + offset};
+      take(from);
     }
     else
     {
-      TakeInput(in[0], dryBuffer.left, workBuffer.left, n);
-      TakeInput(in[1], dryBuffer.right, workBuffer.right, n);
+      const double* from[2] = {in[0], in[1]};
+      take(from);
     }
 
     // The input stage runs on the work buffer; its result is what the outputs hold when
