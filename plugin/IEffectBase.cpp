@@ -773,9 +773,12 @@ public:
     if (!conversions || !plug_.blockScratch_)
       return;
     const size_t frames = static_cast<size_t>(plug_.blockSize_);
-    for (int i = 0; i < plug_.NInChannels(); ++i)
-      if (InChannel* c = &plug_.channels_->in[i]; c->connected)
-        c->lent = plug_.blockScratch_.Take(frames);
+    // A plug-in that reads the host's input itself needs no converted copy of it (only a
+    // bypassed block would, and that one converts into the channels' own buffers).
+    if (!plug_.readsFloatInputs_ || !plug_.AllInputsConnected())
+      for (int i = 0; i < plug_.NInChannels(); ++i)
+        if (InChannel* c = &plug_.channels_->in[i]; c->connected)
+          c->lent = plug_.blockScratch_.Take(frames);
     for (int i = 0; i < plug_.NOutChannels(); ++i)
       if (OutChannel* c = &plug_.channels_->out[i]; c->connected)
         c->lent = plug_.blockScratch_.Take(frames);
