@@ -396,7 +396,8 @@ public:
   void process(double* a, double* b, int begin, int end) const
   {
     if constexpr (Halvaren::kFourLaneLoops)
-      if (m_count >= kFewestSkewed && end - begin >= kShortestSkewed && Halvaren::WideLanes())
+      if (m_count >= kFewestSkewed && end - begin >= std::max(kShortestSkewed, kSkew * (m_count - 1)) &&
+          Halvaren::WideLanes())
       {
         [&]<int... K>(std::integer_sequence<int, K...>) {
           ((m_count == K + kFewestSkewed ? runSkewed<K + kFewestSkewed>(a, b, begin, end) : void()), ...);
@@ -554,9 +555,11 @@ private:
   // sample t - kSkew k, whose input the stage before gave kSkew steps earlier. So the
   // stages of one step do not wait on one another, half as many instructions do the
   // work, and a sample's way from stage to stage spreads over kSkew steps. Each lane
-  // computes exactly what its stage computes for its channel in the pass above. The first
-  // and last kSkew (Stages - 1) steps, where some stages have no sample yet or any more,
-  // keep those stages' memories as they were.
+  // computes exactly what its stage computes for its channel in the pass above. In the
+  // first and last kSkew (Stages - 1) steps some stages have no sample yet or any more:
+  // they step on what is there, and their memories are set right once each, where their
+  // samples begin and end, rather than held on every one of those steps (which at short
+  // blocks cost more than the four lanes saved).
   // A stage's coefficients in four lanes, which lanes(k, value) fills.
   struct QuadStage
   {
@@ -573,9 +576,11 @@ private:
   }
 
   static constexpr int kSkew = 3;
-  // Cascades of fewer stages, or blocks of fewer frames, gain nothing from it.
+  // Cascades of fewer stages, or blocks of fewer frames, gain nothing from it. A block
+  // also holds at least the steps the stages take to fill, so that every stage has begun
+  // before the first one ends.
   static constexpr int kFewestSkewed = 2;
-  static constexpr int kShortestSkewed = 64;
+  static constexpr int kShortestSkewed = 32;
 
   template <int Stages>
   QX_AVX2 void runSkewed(double* a, double* b, int begin, int end) const
@@ -610,9 +615,31 @@ private:
         history[g][d] = Quad{};
     }
     const int n = end - begin;
-    // Whether stage k has a sample at step t.
-    auto active = [n](int t, int k) { return t - kSkew * k >= 0 && t - kSkew * k < n; };
-    auto step = [&](int t, bool edge) __attribute__((target("avx2"), always_inline)) {
+    // The memories as they came, for the stages that have no sample yet.
+    QuadMemory first[kQuads];
+    QuadMemory last[kQuads];
+#pragma GCC unroll 4
+    for (int g = 0; g < kQuads; ++g)
+      first[g] = last[g] = memory[g];
+    // Stage k's lanes of from into to: where its sample begins, the memory it came with
+    // goes back in (whatever it took from no sample before is gone), and where its last
+    // sample is done, the memory it then holds is kept (what it takes after is dropped).
+    auto stageLanes = [&](int k, const QuadMemory(&from)[kQuads], QuadMemory(&to)[kQuads])
+                        __attribute__((target("avx2"), always_inline)) {
+#pragma GCC unroll 4
+      for (int g = 0; g < kQuads; ++g)
+      {
+        const bool low = 2 * g == k, high = 2 * g + 1 == k;
+        if (!low && !high)
+          continue;
+        const Quad take = _mm256_castsi256_pd(_mm256_set_epi64x(high ? -1 : 0, high ? -1 : 0, low ? -1 : 0, low ? -1 : 0));
+#pragma GCC unroll 4
+        for (int m = 0; m < kMembers; ++m)
+          to[g].*QuadMemory::members[m] =
+            Halvaren::Select(take, from[g].*QuadMemory::members[m], to[g].*QuadMemory::members[m]);
+      }
+    };
+    auto step = [&](int t) __attribute__((target("avx2"), always_inline)) {
       const Halvaren::Pair x =
         t < n ? _mm_loadh_pd(_mm_load_sd(a + begin + t), b + begin + t) : Halvaren::Pair{};
       Quad out[kQuads];
@@ -622,18 +649,7 @@ private:
         const Quad& older = history[g][kSkew - 1];
         const Quad in = g == 0 ? _mm256_permute2f128_pd(_mm256_castpd128_pd256(x), older, 0x20)
                                : _mm256_permute2f128_pd(history[g - 1][kSkew - 1], older, 0x21);
-        const QuadMemory before = memory[g];
         out[g] = memory[g].step(coefficients[g], in);
-        if (edge)
-        {
-          const int k = 2 * g;
-          const bool low = active(t, k), high = k + 1 < Stages && active(t, k + 1);
-          const Quad keep = _mm256_castsi256_pd(_mm256_set_epi64x(high ? -1 : 0, high ? -1 : 0, low ? -1 : 0, low ? -1 : 0));
-#pragma GCC unroll 4
-          for (int m = 0; m < kMembers; ++m)
-            memory[g].*QuadMemory::members[m] =
-              Halvaren::Select(keep, memory[g].*QuadMemory::members[m], before.*QuadMemory::members[m]);
-        }
       }
 #pragma GCC unroll 4
       for (int g = 0; g < kQuads; ++g)
@@ -647,20 +663,33 @@ private:
       const int i = t - kSkew * (Stages - 1);
       if (i >= 0 && i < n)
       {
-        const Quad& last = out[(Stages - 1) / 2];
-        const Halvaren::Pair y = (Stages - 1) % 2 == 0 ? _mm256_castpd256_pd128(last) : _mm256_extractf128_pd(last, 1);
+        const Quad& lastOut = out[(Stages - 1) / 2];
+        const Halvaren::Pair y =
+          (Stages - 1) % 2 == 0 ? _mm256_castpd256_pd128(lastOut) : _mm256_extractf128_pd(lastOut, 1);
         _mm_storel_pd(a + begin + i, y);
         _mm_storeh_pd(b + begin + i, y);
       }
     };
-    constexpr int kFill = kSkew * (Stages - 1);
+    // Stage k has its samples at steps kSkew k .. n + kSkew k - 1; the block holds at
+    // least kSkew (Stages - 1) frames (see process), so every stage has begun before the
+    // first has ended.
     int t = 0;
-    for (; t < kFill && t < n; ++t)
-      step(t, true);
+#pragma GCC unroll 8
+    for (int k = 1; k < Stages; ++k)
+    {
+      for (; t < kSkew * k; ++t)
+        step(t);
+      stageLanes(k, first, memory);
+    }
     for (; t < n; ++t)
-      step(t, false);
-    for (; t < n + kFill; ++t)
-      step(t, true);
+      step(t);
+#pragma GCC unroll 8
+    for (int k = 0; k < Stages; ++k)
+    {
+      stageLanes(k, memory, last);
+      for (; t < n + kSkew * k + (k + 1 < Stages ? kSkew : 0); ++t)
+        step(t);
+    }
 #pragma GCC unroll 4
     for (int g = 0; g < kQuads; ++g)
     {
@@ -668,7 +697,7 @@ private:
 #pragma GCC unroll 4
       for (int m = 0; m < kMembers; ++m)
       {
-        const Quad v = memory[g].*QuadMemory::members[m];
+        const Quad v = last[g].*QuadMemory::members[m];
         m_left[k]->*Members::members[m] = v[0];
         m_right[k]->*Members::members[m] = v[1];
         if (k + 1 < Stages)
