@@ -3,8 +3,9 @@
 // 64-bit host path, rounded to 32 bits. The cases cover what the direct reading could get
 // wrong: a host block longer than the prepared one (it runs in pieces, each reading at its
 // own offset), host input and output in the same buffers, an unconnected input (the base
-// converts again and the block reads silence there), the bypass, and input a host should
-// never send (NaN, infinities, huge values).
+// converts again and the block reads silence there), an unconnected output, the bypass,
+// input a host should never send (NaN, infinities, huge values), and output controls
+// moved between blocks (the output end then glides).
 #include "plugin/QuarnixTestSupport.h"
 #include "bench/EveryUnit.h"
 
@@ -35,18 +36,22 @@ struct FloatCase
   std::vector<int> hostBlocks; // host block lengths, repeated
   bool inPlace;                // the host's output buffers are its input buffers
   bool leftConnected;
+  bool rightOutConnected;
   bool bypassed;
   bool hostile;                // NaN, infinities and huge values among the samples
+  bool moves;                  // output volume and pan move every 40 blocks
 };
 
 const FloatCase kCases[] = {
-  {"default program, short blocks", 0, 32, {32, 16, 32, 7}, false, true, false, false},
-  {"every unit, blocks in pieces", -1, 64, {200, 64, 129, 1}, false, true, false, false},
-  {"factory program, in place", 27, 128, {128, 300, 5}, true, true, false, false},
-  {"every unit, in place in pieces", -1, 16, {16, 50, 3}, true, true, false, false},
-  {"unconnected left input", 7, 64, {64, 100}, false, false, false, false},
-  {"bypassed, in place", 0, 64, {64, 90}, true, true, true, false},
-  {"hostile samples", -1, 64, {64, 33, 160}, false, true, false, true},
+  {"default program, short blocks", 0, 32, {32, 16, 32, 7}, false, true, true, false, false, false},
+  {"every unit, blocks in pieces", -1, 64, {200, 64, 129, 1}, false, true, true, false, false, false},
+  {"factory program, in place", 27, 128, {128, 300, 5}, true, true, true, false, false, false},
+  {"every unit, in place in pieces", -1, 16, {16, 50, 3}, true, true, true, false, false, false},
+  {"unconnected left input", 7, 64, {64, 100}, false, false, true, false, false, false},
+  {"unconnected right output", -1, 64, {64, 100}, false, true, false, false, false, false},
+  {"bypassed, in place", 0, 64, {64, 90}, true, true, true, true, false, false},
+  {"hostile samples", -1, 64, {64, 33, 160}, false, true, true, false, true, false},
+  {"output controls moving, in pieces", -1, 32, {32, 70, 9}, false, true, true, false, false, true},
 };
 
 void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
@@ -81,6 +86,8 @@ std::vector<float> RunHost(const FloatCase& c, int rounds)
   if (!c.leftConnected)
     q->ConnectInputChannels(0, 1, false);
   q->ConnectOutputChannels(0, 2, true);
+  if (!c.rightOutConnected)
+    q->ConnectOutputChannels(1, 1, false);
   Prepare(*q, 48000.0, c.declaredBlock);
   if (c.program < 0)
     bench::EveryUnitActive(*q);
@@ -93,6 +100,11 @@ std::vector<float> RunHost(const FloatCase& c, int rounds)
   for (int r = 0; r < rounds; ++r)
   {
     const int frames = c.hostBlocks[size_t(r) % c.hostBlocks.size()];
+    if (c.moves && r % 40 == 20)
+    {
+      SetParam(*q, kParamOutputVolume, r % 80 == 20 ? 0.6 : 0.85);
+      SetParam(*q, kParamOutputPan, r % 80 == 20 ? 0.3 : 0.55);
+    }
     std::vector<Sample> in[2], out[2];
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -113,7 +125,7 @@ std::vector<float> RunHost(const FloatCase& c, int rounds)
       EXPECT_TRUE(block);
       q->ProcessHostBlock(inputs.data(), outputs, frames);
     }
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < (c.rightOutConnected ? 2 : 1); ++ch)
       for (int i = 0; i < frames; ++i)
         result.push_back(static_cast<float>(outputs[ch][i]));
   }
