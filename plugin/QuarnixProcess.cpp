@@ -72,7 +72,8 @@ QX_SAMPLE_INLINE Pair LoadSamples(Pair, const float* p)
 {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
-QX_AVX2_INLINE Quad LoadSamples(Quad, const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+// Unused where the build has no four-lane loops.
+[[maybe_unused]] QX_AVX2_INLINE Quad LoadSamples(Quad, const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
 
 // count samples of a host channel through ChainInput into two chain buffers.
 template <class Sample>
