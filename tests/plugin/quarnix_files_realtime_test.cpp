@@ -67,8 +67,11 @@ TEST(QuarnixCurveFiles, CurveFileHandOffsWhileAudioRuns)
   {
     b.FillSine(0.5, 60.0, k * 256);
     {
-      IEffectBase::AudioBlock block(q); // as the bindings hold it around every block
-      b.Run(q);
+      // As the bindings hold it around every block: a block that finds another thread
+      // inside (one applying a hand-over at once before audio has started) is not run.
+      IEffectBase::AudioBlock block(q);
+      if (block)
+        b.Run(q);
       if (k % 10 == 0)
       {
         // A host saving the state copies the last curve file the editor may be setting.

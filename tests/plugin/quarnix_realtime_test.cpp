@@ -355,8 +355,11 @@ TEST(QuarnixRealtime, EditorHandOffsWhileAudioRuns)
   {
     b.FillSine(0.5, 60.0, k * 256);
     {
-      IEffectBase::AudioBlock block(q); // as the bindings hold it around every block
-      b.Run(q);
+      // As the bindings hold it around every block: a block that finds another thread
+      // inside (one applying a hand-over at once before audio has started) is not run.
+      IEffectBase::AudioBlock block(q);
+      if (block)
+        b.Run(q);
     }
     for (int i = 0; i < 256; ++i)
       finite = finite && std::isfinite(b.outLeft[i]) && std::isfinite(b.outRight[i]);
