@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <new>
 
 void Trace(const char*, int, const char*, ...) {}
@@ -611,6 +612,17 @@ void IEffectBase::ZeroScratchBuffers()
 
 namespace
 {
+// Where a channel's converted samples are this block, and how many of frames fit there:
+// the pool's memory lent for the block (a whole block's worth), or its own buffer.
+template <class Channel>
+std::pair<double*, int> ConversionBuffer(const Channel& c, int frames, int blockSize)
+{
+  if (c.lent)
+    return {c.lent, std::min(frames, blockSize)};
+  return {static_cast<double*>(c.scratch.Get()),
+          std::min(frames, c.scratch.Size() / static_cast<int>(sizeof(double)))};
+}
+
 // The bindings' channel walk: every connected channel from first to first + count takes
 // the next host buffer; unconnected channels consume none.
 template <class Channel, class Fn>
@@ -635,9 +647,7 @@ void IEffectBase::AttachInputBuffers(int first, int count, double** host, int of
 void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
 {
   ForConnected(channels_->in, NInChannels(), first, count, [&](InChannel* c, int k) {
-    double* scratch = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
-    const int n = c->lent ? std::min(frames, blockSize_)
-                          : std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
+    const auto [scratch, n] = ConversionBuffer(*c, frames, blockSize_);
     FloatToDouble(scratch, host[k] + offset, n);
     *c->slot = scratch;
   });
@@ -666,13 +676,8 @@ void IEffectBase::CopyScratchToFloatOutputs(int frames)
     OutChannel* c = &channels_->out[i];
     if (!c->connected || !c->floatDestination)
       continue;
-    if (c->lent)
-    {
-      DoubleToFloat(c->floatDestination, c->lent, std::min(frames, blockSize_));
-      continue;
-    }
-    const int n = std::min(frames, c->scratch.Size() / static_cast<int>(sizeof(double)));
-    DoubleToFloat(c->floatDestination, static_cast<const double*>(c->scratch.Get()), n);
+    const auto [scratch, n] = ConversionBuffer(*c, frames, blockSize_);
+    DoubleToFloat(c->floatDestination, scratch, n);
   }
 }
 
@@ -764,6 +769,30 @@ bool IEffectBase::AllInputsConnected() const
   return true;
 }
 
+namespace
+{
+// The pool's memory for the conversions of the connected channels of a list.
+template <class Channel>
+void LendConversions(Channel* channels, int count, ScratchPool::Lease& lease, size_t frames)
+{
+  for (int i = 0; i < count; ++i)
+    if (channels[i].connected)
+      channels[i].lent = lease.Take(frames);
+}
+
+// Between blocks every slot holds the channel's own buffer again, as before the block.
+template <class Channel>
+void ReturnConversions(Channel* channels, int count)
+{
+  for (int i = 0; i < count; ++i)
+    if (Channel& c = channels[i]; c.lent)
+    {
+      c.lent = nullptr;
+      *c.slot = static_cast<double*>(c.scratch.Get());
+    }
+}
+} // namespace
+
 class IEffectBase::LentScratch
 {
 public:
@@ -776,28 +805,13 @@ public:
     // A plug-in that reads the host's input itself needs no converted copy of it (only a
     // bypassed block would, and that one converts into the channels' own buffers).
     if (!plug_.readsFloatInputs_ || !plug_.AllInputsConnected())
-      for (int i = 0; i < plug_.NInChannels(); ++i)
-        if (InChannel* c = &plug_.channels_->in[i]; c->connected)
-          c->lent = plug_.blockScratch_.Take(frames);
-    for (int i = 0; i < plug_.NOutChannels(); ++i)
-      if (OutChannel* c = &plug_.channels_->out[i]; c->connected)
-        c->lent = plug_.blockScratch_.Take(frames);
+      LendConversions(plug_.channels_->in, plug_.NInChannels(), plug_.blockScratch_, frames);
+    LendConversions(plug_.channels_->out, plug_.NOutChannels(), plug_.blockScratch_, frames);
   }
-  // Between blocks every slot holds the channel's own buffer again, as before the block.
   ~LentScratch()
   {
-    for (int i = 0; i < plug_.NInChannels(); ++i)
-      if (InChannel* c = &plug_.channels_->in[i]; c->lent)
-      {
-        c->lent = nullptr;
-        *c->slot = static_cast<double*>(c->scratch.Get());
-      }
-    for (int i = 0; i < plug_.NOutChannels(); ++i)
-      if (OutChannel* c = &plug_.channels_->out[i]; c->lent)
-      {
-        c->lent = nullptr;
-        *c->slot = static_cast<double*>(c->scratch.Get());
-      }
+    ReturnConversions(plug_.channels_->in, plug_.NInChannels());
+    ReturnConversions(plug_.channels_->out, plug_.NOutChannels());
     plug_.blockScratch_.Release();
   }
   LentScratch(const LentScratch&) = delete;
