@@ -49,9 +49,22 @@ public:
   void Stall()
   {
     stalling = true;
-    std::this_thread::sleep_for(kStall);
+    HoldStall();
     stalling = false;
   }
+  // At least kStall, and on until the audio side has run enough blocks during the stall
+  // (counted by the test's audio loop), so that a slow scheduler never ends a stall before
+  // the blocks it is there to see; blocks that wait for the stalled thread never come, and
+  // the stall ends after a long cap.
+  void HoldStall()
+  {
+    std::this_thread::sleep_for(kStall);
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (blocksDuringStall.load() <= kBlocksDuringStall && std::chrono::steady_clock::now() < cap)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static constexpr int kBlocksDuringStall = 10;
+  std::atomic<int> blocksDuringStall{0};
 };
 
 // Two states that differ in every effect parameter and in the curve.
@@ -115,7 +128,7 @@ TEST(QuarnixHandOffs, AStalledThreadNeverHoldsUpABlockNorShowsItHalfAState)
            MutexLock lock(q.GetMutex());
            q.stalling = true;
            loader = std::thread([&] { q.UnserializeState(states.b, 0); });
-           std::this_thread::sleep_for(kStall);
+           q.HoldStall();
            q.stalling = false;
          }
          loader.join();
@@ -164,7 +177,11 @@ TEST(QuarnixHandOffs, AStalledThreadNeverHoldsUpABlockNorShowsItHalfAState)
       const ThreadStamp start = ThreadStamp::Now();
       block();
       longestMs = std::max(longestMs, JudgedMs(start, ThreadStamp::Now()));
-      blocksDuringStall += duringStall && q.stalling ? 1 : 0;
+      if (duringStall && q.stalling)
+      {
+        ++blocksDuringStall;
+        ++q.blocksDuringStall;
+      }
       const std::vector<double> values = AudioValues(q);
       const std::vector<double> curve = AudioCurve(q);
       const bool before = values == states.valuesA && curve == states.curveA;
