@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -393,26 +394,31 @@ public:
   }
 
   // Samples begin .. end-1 of a (first channel) and b (second) through every stage.
-  void process(double* a, double* b, int begin, int end) const
+  // Returns what memoriesFinite() would then tell, read from the memories while the pass
+  // still holds them in registers.
+  bool process(double* a, double* b, int begin, int end) const
   {
+    bool finite = true;
     if constexpr (Halvaren::kFourLaneLoops)
-      if (m_count >= kFewestSkewed && end - begin >= std::max(kShortestSkewed, kSkew * (m_count - 1)) &&
+      if (m_count >= kFewestSkewed && end - begin >= std::max(kShortestSkewed, Skew(m_count) * (m_count - 1)) &&
           Halvaren::WideLanes())
       {
         [&]<int... K>(std::integer_sequence<int, K...>) {
-          ((m_count == K + kFewestSkewed ? runSkewed<K + kFewestSkewed>(a, b, begin, end) : void()), ...);
+          ((m_count == K + kFewestSkewed ? void(finite = runSkewed<K + kFewestSkewed>(a, b, begin, end)) : void()),
+           ...);
         }(std::make_integer_sequence<int, kCapacity - kFewestSkewed + 1>{});
-        return;
+        return finite;
       }
     [&]<int... K>(std::integer_sequence<int, K...>) {
       // The count picks the one instantiation whose loops the compiler unrolls.
-      ((m_count == K + 1 ? run<K + 1>(a, b, begin, end) : void()), ...);
+      ((m_count == K + 1 ? void(finite = run<K + 1>(a, b, begin, end)) : void()), ...);
     }(std::make_integer_sequence<int, kCapacity>{});
+    return finite;
   }
 
-  // Whether every memory of the listed stages is finite, read back right after a pass
-  // while it is at hand: a filter needs clearing only when a pass left a NaN or an
-  // infinity in a recursion, and stages a pass did not run kept what they held.
+  // Whether every memory of the listed stages is finite, as stored (what the passes
+  // return): a filter needs clearing only when a pass left a NaN or an infinity in a
+  // recursion, and stages a pass did not run kept what they held.
   bool memoriesFinite() const
   {
     // A finite memory times 0 is 0; an infinite or NaN one makes the sum NaN.
@@ -425,23 +431,22 @@ public:
 
   // This cascade over a and b and the other over c and d, the same samples of each: two
   // independent filters in one loop, where each filter's recursion would otherwise bound
-  // the rate alone.
-  void processAlongside(const StereoStages& other, double* a, double* b, double* c, double* d, int begin,
+  // the rate alone. Returns whether both lists' memories are then finite.
+  bool processAlongside(const StereoStages& other, double* a, double* b, double* c, double* d, int begin,
                         int end) const
   {
     if (m_count > kAlongside || other.m_count > kAlongside)
     {
-      process(a, b, begin, end);
-      other.process(c, d, begin, end);
-      return;
+      const bool finite = process(a, b, begin, end);
+      return other.process(c, d, begin, end) && finite;
     }
-    runAlongsideOf({a, b, c, d}, other, a, b, c, d, begin, end);
+    return runAlongsideOf({a, b, c, d}, other, a, b, c, d, begin, end);
   }
 
   // The same with both cascades reading x and y and writing their own channels, a and b
   // this one, c and d the other: two filters of one signal, with no copies of it to
   // filter in place. Each frame of x and y is read before the four are written there.
-  void processAlongsideFrom(const double* x, const double* y, const StereoStages& other, double* a, double* b,
+  bool processAlongsideFrom(const double* x, const double* y, const StereoStages& other, double* a, double* b,
                             double* c, double* d, int begin, int end) const
   {
     if (m_count > kAlongside || other.m_count > kAlongside)
@@ -450,10 +455,9 @@ public:
         std::copy(x + begin, x + end, to + begin);
       for (double* to : {b, d})
         std::copy(y + begin, y + end, to + begin);
-      processAlongside(other, a, b, c, d, begin, end);
-      return;
+      return processAlongside(other, a, b, c, d, begin, end);
     }
-    runAlongsideOf({x, y, x, y}, other, a, b, c, d, begin, end);
+    return runAlongsideOf({x, y, x, y}, other, a, b, c, d, begin, end);
   }
 
 private:
@@ -469,17 +473,21 @@ private:
     const double* d;
   };
 
-  void runAlongsideOf(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
+  bool runAlongsideOf(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
                       int begin, int end) const
   {
     const bool quads = Halvaren::kFourLaneLoops && Halvaren::WideLanes();
+    bool finite = true;
     [&]<int... K>(std::integer_sequence<int, K...>) {
       ((m_count == K / kAlongside + 1 && other.m_count == K % kAlongside + 1
-          ? (quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c, d, begin, end)
-                   : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c, d, begin, end))
+          ? void(finite = quads ? runAlongsideInQuads<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c,
+                                                                                              d, begin, end)
+                                : runAlongside<K / kAlongside + 1, K % kAlongside + 1>(from, other, a, b, c, d,
+                                                                                       begin, end))
           : void()),
        ...);
     }(std::make_integer_sequence<int, kAlongside * kAlongside>{});
+    return finite;
   }
 
   // A list's coefficients and memories as local copies, which the samples cannot alias;
@@ -514,11 +522,13 @@ private:
       for (int k = 0; k < Stages; ++k)
         memory[k].store(*list.m_left[k], *list.m_right[k]);
     }
+    bool finite() const { return MemoriesFinite(memory, [](int) { return Halvaren::Pair{}; }); }
   };
 
   template <int Stages>
-  void run(double* a, double* b, int begin, int end) const
+  bool run(double* a, double* b, int begin, int end) const
   {
+    bool finite = true;
     Halvaren::WithWideEncoding([&] {
       Loaded<Stages> cascade(*this);
       for (int i = begin; i < end; ++i)
@@ -528,11 +538,13 @@ private:
         _mm_storeh_pd(b + i, y);
       }
       cascade.save(*this);
+      finite = cascade.finite();
     });
+    return finite;
   }
 
   template <int Stages, int OtherStages>
-  void runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
+  bool runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
                     int begin, int end) const
   {
     Loaded<Stages> cascade(*this);
@@ -548,6 +560,7 @@ private:
     }
     cascade.save(*this);
     otherCascade.save(other);
+    return cascade.finite() && otherCascade.finite();
   }
 
   // Four lanes: two stages of both channels in one Quad, stage k in the lower half and
@@ -575,7 +588,11 @@ private:
             lanes(k, [](const BiquadStage& s, const StateType&) { return s.b0; })};
   }
 
-  static constexpr int kSkew = 3;
+  // How far each stage runs behind the one before, in steps: far enough that a stage's
+  // input is ready when the stage needs it. One quad alone waits on its own recursion at
+  // every step, so its sample needs three steps to pass; with two quads or more each step
+  // takes long enough for two.
+  static constexpr int Skew(int stages) { return stages > 2 ? 2 : 3; }
   // Cascades of fewer stages, or blocks of fewer frames, gain nothing from it. A block
   // also holds at least the steps the stages take to fill, so that every stage has begun
   // before the first one ends.
@@ -583,8 +600,9 @@ private:
   static constexpr int kShortestSkewed = 32;
 
   template <int Stages>
-  QX_AVX2 void runSkewed(double* a, double* b, int begin, int end) const
+  QX_AVX2 bool runSkewed(double* a, double* b, int begin, int end) const
   {
+    constexpr int kSkew = Skew(Stages);
     using Halvaren::Quad;
     using QuadMemory = typename StateType::template Memory<Quad>;
     using Members = typename StateType::template Memory<double>;
@@ -707,6 +725,8 @@ private:
         }
       }
     }
+    // (A missing last stage's lanes in last hold the zeros they came with.)
+    return MemoriesFinite(last, [](int) { return Quad{}; });
   }
 
   // Both cascades in the four lanes of quads, this one's channels in the lower half and
@@ -714,7 +734,7 @@ private:
   // other has zeros in its half of the last quad, whose lanes there are never read back;
   // its output is its half of its own last stage's.
   template <int Stages, int OtherStages>
-  QX_AVX2 void runAlongsideInQuads(const Sources& from, const StereoStages& other, double* a, double* b, double* c,
+  QX_AVX2 bool runAlongsideInQuads(const Sources& from, const StereoStages& other, double* a, double* b, double* c,
                                    double* d, int begin, int end) const
   {
     using Halvaren::Quad;
@@ -779,6 +799,36 @@ private:
           other.m_right[k]->*Members::members[m] = v[3];
         }
       }
+    // The lanes of a shorter cascade's missing stages are left out.
+    return MemoriesFinite(memory, [](int k) {
+      const double mine = k < Stages ? 0.0 : -1.0, others = k < OtherStages ? 0.0 : -1.0;
+      return Quad{mine, mine, others, others};
+    });
+  }
+
+  // Whether every lane of the memories is finite, except those skip(i) marks (a negative
+  // value) in memories[i]. A finite value times 0 is 0, an infinite or NaN one makes the
+  // sum NaN; the sums go pairwise, so the check waits on few of them in turn.
+  template <class Memory, int N, class Skip>
+  [[gnu::always_inline]] static bool MemoriesFinite(const Memory (&memories)[N], Skip skip)
+  {
+    using V = std::remove_cvref_t<decltype(memories[0].*Memory::members[0])>;
+    constexpr int kMembers = int(std::size(Memory::members));
+    V zeros[N * kMembers];
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i)
+    {
+      const auto left = Halvaren::Holds(skip(i) < V{});
+#pragma GCC unroll 4
+      for (int m = 0; m < kMembers; ++m)
+        zeros[i * kMembers + m] = left ? V{} : memories[i].*Memory::members[m] * 0.0;
+    }
+#pragma GCC unroll 8
+    for (int width = 1; width < N * kMembers; width *= 2)
+#pragma GCC unroll 16
+      for (int i = 0; i + width < N * kMembers; i += 2 * width)
+        zeros[i] += zeros[i + width];
+    return Halvaren::LaneBits(Halvaren::Unordered(zeros[0], zeros[0])) == 0;
   }
 
   int m_count = 0;

@@ -262,8 +262,8 @@ bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& fini
   const Dsp::StereoStages<DF2>* b = a != nullptr ? gatheredB.gather({currentB}) : nullptr;
   if (b == nullptr)
     return false;
-  a->processAlongsideFrom(io.left, io.right, *b, bufferA.left, bufferA.right, bufferB.left, bufferB.right, 0, count);
-  finite = a->memoriesFinite() && b->memoriesFinite();
+  finite = a->processAlongsideFrom(io.left, io.right, *b, bufferA.left, bufferA.right, bufferB.left, bufferB.right,
+                                   0, count);
   return true;
 }
 

@@ -118,8 +118,7 @@ bool RunAsOneCascade(StereoBuffer& b, int count, Dsp::GatheredStages<Form>& gath
   const Dsp::StereoStages<Form>* stages = gathered.gather(filters);
   if (stages == nullptr)
     return false;
-  stages->process(b.left, b.right, 0, count);
-  finite = stages->memoriesFinite();
+  finite = stages->process(b.left, b.right, 0, count);
   return true;
 }
 

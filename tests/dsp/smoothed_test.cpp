@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 
 
 using namespace Dsp;
@@ -608,6 +610,91 @@ TEST(StereoStages, EveryCountAndBlockLengthEqualsTheStagesOneByOne)
           ExpectAlongsideAsOneByOne<DirectFormII>(count, otherCount, fromOneSignal);
         }
     }
+  }
+  Halvaren::ForceTwoLanes(false);
+}
+
+namespace
+{
+// A list of count stages without feedback (a1 = a2 = 0): all but the last pass their input
+// on, and the last one doubles the sum of its last three inputs. A huge finite sample then
+// reaches the last stage as it came and makes its output infinite, while (in direct form
+// II) its memory stays finite.
+template <class Form>
+StageList<Form> DoublingList(int count)
+{
+  StageList<Form> list(count);
+  for (int k = 0; k < count; ++k)
+  {
+    const double b = k + 1 < count ? 0.0 : 2.0;
+    list.stages[k] = BiquadStage{1.0, 0.0, 0.0, b, b, k + 1 < count ? 1.0 : 2.0};
+  }
+  return list;
+}
+} // namespace
+
+// What a pass returns is what the memories it leaves tell: finite or not, wherever in the
+// block a NaN, an infinity or a sample that overflows the last stage's output came (the
+// lanes of a four-lane pass's missing stages take that output in, and must not count),
+// for every count, alone and alongside another list, in pairs of lanes and in the
+// four-lane passes.
+TEST(StereoStages, APassTellsWhetherItLeftItsMemoriesFinite)
+{
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double poisons[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e308, -1e308};
+  for (bool twoLanes : {true, false})
+  {
+    Halvaren::ForceTwoLanes(twoLanes);
+    for (int count = 1; count <= StereoStages<DirectFormI>::kCapacity; ++count)
+      for (int n : {9, 24, 40})
+        // Nowhere, and anywhere in the last 24 frames, which a passing sample takes at most
+        // to leave the memories of eight stages.
+        for (int at = std::max(-1, n - 25); at < n; ++at)
+          for (int channel : {0, 1})
+          {
+            if (at == -1 && channel == 1)
+              continue;
+            const double poison = poisons[(count + n + at) % std::size(poisons)];
+            auto block = [&](int seed) {
+              std::vector<double> v = DspTest::noise(n, seed);
+              if (at >= 0 && channel == seed % 2)
+                v[size_t(at)] = poison;
+              return v;
+            };
+            const std::string where = std::string(twoLanes ? "two lanes, " : "widest lanes, ") +
+                                      std::to_string(count) + " stages, " + std::to_string(n) + " frames, at " +
+                                      std::to_string(at) + " on channel " + std::to_string(channel);
+            auto check = [&]<class Form>(Form) {
+              StageList<Form> alone = DoublingList<Form>(count);
+              StereoStages<Form> list;
+              ASSERT_TRUE(list.add(alone.stages, alone.left, alone.right, count));
+              std::vector<double> a = block(2), b = block(3);
+              // (The pass first: the order in which arguments are evaluated is open.)
+              const bool finite = list.process(a.data(), b.data(), 0, n);
+              EXPECT_EQ(finite, list.memoriesFinite()) << where;
+              for (int otherCount = 1; otherCount <= 3; ++otherCount)
+              {
+                StageList<Form> mine = DoublingList<Form>(count), others = DoublingList<Form>(otherCount);
+                StereoStages<Form> one, other;
+                ASSERT_TRUE(one.add(mine.stages, mine.left, mine.right, count));
+                ASSERT_TRUE(other.add(others.stages, others.left, others.right, otherCount));
+                std::vector<double> x = block(2), y = block(3), c = block(4), d = block(5);
+                const std::size_t frames = static_cast<std::size_t>(n);
+                std::vector<double> a2(frames), b2(frames), c2(frames), d2(frames);
+                const bool bothFinite = one.processAlongside(other, x.data(), y.data(), c.data(), d.data(), 0, n);
+                EXPECT_EQ(bothFinite, one.memoriesFinite() && other.memoriesFinite())
+                  << where << ", alongside " << otherCount;
+                mine = DoublingList<Form>(count), others = DoublingList<Form>(otherCount);
+                x = block(2), y = block(3);
+                const bool bothFiniteFrom = one.processAlongsideFrom(x.data(), y.data(), other, a2.data(), b2.data(),
+                                                                     c2.data(), d2.data(), 0, n);
+                EXPECT_EQ(bothFiniteFrom, one.memoriesFinite() && other.memoriesFinite())
+                  << where << ", alongside " << otherCount << " from one signal";
+              }
+            };
+            check(DirectFormI{});
+            check(DirectFormII{});
+          }
   }
   Halvaren::ForceTwoLanes(false);
 }
