@@ -597,7 +597,7 @@ private:
   // also holds at least the steps the stages take to fill, so that every stage has begun
   // before the first one ends.
   static constexpr int kFewestSkewed = 2;
-  static constexpr int kShortestSkewed = 32;
+  static constexpr int kShortestSkewed = 16;
 
   template <int Stages>
   QX_AVX2 bool runSkewed(double* a, double* b, int begin, int end) const
