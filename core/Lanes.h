@@ -211,13 +211,17 @@ QX_SAMPLE_INLINE V HoldUnit(V v)
   return Min(Constant(v, 1.0), Max(v, Constant(v, -1.0)));
 }
 
-// The body is this function's own copy: a setting the body holds by value is then a local
-// of the loop that stays in a register, where one reached through a reference to the body
-// would be read again after every store to the samples, which as far as the compiler
-// knows could have overwritten it.
+// The loop runs on this function's own copy of the body: a setting the body holds by
+// value is then a local of the loop that stays in a register, where one reached through a
+// reference to the body would be read again after every store to the samples, which as far
+// as the compiler knows could have overwritten it. The copy is made here rather than by
+// passing the body by value: an argument copy moves the body in 16-byte pieces that the
+// caller has just written in 8-byte ones, and such a load waits until the stores reach the
+// cache, a stall on every call that a short block feels.
 template <class Body>
-QX_AVX2 int InQuads(int i, int to, Body body)
+QX_AVX2 int InQuads(int i, int to, const Body& shared)
 {
+  const Body body = shared;
   for (; i + 4 <= to; i += 4)
     body(Quad{}, i);
   return i;

@@ -209,6 +209,11 @@ int SmpRateConverter::Hold(const StereoBuffer& io, int count)
     return 0;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
   Pick(io, held, n, count, toHeld);
+  for (int i = n; i < LanePoints(n); ++i)
+  {
+    held.left[i] = held.left[n - 1];
+    held.right[i] = held.right[n - 1];
+  }
   return n;
 }
 
@@ -243,11 +248,14 @@ void DistortionStage::ProcessBlock(StereoBuffer& io, int count)
   // Each copy of a held point comes out of a unit that acts on every sample alone as the
   // point itself does, so such units run on the points, before they are copied. The bit
   // reducer always does; the others when nothing of theirs glides in this block.
+  // They run over the repeats of the last point that fill its lanes too, where the
+  // waveshaper takes that many (it refuses a block longer than its buffer).
   StereoBuffer& held = sampleRateReducer.held;
-  bitReducer.ProcessBlock(held, points);
+  const int lanes = sampleRateReducer.LanePoints(points);
+  bitReducer.ProcessBlock(held, lanes);
   const bool onPoints = SamplewiseOnly(count);
   if (onPoints)
-    samplewise(held, points);
+    samplewise(held, lanes <= distortion.shaped.size ? lanes : points);
   sampleRateReducer.Release(io, count, points);
   if (!onPoints)
     samplewise(io, count);

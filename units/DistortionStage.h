@@ -65,8 +65,18 @@ public:
   // The block's two halves: Hold copies the points of io's block into held and returns
   // how many (0, with nothing done, for a block ProcessBlock leaves unchanged); Release
   // copies them back over io's count frames.
+  //
+  // Hold also repeats the last point up to LanePoints(points): a unit that acts on each
+  // sample alone then runs over whole four-sample lanes without a leftover loop, and what
+  // it makes of the repeats is never released.
   int Hold(const StereoBuffer& io, int count);
   void Release(StereoBuffer& io, int count, int points);
+  // points rounded up to a multiple of four, where held has room for that; else points.
+  int LanePoints(int points) const
+  {
+    const int whole = (points + 3) & ~3;
+    return whole <= held.size ? whole : points;
+  }
 
   double ratio = 1.0; // the cube of the parameter; 1 means off
   StereoBuffer held;

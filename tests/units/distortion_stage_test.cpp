@@ -250,7 +250,10 @@ TEST(DistortionStage, NoiseGate)
 // the waveshaper and the shaper when nothing of theirs glides or fades. Every block must be
 // what holding first and running the units over all the copies after gives: settled,
 // gliding, with the shaper fading out, with a block the waveshaper refuses (longer than
-// its buffer, though not its points) and with one the reducer refuses.
+// its buffer, though not its points) and with one the reducer refuses. The units also run
+// over repeats of the last point that round the points up to whole four-sample lanes:
+// blocks whose points leave one, two or three over, and buffers (the stage's, or the
+// reducer's alone) whose sizes leave no room for the repeats.
 TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
 {
   struct Case
@@ -260,11 +263,17 @@ TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
     bool shaperOff;
     double ratio;
     int frames;
+    int stageBuffers = 0;  // ResizeBuffers to this many frames, where not 0
+    int reducerBuffer = 0; // and the reducer's alone to this many
   };
   const Case cases[] = {
     {"settled", 12, false, 0.4, 256},      {"settled, few points", 12, false, 0.05, 333},
     {"gliding", 0, false, 0.4, 256},       {"shaper fading", 12, true, 0.4, 256},
     {"too long for the waveshaper", 12, false, 0.4, 2000}, {"too many points", 12, false, 0.9, 2000},
+    {"16 frames, 11 points", 12, false, 0.729, 16}, {"64 frames, 46 points", 12, false, 0.729, 64},
+    {"7 frames, 5 points", 12, false, 0.729, 7},    {"gliding, 11 points", 0, false, 0.729, 16},
+    {"no room for the repeats", 12, false, 0.9995, 1026, 1026},
+    {"repeats longer than the waveshaper's buffer", 12, false, 0.9995, 1026, 1026, 1028},
   };
   auto configure = [](DistortionStage& stage) {
     stage.distortion.Init();
@@ -290,6 +299,11 @@ TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
     DistortionStage stage(&Provider()), copies(&Provider());
     configure(stage);
     configure(copies);
+    if (c.stageBuffers != 0)
+      for (DistortionStage* s : {&stage, &copies})
+        s->ResizeBuffers(c.stageBuffers);
+    if (c.reducerBuffer != 0)
+      stage.sampleRateReducer.Reserve(c.reducerBuffer);
     StereoBuffer io, expected;
     for (int block = 0; block < c.warmBlocks; ++block)
       for (DistortionStage* s : {&stage, &copies})
@@ -304,6 +318,7 @@ TEST(DistortionStage, UnitsOnTheHeldPointsGiveWhatTheyGiveOnTheCopies)
     }
     stage.sampleRateReducer.ratio = c.ratio;
     SmpRateConverter alone;
+    alone.Reserve(c.stageBuffers);
     alone.ratio = c.ratio;
     fill(io, c.frames, 0);
     fill(expected, c.frames, 0);
