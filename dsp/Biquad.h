@@ -657,13 +657,23 @@ private:
             Halvaren::Select(take, from[g].*QuadMemory::members[m], to[g].*QuadMemory::members[m]);
       }
     };
-    auto step = [&](int t) __attribute__((target("avx2"), always_inline)) {
-      const Halvaren::Pair x =
-        t < n ? _mm_loadh_pd(_mm_load_sd(a + begin + t), b + begin + t) : Halvaren::Pair{};
+    // One step of the quads from .. to-1, the stages of the others having no sample yet
+    // or any more: their memories stay as they are, and their outputs, which no stage takes
+    // in as a sample, are zeros.
+    auto step = [&](int t, auto from, auto to) __attribute__((target("avx2"), always_inline)) {
+      constexpr int kFrom = decltype(from)::value, kTo = decltype(to)::value;
+      Halvaren::Pair x{};
+      if constexpr (kFrom == 0)
+        x = t < n ? _mm_loadh_pd(_mm_load_sd(a + begin + t), b + begin + t) : Halvaren::Pair{};
       Quad out[kQuads];
 #pragma GCC unroll 4
       for (int g = 0; g < kQuads; ++g)
       {
+        if (g < kFrom || g >= kTo)
+        {
+          out[g] = Quad{};
+          continue;
+        }
         const Quad& older = history[g][kSkew - 1];
         const Quad in = g == 0 ? _mm256_permute2f128_pd(_mm256_castpd128_pd256(x), older, 0x20)
                                : _mm256_permute2f128_pd(history[g - 1][kSkew - 1], older, 0x21);
@@ -691,23 +701,32 @@ private:
     // Stage k has its samples at steps kSkew k .. n + kSkew k - 1; the block holds at
     // least kSkew (Stages - 1) frames (see process), so every stage has begun before the
     // first has ended.
+    // Until stage k begins, only the quads of the stages before it step; once stage k has
+    // ended, only those of the stages after it.
+    using std::integral_constant;
     int t = 0;
-#pragma GCC unroll 8
-    for (int k = 1; k < Stages; ++k)
-    {
-      for (; t < kSkew * k; ++t)
-        step(t);
-      stageLanes(k, first, memory);
-    }
+    [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((target("avx2"), always_inline)) {
+      (
+        [&]() __attribute__((target("avx2"), always_inline)) {
+          constexpr int k = K + 1;
+          for (; t < kSkew * k; ++t)
+            step(t, integral_constant<int, 0>{}, integral_constant<int, (k - 1) / 2 + 1>{});
+          stageLanes(k, first, memory);
+        }(),
+        ...);
+    }(std::make_integer_sequence<int, Stages - 1>{});
     for (; t < n; ++t)
-      step(t);
-#pragma GCC unroll 8
-    for (int k = 0; k < Stages; ++k)
-    {
-      stageLanes(k, memory, last);
-      for (; t < n + kSkew * k + (k + 1 < Stages ? kSkew : 0); ++t)
-        step(t);
-    }
+      step(t, integral_constant<int, 0>{}, integral_constant<int, kQuads>{});
+    [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((target("avx2"), always_inline)) {
+      (
+        [&]() __attribute__((target("avx2"), always_inline)) {
+          constexpr int k = K;
+          stageLanes(k, memory, last);
+          for (; t < n + kSkew * k + (k + 1 < Stages ? kSkew : 0); ++t)
+            step(t, integral_constant<int, (k + 1) / 2>{}, integral_constant<int, kQuads>{});
+        }(),
+        ...);
+    }(std::make_integer_sequence<int, Stages>{});
 #pragma GCC unroll 4
     for (int g = 0; g < kQuads; ++g)
     {
