@@ -522,7 +522,7 @@ private:
       for (int k = 0; k < Stages; ++k)
         memory[k].store(*list.m_left[k], *list.m_right[k]);
     }
-    bool finite() const { return MemoriesFinite(memory, [](int) { return Halvaren::Pair{}; }); }
+    bool finite() const { return MemoriesFinite(memory); }
   };
 
   template <int Stages>
@@ -745,7 +745,7 @@ private:
       }
     }
     // (A missing last stage's lanes in last hold the zeros they came with.)
-    return MemoriesFinite(last, [](int) { return Quad{}; });
+    return MemoriesFinite(last);
   }
 
   // Both cascades in the four lanes of quads, this one's channels in the lower half and
@@ -837,10 +837,10 @@ private:
 #pragma GCC unroll 16
     for (int i = 0; i < N; ++i)
     {
-      const auto left = Halvaren::Holds(skip(i) < V{});
+      const auto skipped = Halvaren::Holds(skip(i) < V{});
 #pragma GCC unroll 4
       for (int m = 0; m < kMembers; ++m)
-        zeros[i * kMembers + m] = left ? V{} : memories[i].*Memory::members[m] * 0.0;
+        zeros[i * kMembers + m] = skipped ? V{} : memories[i].*Memory::members[m] * 0.0;
     }
 #pragma GCC unroll 8
     for (int width = 1; width < N * kMembers; width *= 2)
@@ -848,6 +848,13 @@ private:
       for (int i = 0; i + width < N * kMembers; i += 2 * width)
         zeros[i] += zeros[i + width];
     return Halvaren::LaneBits(Halvaren::Unordered(zeros[0], zeros[0])) == 0;
+  }
+  // The same with every lane counted.
+  template <class Memory, int N>
+  [[gnu::always_inline]] static bool MemoriesFinite(const Memory (&memories)[N])
+  {
+    using V = std::remove_cvref_t<decltype(memories[0].*Memory::members[0])>;
+    return MemoriesFinite(memories, [](int) { return V{}; });
   }
 
   int m_count = 0;

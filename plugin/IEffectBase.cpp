@@ -761,8 +761,10 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
       std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
 }
 
-bool IEffectBase::AllInputsConnected() const
+bool IEffectBase::ReadsHostFloatInputs() const
 {
+  if (!readsFloatInputs_)
+    return false;
   for (int i = 0; i < NInChannels(); ++i)
     if (!channels_->in[i].connected)
       return false;
@@ -804,7 +806,7 @@ public:
     const size_t frames = static_cast<size_t>(plug_.blockSize_);
     // A plug-in that reads the host's input itself needs no converted copy of it (only a
     // bypassed block would, and that one converts into the channels' own buffers).
-    if (!plug_.readsFloatInputs_ || !plug_.AllInputsConnected())
+    if (!plug_.ReadsHostFloatInputs())
       LendConversions(plug_.channels_->in, plug_.NInChannels(), plug_.blockScratch_, frames);
     LendConversions(plug_.channels_->out, plug_.NOutChannels(), plug_.blockScratch_, frames);
   }
@@ -849,7 +851,7 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
       bool readsFloat = false;
       if constexpr (!std::is_same_v<Sample, double>)
       {
-        readsFloat = readsFloatInputs_ && !bypassed && AllInputsConnected();
+        readsFloat = !bypassed && ReadsHostFloatInputs();
         if (readsFloat)
           for (int k = 0; k < NInChannels(); ++k)
             floatIn[k] = hostIn[k] + offset;

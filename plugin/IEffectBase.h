@@ -465,7 +465,9 @@ protected:
 private:
   template <class Sample>
   void ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames);
-  bool AllInputsConnected() const;
+  // Whether a block on 32-bit samples may hand the plug-in the host's input itself: it
+  // reads it in its block, and every input is connected.
+  bool ReadsHostFloatInputs() const;
   // Whoever holds the gate: applies every command ready, in order.
   void DrainHandOvers();
   void ApplyCommand(const AudioCommand& command);

@@ -209,7 +209,7 @@ int SmpRateConverter::Hold(const StereoBuffer& io, int count)
     return 0;
   const int n = points < 2.0 ? 2 : static_cast<int>(points);
   Pick(io, held, n, count, toHeld);
-  for (int i = n; i < LanePoints(n); ++i)
+  for (int i = n, lanes = LanePoints(n); i < lanes; ++i)
   {
     held.left[i] = held.left[n - 1];
     held.right[i] = held.right[n - 1];
