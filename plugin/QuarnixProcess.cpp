@@ -540,8 +540,7 @@ void Quarnix::ProcessChain(int n)
   phaser.ProcessBlock(workBuffer, n);
   audioStage.ProcessBlock(workBuffer, n);
   // Neither the equaliser nor the sweep is ever bypassed.
-  equalizer.ProcessBlock(workBuffer, n);
-  dumpExpand.ProcessBlock(workBuffer, n);
+  equalizer.ProcessWithSweep(dumpExpand, workBuffer, n);
 
   outputSaturator.ProcessBlock(workBuffer, n);
 }

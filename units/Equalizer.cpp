@@ -25,6 +25,7 @@ Equalizer::Equalizer()
 void Equalizer::CreateFilters()
 {
   gathered.forget();
+  gatheredWithSweep.forget();
   using namespace Dsp;
   using O = KindValue;
   lowShelf = MakeSmoothedFilter<Butterworth::Design::LowShelf<2>, DF1>(
@@ -90,6 +91,30 @@ void Equalizer::ProcessBlock(StereoBuffer& io, int count)
   FilterBlock<DF1>(io, wet, count, gathered, {lowShelf.get(), bandShelf.get(), highShelf.get()});
 }
 
+void Equalizer::ProcessWithSweep(DumpExpand& sweep, StereoBuffer& io, int count)
+{
+  if (sweep.FiltersMade() != sweepFiltersSeen)
+  {
+    gatheredWithSweep.forget();
+    sweepFiltersSeen = sweep.FiltersMade();
+  }
+  const std::initializer_list<Dsp::Filter*> filters = {lowShelf.get(), bandShelf.get(), highShelf.get(),
+                                                       sweep.lowPass.get(), sweep.highPass.get()};
+  // Each unit skips a block longer than its own buffer; then they run one by one.
+  bool finite = false;
+  if (count > 0 && count <= io.size && count <= wet.size && count <= sweep.work.size &&
+      RunAsOneCascade<DF1>(io, count, gatheredWithSweep, filters, finite))
+  {
+    // Each filter is cleared as its own unit clears it: no pass reads another's memory.
+    if (!finite)
+      for (Dsp::Filter* f : filters)
+        ClearIfNotFinite(*f);
+    return;
+  }
+  ProcessBlock(io, count);
+  sweep.ProcessBlock(io, count);
+}
+
 DumpExpand::DumpExpand()
 {
   work.Reserve(kInitialBlock);
@@ -100,6 +125,7 @@ DumpExpand::DumpExpand()
 void DumpExpand::CreateFilters()
 {
   gathered.forget();
+  ++filtersMade;
   using namespace Dsp;
   using O = KindValue;
   highPass = MakeSmoothedFilter<ChebyshevI::Design::HighPass<4>, DF1>(

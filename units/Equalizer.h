@@ -3,11 +3,15 @@
 // smoothed, so knob moves glide over 512 samples.
 #pragma once
 
+#include <cstdint>
+
 #include "units/AudioUnit.h"
 #include "units/SmoothedFilters.h"
 
 namespace Halvaren
 {
+class DumpExpand;
+
 // Low shelf at 150 Hz, band shelf at 800 Hz (700 Hz wide) and high shelf at 4 kHz, each a
 // second-order Butterworth shelf with a gain knob of -24 to +24 dB.
 class Equalizer : public AudioProcessingUnit
@@ -38,6 +42,11 @@ public:
   // Low, band and high shelf over the block, in place. A block longer than io or the wet
   // buffer is skipped.
   void ProcessBlock(StereoBuffer& io, int count);
+  // This unit's ProcessBlock and then the sweep's, with the same samples and memories as
+  // the two one after the other. Where all five filters are settled they run as one
+  // cascade: one pass over the block instead of two, and one start and end of the
+  // four-lane pass.
+  void ProcessWithSweep(DumpExpand& sweep, StereoBuffer& io, int count);
 
   FilterPtr lowShelf;
   Dsp::FilterParams lowParams{};
@@ -52,6 +61,9 @@ public:
 
 private:
   Dsp::GatheredStages<Dsp::DirectFormI> gathered;
+  // The shelves' stages and the sweep's, and the sweep's filters they were gathered from.
+  Dsp::GatheredStages<Dsp::DirectFormI> gatheredWithSweep;
+  uint32_t sweepFiltersSeen = 0;
 
   static void SetGain(Dsp::Filter& shelf, Dsp::FilterParams& block, double& control, double v);
 };
@@ -93,8 +105,12 @@ public:
   Dsp::FilterParams highPassParams{};
   double sweep = 0.5;
   StereoBuffer work;
+  // Moves on whenever CreateFilters replaces the filters, which may then lie where
+  // earlier ones did: what gathered another unit's stages with these must gather anew.
+  uint32_t FiltersMade() const { return filtersMade; }
 
 private:
+  uint32_t filtersMade = 0;
   Dsp::GatheredStages<Dsp::DirectFormI> gathered;
 
   // The cutoff of a filter at the knob position control, held for the sample rate.

@@ -296,27 +296,95 @@ void RunOneByOne(std::initializer_list<Dsp::Filter*> filters, StereoBuffer& b, i
 
 // The equaliser and the sweep keep their settled filters' stages from block to block; what
 // they give after any change of a control, of the rate or a reset is exactly what their
-// filters give one after the other, block after block.
+// filters give one after the other, block after block, whether each unit runs on its own
+// or the two run together.
 TEST(Equalizer, KeptStagesFollowEveryChangeBetweenBlocks)
 {
-  Equalizer eq, eqApart;
-  DumpExpand sweep, sweepApart;
+  Equalizer eq, eqApart, eqTogether;
+  DumpExpand sweep, sweepApart, sweepTogether;
   constexpr int n = 256; // a glide of 512 samples ends in its second block
-  StereoBuffer b, apart;
+  StereoBuffer b, apart, together;
   for (const EqChange& c : kEqChanges)
   {
     SCOPED_TRACE(c.what);
     c.change(eq, sweep);
     c.change(eqApart, sweepApart);
+    c.change(eqTogether, sweepTogether);
     FillNoise(b, n, 0.5);
-    apart.Reserve(n);
-    std::copy(b.left, b.left + n, apart.left);
-    std::copy(b.right, b.right + n, apart.right);
+    for (StereoBuffer* copy : {&apart, &together})
+    {
+      copy->Reserve(n);
+      CopyFrames(b, *copy, n);
+    }
     eq.ProcessBlock(b, n);
     sweep.ProcessBlock(b, n);
+    eqTogether.ProcessWithSweep(sweepTogether, together, n);
     RunOneByOne({eqApart.lowShelf.get(), eqApart.bandShelf.get(), eqApart.highShelf.get()}, apart, n);
     RunOneByOne({sweepApart.lowPass.get(), sweepApart.highPass.get()}, apart, n);
     ASSERT_TRUE(std::equal(b.left, b.left + n, apart.left));
     ASSERT_TRUE(std::equal(b.right, b.right + n, apart.right));
+    ASSERT_TRUE(std::equal(together.left, together.left + n, apart.left));
+    ASSERT_TRUE(std::equal(together.right, together.right + n, apart.right));
+  }
+}
+
+// Run together, each unit still skips a block longer than its own buffer, and the filters
+// the sweep made anew are the ones that run.
+TEST(Equalizer, WithTheSweepEachUnitKeepsItsOwnLimitsAndFilters)
+{
+  for (const bool sweepShorter : {true, false})
+  {
+    SCOPED_TRACE(sweepShorter ? "the sweep's buffer shorter" : "the equaliser's buffer shorter");
+    Equalizer eq, eqApart;
+    DumpExpand sweep, sweepApart;
+    eq.SetLowControl(0.8);
+    eqApart.SetLowControl(0.8);
+    sweep.SetSweep(0.2);
+    sweepApart.SetSweep(0.2);
+    if (sweepShorter)
+    {
+      eq.ResizeBuffers(2048);
+      eqApart.ResizeBuffers(2048);
+    }
+    else
+    {
+      sweep.ResizeBuffers(2048);
+      sweepApart.ResizeBuffers(2048);
+    }
+    StereoBuffer b, apart;
+    for (int k = 0; k < 4; ++k) // past the glides, so that the settled path runs too
+    {
+      const int n = k == 3 ? 1536 : 512;
+      FillNoise(b, n, 0.5);
+      apart.Reserve(n);
+      CopyFrames(b, apart, n);
+      eq.ProcessWithSweep(sweep, b, n);
+      eqApart.ProcessBlock(apart, n);
+      sweepApart.ProcessBlock(apart, n);
+      ASSERT_TRUE(std::equal(b.left, b.left + n, apart.left)) << "block " << k;
+      ASSERT_TRUE(std::equal(b.right, b.right + n, apart.right)) << "block " << k;
+    }
+  }
+
+  Equalizer eq, eqApart;
+  DumpExpand sweep, sweepApart;
+  StereoBuffer b, apart;
+  for (int k = 0; k < 4; ++k)
+  {
+    // Filters made over again may lie where the first ones did, settled as they were.
+    if (k == 2)
+      for (DumpExpand* d : {&sweep, &sweepApart})
+      {
+        for (int made = 0; made < 3; ++made)
+          d->CreateFilters();
+        d->SetSweep(0.5);
+      }
+    FillNoise(b, 512, 0.5);
+    apart.Reserve(512);
+    CopyFrames(b, apart, 512);
+    eq.ProcessWithSweep(sweep, b, 512);
+    eqApart.ProcessBlock(apart, 512);
+    sweepApart.ProcessBlock(apart, 512);
+    ASSERT_TRUE(std::equal(b.left, b.left + 512, apart.left)) << "block " << k;
   }
 }

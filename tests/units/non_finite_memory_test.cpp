@@ -117,6 +117,32 @@ TEST(NonFiniteMemory, EveryRecursiveUnitClearsItAtTheEndOfTheBlock)
     },
     [](Equalizer& e, StereoBuffer& b) { e.ProcessBlock(b, kFrames); }, [](Equalizer& e) { e.ResetFilters(); });
 
+  // The two run together as one cascade once every filter has settled, which the block
+  // before the poison gives them time to do.
+  struct EqualizerWithSweep
+  {
+    Equalizer eq;
+    DumpExpand sweep;
+  };
+  ExpectPoisonClearedWithinTheBlock(
+    "equaliser with the sweep",
+    [] {
+      auto u = std::make_unique<EqualizerWithSweep>();
+      for (AudioProcessingUnit* unit : std::initializer_list<AudioProcessingUnit*>{&u->eq, &u->sweep})
+        unit->SetSampleRate(48000.0);
+      u->eq.ResizeBuffers(kFrames);
+      u->sweep.ResizeBuffers(kFrames);
+      u->eq.SetLowControl(0.9);
+      u->eq.SetHighControl(0.7);
+      u->sweep.SetSweep(0.8);
+      return u;
+    },
+    [](EqualizerWithSweep& u, StereoBuffer& b) { u.eq.ProcessWithSweep(u.sweep, b, kFrames); },
+    [](EqualizerWithSweep& u) {
+      u.eq.ResetFilters();
+      u.sweep.ResetFilters();
+    });
+
   for (double sweep : {0.2, 0.8})
     ExpectPoisonClearedWithinTheBlock(
       "dump/expand",
