@@ -339,7 +339,7 @@ public:
       return;
     size_t need = 0;
     for (const StereoBuffer* b : buffers_)
-      need += 2 * ScratchPool::Rounded(static_cast<size_t>(b->size));
+      need += 2 * (ScratchPool::Rounded(static_cast<size_t>(b->size)) + kStagger);
     double* next = lease->Take(need);
     if (next == nullptr)
       return;
@@ -352,8 +352,8 @@ public:
       own_[i][0] = b.left;
       own_[i][1] = b.right;
       b.left = next;
-      b.right = next + length;
-      next += 2 * length;
+      b.right = next + length + kStagger;
+      next += 2 * (length + kStagger);
     }
   }
   ~LentBuffers()
@@ -386,6 +386,12 @@ public:
 
 private:
   static constexpr size_t kLent = 5;
+  // Doubles left free after each channel. The buffers are sized for the longest block
+  // and hold at least 512 doubles, most of them a whole number of pages, so packed end to
+  // end every channel would begin at the same place in its page, and a short block's
+  // frames of all ten would fall into the same few sets of the first-level cache, more
+  // than a set holds. Seven cache lines apart, the ten begin spread over the page.
+  static constexpr size_t kStagger = 56;
   // Where the dry and work buffers lie: the place in the slot and both sizes (block sizes
   // and slot places fit 24 bits each; the top bit keeps a tag from ever being 0).
   uint64_t Tag() const
