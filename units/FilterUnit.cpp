@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/Lanes.h"
 #include "units/ChainMath.h"
 
 namespace Halvaren
@@ -315,10 +316,22 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
   {
     // No fade in progress: the balanced slots are the output.
     BlockGlide glide(smoothedBalance, balanceCoeff, balanceInput, balance);
-    RunGlided(glide, count, [&](int i, double m) {
-      io.left[i] = (1.0 - m) * bufferA.left[i] + m * bufferB.left[i];
-      io.right[i] = (1.0 - m) * bufferA.right[i] + m * bufferB.right[i];
-    });
+    const double* const a[2] = {bufferA.left, bufferA.right};
+    const double* const b[2] = {bufferB.left, bufferB.right};
+    double* const out[2] = {io.left, io.right};
+    RunGlided(
+      glide, count,
+      [&](int i, double m) {
+        for (int c = 0; c < 2; ++c)
+          out[c][i] = (1.0 - m) * a[c][i] + m * b[c][i];
+      },
+      [&](int from, int to, double m) {
+        ForEachLane(from, to, [=](auto lane, int i) {
+          for (int c = 0; c < 2; ++c)
+            StoreLike(out[c] + i,
+                      Constant(lane, 1.0 - m) * LoadLike(lane, a[c] + i) + Constant(lane, m) * LoadLike(lane, b[c] + i));
+        });
+      });
     return;
   }
   for (int i = 0; i < count; ++i)

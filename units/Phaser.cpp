@@ -105,11 +105,13 @@ void Phaser::ClearMemory()
 
 void Phaser::ClearIfNotFinite()
 {
-  bool finite = std::isfinite(lastLeft) && std::isfinite(lastRight);
+  // A finite value times 0 is 0, an infinite or NaN one makes the sum NaN: one test for
+  // every memory instead of a branch on each.
+  double zero = lastLeft * 0.0 + lastRight * 0.0;
   for (const auto& channel : stages)
     for (const Stage& s : channel)
-      finite &= std::isfinite(s.z);
-  if (!finite)
+      zero += s.z * 0.0;
+  if (zero != 0.0)
     ClearMemory();
 }
 

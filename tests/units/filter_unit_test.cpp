@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestSignals.h"
+#include "LaneWidths.h"
 
 namespace
 {
@@ -279,6 +280,42 @@ TEST(FilterUnit, BalanceCrossfadeAndOffFade)
   unit.ProcessBlock(b, 1024);
   EXPECT_EQ(b.left[0], 0.3);
   EXPECT_EQ(b.right[1023], -0.3);
+}
+
+// Once the balance has settled, every frame is (1 - m) A + m B of the two slots' outputs
+// exactly, whatever the lane width and however many frames the lanes leave over.
+TEST(FilterUnit, SettledBalanceMixesTheSlotsExactlyAtEveryWidth)
+{
+  ForEachLaneWidth([] {
+    for (const int n : {1, 2, 3, 5, 8, 13, 37})
+    {
+      FilterUnit unit;
+      unit.SetTypeB(1);
+      unit.SetCutoff(1000.0);
+      unit.balance = 0.3;
+      // Settled: a step of the smoother leaves it where it is.
+      auto settled = [&unit] {
+        double v = unit.smoothedBalance;
+        SmoothStep(v, unit.balanceCoeff, unit.balanceInput, unit.balance);
+        return v == unit.smoothedBalance;
+      };
+      StereoBuffer b;
+      for (int k = 0; k < 200 && !settled(); ++k)
+      {
+        FillNoise(b, 512, 0.5);
+        unit.ProcessBlock(b, 512);
+      }
+      ASSERT_TRUE(settled());
+      const double m = unit.smoothedBalance;
+      FillNoise(b, n, 0.5);
+      unit.ProcessBlock(b, n);
+      for (int i = 0; i < n; ++i)
+      {
+        ASSERT_EQ(b.left[i], (1.0 - m) * unit.bufferA.left[i] + m * unit.bufferB.left[i]) << n << " frames, " << i;
+        ASSERT_EQ(b.right[i], (1.0 - m) * unit.bufferA.right[i] + m * unit.bufferB.right[i]) << n << " frames, " << i;
+      }
+    }
+  });
 }
 
 TEST(FilterUnit, TransitionSpeeds)
