@@ -41,6 +41,8 @@ typedef double Quad __attribute__((vector_size(32)));
 QX_SAMPLE_INLINE double Constant(double, double c) { return c; }
 QX_SAMPLE_INLINE double LoadLike(double, const double* p) { return *p; }
 QX_SAMPLE_INLINE void StoreLike(double* p, double v) { *p = v; }
+// The lane rounded to 32 bits (to nearest, as a conversion of each double would) at p.
+QX_SAMPLE_INLINE void StoreFloats(float* p, double v) { *p = static_cast<float>(v); }
 
 QX_SAMPLE_INLINE double MaskOf(bool holds) { return std::bit_cast<double>(holds ? ~uint64_t{0} : uint64_t{0}); }
 QX_SAMPLE_INLINE double Less(double a, double b) { return MaskOf(a < b); }
@@ -74,6 +76,10 @@ QX_SAMPLE_INLINE Pair Load(const double* p) { return _mm_loadu_pd(p); }
 QX_SAMPLE_INLINE void Store(double* p, Pair v) { _mm_storeu_pd(p, v); }
 QX_SAMPLE_INLINE Pair LoadLike(Pair, const double* p) { return Load(p); }
 QX_SAMPLE_INLINE void StoreLike(double* p, Pair v) { Store(p, v); }
+QX_SAMPLE_INLINE void StoreFloats(float* p, Pair v)
+{
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
+}
 
 // Comparisons and bit operations by name, in the compiler's vector arithmetic, which
 // serves both widths: each lane's mask is all ones where the comparison holds (never
@@ -158,6 +164,7 @@ void ForceTwoLanes(bool force);
 QX_AVX2_INLINE Quad Constant(Quad, double c) { return _mm256_set1_pd(c); }
 QX_AVX2_INLINE Quad LoadLike(Quad, const double* p) { return _mm256_loadu_pd(p); }
 QX_AVX2_INLINE void StoreLike(double* p, Quad v) { _mm256_storeu_pd(p, v); }
+QX_AVX2_INLINE void StoreFloats(float* p, Quad v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
 QX_AVX2_INLINE Quad Min(Quad a, Quad b) { return _mm256_min_pd(a, b); }
 QX_AVX2_INLINE Quad Max(Quad a, Quad b) { return _mm256_max_pd(a, b); }
 QX_AVX2_INLINE int LaneBits(Quad v) { return _mm256_movemask_pd(v); }

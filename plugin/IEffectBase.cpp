@@ -4,6 +4,7 @@
 // and the controls call back into the base. The base uses only IGraphics's pure virtual
 // operations (their bodies live with the graphics library), so this library links without it.
 #include "graphics/IGraphics.h"
+#include "core/Lanes.h"
 #include "core/TextIO.h"
 #include "core/UserSettings.h"
 #include "plugin/StateTail.h"
@@ -733,8 +734,8 @@ void IEffectBase::FloatToDouble(double* out, const float* in, int n)
 
 void IEffectBase::DoubleToFloat(float* out, const double* in, int n)
 {
-  for (int i = 0; i < n; ++i)
-    out[i] = static_cast<float>(in[i]);
+  using namespace Halvaren;
+  ForEachLane(0, n, [=](auto lane, int i) { StoreFloats(out + i, LoadLike(lane, in + i)); });
 }
 
 int IEffectBase::NConnectedOutputs() const
@@ -759,6 +760,16 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
   for (int i = 0; i < n; ++i)
     if (hostOut && hostOut[i])
       std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+bool IEffectBase::WritesHostFloatOutputs() const
+{
+  if (!writesFloatOutputs_)
+    return false;
+  for (int i = 0; i < NOutChannels(); ++i)
+    if (!channels_->out[i].connected)
+      return false;
+  return true;
 }
 
 bool IEffectBase::ReadsHostFloatInputs() const
@@ -846,9 +857,12 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
         AttachOutputBuffers(0, NOutChannels(), hostOut, offset);
       }
       const bool bypassed = IsBypassed();
-      // The plug-in's own reading of the host's 32-bit input, where it takes it on.
+      // The plug-in's own reading of the host's 32-bit input and writing of its output,
+      // where it takes them on.
       const float* floatIn[kMaxChannels];
+      float* floatOut[kMaxChannels];
       bool readsFloat = false;
+      bool writesFloat = false;
       if constexpr (!std::is_same_v<Sample, double>)
       {
         readsFloat = !bypassed && ReadsHostFloatInputs();
@@ -857,8 +871,13 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
             floatIn[k] = hostIn[k] + offset;
         else
           AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
+        writesFloat = !bypassed && WritesHostFloatOutputs();
+        if (writesFloat)
+          for (int k = 0; k < NOutChannels(); ++k)
+            floatOut[k] = hostOut[k] + offset;
         AttachOutputBuffersToFloat(0, NOutChannels(), hostOut, offset);
       }
+      floatOutputsTaken_ = false;
       if (bypassed)
       {
         PassThroughBuffers(n);
@@ -866,17 +885,21 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
       else
       {
         hostFloatIn_ = readsFloat ? floatIn : nullptr;
+        hostFloatOut_ = writesFloat ? floatOut : nullptr;
         ProcessBlock(InputSlots(), OutputSlots(), n);
         hostFloatIn_ = nullptr;
+        hostFloatOut_ = nullptr;
       }
       if constexpr (!std::is_same_v<Sample, double>)
-        CopyScratchToFloatOutputs(n);
+        if (!floatOutputsTaken_)
+          CopyScratchToFloatOutputs(n);
       offset += n;
     }
   }
   catch (...)
   {
     hostFloatIn_ = nullptr;
+    hostFloatOut_ = nullptr;
     ZeroHostOutputs(hostOut, frames - offset, offset);
   }
 }

@@ -457,6 +457,21 @@ protected:
   // channel (every one connected), which InputSlots() then does not hold; otherwise
   // nullptr, and the block reads InputSlots().
   const float* const* HostFloatInputs() const { return hostFloatIn_; }
+  // A plug-in whose block can write 32-bit host output itself calls this once when it is
+  // made: the host path then offers it the host's own output channels
+  // (TakeHostFloatOutputs), where the block would otherwise write doubles that the base
+  // converts in a pass of its own.
+  void WriteFloatOutputsInBlock() { writesFloatOutputs_ = true; }
+  // Inside ProcessBlock when the host path runs it on 32-bit samples for a plug-in that
+  // writes them itself, and every output is connected: the host's output channels at the
+  // block's first frame, one per output channel; otherwise nullptr. A block that takes
+  // them must write every frame of every one of them (OutputSlots() are then its own
+  // scratch, which the base no longer reads).
+  float* const* TakeHostFloatOutputs()
+  {
+    floatOutputsTaken_ = hostFloatOut_ != nullptr;
+    return hostFloatOut_;
+  }
   // The audio side takes a parameter's plain value into the units.
   virtual void ApplyParamOnAudio(int, double) {}
   // The audio side applies a command of the plug-in's own kind.
@@ -468,6 +483,9 @@ private:
   // Whether a block on 32-bit samples may hand the plug-in the host's input itself: it
   // reads it in its block, and every input is connected.
   bool ReadsHostFloatInputs() const;
+  // The same for the host's 32-bit output: the plug-in writes it in its block, and every
+  // output is connected.
+  bool WritesHostFloatOutputs() const;
   // Whoever holds the gate: applies every command ready, in order.
   void DrainHandOvers();
   void ApplyCommand(const AudioCommand& command);
@@ -546,6 +564,9 @@ private:
   ScratchPool::Lease blockScratch_;
   bool readsFloatInputs_ = false;
   const float* const* hostFloatIn_ = nullptr;
+  bool writesFloatOutputs_ = false;
+  float* const* hostFloatOut_ = nullptr;
+  bool floatOutputsTaken_ = false; // by this block: the base converts nothing
   HandOverQueue<AudioCommand, 1024> handOvers_;
   // What queued commands carry, freed once taken (plug mutex held).
   std::vector<std::unique_ptr<HandOverObject>> inFlight_;

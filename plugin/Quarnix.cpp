@@ -15,8 +15,10 @@ Quarnix::Quarnix()
   workBuffer.Reserve(kInitialBlockSize);
   scopeRing.Rebuild(kInitialBlockSize);
   lastTempo = 120.0;
-  // The block's input pass converts 32-bit host samples as it reads them.
+  // The block's input pass converts 32-bit host samples as it reads them, and its settled
+  // output end as it writes them.
   ReadFloatInputsInBlock();
+  WriteFloatOutputsInBlock();
 
   config.Reset();
   config.SetCurrentVersion();

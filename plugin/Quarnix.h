@@ -334,8 +334,10 @@ private:
   void GlidingOutputEnd(int frames, double** outputs);
   // The same with every control settled, together with the output volume, the clip and
   // the peaks; the input stage's output in outputs only read where the crossfade is not
-  // at 0. keepDry stores the panned dry signal back for the scope.
-  void SettledOutputEnd(int frames, double** outputs, double (&peaks)[2], bool keepDry);
+  // at 0. keepDry stores the panned dry signal back for the scope. With floats, the
+  // result goes there, rounded to 32 bits, instead of into outputs (only where the
+  // crossfade is at 0 and keepDry is false).
+  void SettledOutputEnd(int frames, double** outputs, float* const* floats, double (&peaks)[2], bool keepDry);
   // The output volume and the clip over the block, keeping the peaks.
   void ApplyOutputVolume(int frames, double** outputs, double (&peaks)[2]);
   void FeedScope(double** outputs, int frames);

@@ -186,13 +186,16 @@ void TakeShapedInput(const Sample* const* from, StereoBuffer& dry, StereoBuffer&
   });
 }
 
-// One lane of a channel's frames times the output volume, clipped, stored at to; the peak
-// takes its magnitude (a NaN leaves the peak as it was).
-template <class V>
-QX_SAMPLE_INLINE void EmitOutput(double* to, V x, double volume, V& peak)
+// One lane of a channel's frames times the output volume, clipped, stored at to (in 64
+// bits, or rounded to 32); the peak takes its magnitude (a NaN leaves the peak as it was).
+template <class V, class Out>
+QX_SAMPLE_INLINE void EmitOutput(Out* to, V x, double volume, V& peak)
 {
   const V y = ClipOutput(x * Constant(x, volume));
-  StoreLike(to, y);
+  if constexpr (std::is_same_v<Out, float>)
+    StoreFloats(to, y);
+  else
+    StoreLike(to, y);
   peak = Max(Magnitude(y), peak);
 }
 
@@ -249,11 +252,14 @@ struct SettledEnd
 
 // The settled output end over count frames, in one pass: the limiter, the crossfade and
 // the store of the panned dry signal compiled in only where they run, so that the loop
-// keeps its values in registers.
-template <bool Limiting, bool Crossfading, bool KeepDry>
-void RunSettledEnd(const SettledEnd& end, int count, double (&peaks)[2])
+// keeps its values in registers. The result goes to `to`: end.out, or the host's 32-bit
+// channels.
+template <bool Limiting, bool Crossfading, bool KeepDry, class Out>
+void RunSettledEnd(const SettledEnd& end, Out* const* to, int count, double (&peaks)[2])
 {
-  ForEachLaneWithPeaks(0, count, peaks, [end](auto lane, int i, auto& peak) {
+  Out* const toLeft = to[0];
+  Out* const toRight = to[1];
+  ForEachLaneWithPeaks(0, count, peaks, [end, toLeft, toRight](auto lane, int i, auto& peak) {
     decltype(lane) wet[2] = {LoadLike(lane, end.wet[0] + i), LoadLike(lane, end.wet[1] + i)};
     decltype(lane) dry[2] = {LoadLike(lane, end.dry[0] + i), LoadLike(lane, end.dry[1] + i)};
     PanAndMix(wet, dry, end.balance, end.mix);
@@ -266,7 +272,7 @@ void RunSettledEnd(const SettledEnd& end, int count, double (&peaks)[2])
         x = end.limit(x);
       if constexpr (Crossfading)
         x = BypassCrossfade(x, end.out[c] + i, end.crossfade);
-      EmitOutput(end.out[c] + i, x, end.volume, peak[c]);
+      EmitOutput((c == 0 ? toLeft : toRight) + i, x, end.volume, peak[c]);
     }
   });
 }
@@ -424,11 +430,19 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
       std::memset(outputs[c], 0, sizeof(double) * static_cast<size_t>(frames));
     return;
   }
+  // A 32-bit host's output, where the block writes it itself: the settled output end
+  // stores it there at once, and what ends in outputs instead is converted at the end of
+  // each piece.
+  float* const* const hostOut = TakeHostFloatOutputs();
   for (int offset = 0; offset < frames; offset += capacity)
   {
     const int n = std::min(capacity, frames - offset);
     double* in[2] = {inputs[0] + offset, inputs[1] + offset};
     double* out[2] = {outputs[0] + offset, outputs[1] + offset};
+    float* floatOut[2] = {};
+    if (hostOut != nullptr)
+      for (int c = 0; c < 2; ++c)
+        floatOut[c] = hostOut[c] + offset;
 
     LentBuffers lent(*this, BlockScratch());
     // Both buffers hold zeros beyond the block: only what an earlier, longer block left
@@ -490,9 +504,13 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     double peaks[2] = {peaksBefore[0], peaksBefore[1]};
     if (runChain)
       ProcessChain(n);
+    // The scope and the eyes read the output in doubles after the end, and a crossfade
+    // reads the input stage's output there.
+    const bool endInFloats = hostOut != nullptr && settledEnd && bypassMix.value == 0.0 &&
+                             tab != EditorTab::Scope && tab != EditorTab::About;
     if (settledEnd)
     {
-      SettledOutputEnd(n, out, peaks, tab == EditorTab::Scope);
+      SettledOutputEnd(n, out, endInFloats ? floatOut : nullptr, peaks, tab == EditorTab::Scope);
     }
     else
     {
@@ -528,6 +546,9 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
     default:
       break;
     }
+    if (hostOut != nullptr && !endInFloats)
+      for (int c = 0; c < 2; ++c)
+        DoubleToFloat(floatOut[c], out[c], n);
 
     const double hostTempo = GetTempo();
     if (std::isfinite(hostTempo) && hostTempo > 0.0 && hostTempo != lastTempo)
@@ -603,7 +624,7 @@ void Quarnix::GlidingOutputEnd(int n, double** out)
   });
 }
 
-void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool keepDry)
+void Quarnix::SettledOutputEnd(int n, double** out, float* const* floats, double (&peaks)[2], bool keepDry)
 {
   const bool limiting = LimiterRuns();
   if (limiting)
@@ -616,14 +637,21 @@ void Quarnix::SettledOutputEnd(int n, double** out, double (&peaks)[2], bool kee
                        bypassMix.value,
                        outputVolumeSmoother.value,
                        LimiterCurve(outputLimiter)};
-  using Run = void (*)(const SettledEnd&, int, double(&)[2]);
+  if (floats != nullptr)
+  {
+    (limiting ? RunSettledEnd<true, false, false, float> : RunSettledEnd<false, false, false, float>)(end, floats, n,
+                                                                                                      peaks);
+    return;
+  }
+  using Run = void (*)(const SettledEnd&, double* const*, int, double(&)[2]);
   static constexpr Run kRuns[] = {
-    RunSettledEnd<false, false, false>, RunSettledEnd<false, false, true>, RunSettledEnd<false, true, false>,
-    RunSettledEnd<false, true, true>,   RunSettledEnd<true, false, false>, RunSettledEnd<true, false, true>,
-    RunSettledEnd<true, true, false>,   RunSettledEnd<true, true, true>,
+    RunSettledEnd<false, false, false, double>, RunSettledEnd<false, false, true, double>,
+    RunSettledEnd<false, true, false, double>,  RunSettledEnd<false, true, true, double>,
+    RunSettledEnd<true, false, false, double>,  RunSettledEnd<true, false, true, double>,
+    RunSettledEnd<true, true, false, double>,   RunSettledEnd<true, true, true, double>,
   };
   // A crossfade at exactly 0 passes the chain's output as it is.
-  kRuns[(limiting ? 4 : 0) + (end.crossfade != 0.0 ? 2 : 0) + (keepDry ? 1 : 0)](end, n, peaks);
+  kRuns[(limiting ? 4 : 0) + (end.crossfade != 0.0 ? 2 : 0) + (keepDry ? 1 : 0)](end, out, n, peaks);
 }
 
 void Quarnix::ApplyOutputVolume(int n, double** out, double (&peaks)[2])

@@ -1,13 +1,18 @@
-// A 32-bit host block is read by the plug-in's own input pass, without a converted copy:
+// A 32-bit host block is read by the plug-in's own input pass, without a converted copy,
+// and where the output end has settled it is written by that end, rounded as it stores:
 // its output must be bit for bit what the same samples, widened to 64 bits, give on the
-// 64-bit host path, rounded to 32 bits. The cases cover what the direct reading could get
-// wrong: a host block longer than the prepared one (it runs in pieces, each reading at its
-// own offset), host input and output in the same buffers, an unconnected input (the base
-// converts again and the block reads silence there), an unconnected output, the bypass,
-// input a host should never send (NaN, infinities, huge values), and output controls
-// moved between blocks (the output end then glides).
+// 64-bit host path, rounded to 32 bits. The cases cover what the direct reading and
+// writing could get wrong: a host block longer than the prepared one (it runs in pieces,
+// each reading and writing at its own offset), host input and output in the same buffers,
+// an unconnected input (the base converts again and the block reads silence there), an
+// unconnected output (the base converts the output), the bypass, input a host should never
+// send (NaN, infinities, huge values), output controls moved between blocks (the output
+// end then glides and its result is converted afterwards), the scope and the eyes on view
+// (both read the output in doubles after the end), and a settled "Bypass All" crossfade
+// part of the way (the end reads the input stage's output from the outputs).
 #include "plugin/QuarnixTestSupport.h"
 #include "bench/EveryUnit.h"
+#include "units/LaneWidths.h"
 
 #include "core/DenormalScope.h"
 
@@ -40,6 +45,8 @@ struct FloatCase
   bool bypassed;
   bool hostile;                // NaN, infinities and huge values among the samples
   bool moves;                  // output volume and pan move every 40 blocks
+  EditorTab tab = EditorTab::PlugIn;
+  double bypassAll = 0.0;
 };
 
 const FloatCase kCases[] = {
@@ -52,6 +59,9 @@ const FloatCase kCases[] = {
   {"bypassed, in place", 0, 64, {64, 90}, true, true, true, true, false, false},
   {"hostile samples", -1, 64, {64, 33, 160}, false, true, true, false, true, false},
   {"output controls moving, in pieces", -1, 32, {32, 70, 9}, false, true, true, false, false, true},
+  {"scope on view, in pieces", 27, 32, {32, 70, 9}, false, true, true, false, false, false, EditorTab::Scope},
+  {"eyes on view, in place", 0, 64, {64, 16}, true, true, true, false, false, false, EditorTab::About},
+  {"bypass all part of the way", -1, 64, {64, 100}, false, true, true, false, false, false, EditorTab::PlugIn, 0.4},
 };
 
 void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.name; }
@@ -77,9 +87,17 @@ float InputSample(int channel, int64_t i, bool hostile)
   return float((channel == 0 ? 0.8 : 0.45) * std::sin(2.0 * 3.141592653589793 * double(i) / 83.0));
 }
 
-// One instance run on the host path with samples of type Sample; what it gave, in floats.
+// What one instance gave: its output in floats, and what the editor shows of it (the
+// scope's trace and the eyes' levels), which the block takes from its doubles.
+struct HostRun
+{
+  std::vector<float> output;
+  std::vector<double> view;
+};
+
+// One instance run on the host path with samples of type Sample.
 template <class Sample>
-std::vector<float> RunHost(const FloatCase& c, int rounds)
+HostRun RunHost(const FloatCase& c, int rounds)
 {
   auto q = std::make_unique<Quarnix>();
   q->ConnectInputChannels(0, 2, true);
@@ -94,8 +112,11 @@ std::vector<float> RunHost(const FloatCase& c, int rounds)
   else
     q->RestorePreset(c.program);
   q->SetBypassed(c.bypassed);
+  q->SetVisibleTab(c.tab);
+  if (c.bypassAll != 0.0)
+    SetParam(*q, kParamBypassAll, c.bypassAll);
 
-  std::vector<float> result;
+  HostRun result;
   int64_t position = 0;
   for (int r = 0; r < rounds; ++r)
   {
@@ -127,8 +148,13 @@ std::vector<float> RunHost(const FloatCase& c, int rounds)
     }
     for (int ch = 0; ch < (c.rightOutConnected ? 2 : 1); ++ch)
       for (int i = 0; i < frames; ++i)
-        result.push_back(static_cast<float>(outputs[ch][i]));
+        result.output.push_back(static_cast<float>(outputs[ch][i]));
   }
+  std::vector<ScopeEntry> trace(ScopeRing::kCapacity);
+  trace.resize(size_t(q->scopeRing.Snapshot(trace.data())));
+  for (const ScopeEntry& e : trace)
+    result.view.insert(result.view.end(), {e.inputLeft, e.inputRight, e.outputLeft, e.outputRight});
+  result.view.insert(result.view.end(), {q->envFollower.envelopeLeft, q->envFollower.envelopeRight});
   return result;
 }
 
@@ -140,18 +166,29 @@ TEST_P(QuarnixFloatHost, SoundsAsTheSameSamplesInDoubles)
 {
   const FloatCase& c = GetParam();
   constexpr int kRounds = 120;
-  const std::vector<float> floats = RunHost<float>(c, kRounds);
-  const std::vector<float> doubles = RunHost<double>(c, kRounds);
-  ASSERT_EQ(floats.size(), doubles.size());
-  float peak = 0.0f;
-  for (size_t i = 0; i < floats.size(); ++i)
-  {
-    // Bit patterns, so that a NaN compares too.
-    ASSERT_EQ(std::bit_cast<uint32_t>(floats[i]), std::bit_cast<uint32_t>(doubles[i])) << i;
-    if (std::isfinite(floats[i]))
-      peak = std::max(peak, std::fabs(floats[i]));
-  }
-  EXPECT_GT(peak, 0.01f); // real audio, not silence on both sides
+  // The direct reading and writing run in lanes of the widest width and of two.
+  ForEachLaneWidth([&] {
+    const HostRun floatRun = RunHost<float>(c, kRounds);
+    const HostRun doubleRun = RunHost<double>(c, kRounds);
+    const std::vector<float>& floats = floatRun.output;
+    const std::vector<float>& doubles = doubleRun.output;
+    ASSERT_EQ(floats.size(), doubles.size());
+    float peak = 0.0f;
+    for (size_t i = 0; i < floats.size(); ++i)
+    {
+      // Bit patterns, so that a NaN compares too.
+      ASSERT_EQ(std::bit_cast<uint32_t>(floats[i]), std::bit_cast<uint32_t>(doubles[i])) << i;
+      if (std::isfinite(floats[i]))
+        peak = std::max(peak, std::fabs(floats[i]));
+    }
+    EXPECT_GT(peak, 0.01f); // real audio, not silence on both sides
+    // What the editor shows of the output (the scope's trace, the eyes' envelopes) the
+    // block takes from its doubles, which must hold the output there whatever the host's
+    // samples.
+    ASSERT_EQ(floatRun.view.size(), doubleRun.view.size());
+    for (size_t i = 0; i < floatRun.view.size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(floatRun.view[i]), std::bit_cast<uint64_t>(doubleRun.view[i])) << "view " << i;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuarnixFloatHost, ::testing::ValuesIn(kCases),
