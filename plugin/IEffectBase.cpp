@@ -762,24 +762,26 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
       std::memset(hostOut[i] + offset, 0, sizeof(float) * static_cast<size_t>(frames));
 }
 
-bool IEffectBase::WritesHostFloatOutputs() const
+namespace
 {
-  if (!writesFloatOutputs_)
-    return false;
-  for (int i = 0; i < NOutChannels(); ++i)
-    if (!channels_->out[i].connected)
+template <class Channel>
+bool AllConnected(const Channel* channels, int count)
+{
+  for (int i = 0; i < count; ++i)
+    if (!channels[i].connected)
       return false;
   return true;
+}
+} // namespace
+
+bool IEffectBase::WritesHostFloatOutputs() const
+{
+  return writesFloatOutputs_ && AllConnected(channels_->out, NOutChannels());
 }
 
 bool IEffectBase::ReadsHostFloatInputs() const
 {
-  if (!readsFloatInputs_)
-    return false;
-  for (int i = 0; i < NInChannels(); ++i)
-    if (!channels_->in[i].connected)
-      return false;
-  return true;
+  return readsFloatInputs_ && AllConnected(channels_->in, NInChannels());
 }
 
 namespace
