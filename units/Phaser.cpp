@@ -106,12 +106,15 @@ void Phaser::ClearMemory()
 void Phaser::ClearIfNotFinite()
 {
   // A finite value times 0 is 0, an infinite or NaN one makes the sum NaN: one test for
-  // every memory instead of a branch on each.
-  double zero = lastLeft * 0.0 + lastRight * 0.0;
-  for (const auto& channel : stages)
-    for (const Stage& s : channel)
-      zero += s.z * 0.0;
-  if (zero != 0.0)
+  // every memory instead of a branch on each. Both channels side by side, and the sums
+  // pairwise, so that the test waits on few of them in turn.
+  static_assert(kStages == 6);
+  Pair z[kStages + 1];
+  for (int s = 0; s < kStages; ++s)
+    z[s] = _mm_set_pd(stages[1][s].z, stages[0][s].z) * 0.0;
+  z[kStages] = _mm_set_pd(lastRight, lastLeft) * 0.0;
+  const Pair sum = ((z[0] + z[1]) + (z[2] + z[3])) + ((z[4] + z[5]) + z[6]);
+  if (sum[0] + sum[1] != 0.0)
     ClearMemory();
 }
 
