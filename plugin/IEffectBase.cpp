@@ -811,7 +811,8 @@ void ReturnConversions(Channel* channels, int count)
 class IEffectBase::LentScratch
 {
 public:
-  LentScratch(IEffectBase& plug, bool conversions) : plug_(plug)
+  // readsInput: the plug-in reads the host's input itself.
+  LentScratch(IEffectBase& plug, bool conversions, bool readsInput) : plug_(plug)
   {
     plug_.blockScratch_ = ScratchPool::Claim();
     if (!conversions || !plug_.blockScratch_)
@@ -819,7 +820,7 @@ public:
     const size_t frames = static_cast<size_t>(plug_.blockSize_);
     // A plug-in that reads the host's input itself needs no converted copy of it (only a
     // bypassed block would, and that one converts into the channels' own buffers).
-    if (!plug_.ReadsHostFloatInputs())
+    if (!readsInput)
       LendConversions(plug_.channels_->in, plug_.NInChannels(), plug_.blockScratch_, frames);
     LendConversions(plug_.channels_->out, plug_.NOutChannels(), plug_.blockScratch_, frames);
   }
@@ -849,7 +850,12 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
   int offset = 0;
   try
   {
-    LentScratch lent(*this, !std::is_same_v<Sample, double>);
+    // Whether the plug-in reads the host's 32-bit input and writes its output itself,
+    // asked once for the host block.
+    constexpr bool kFloats = !std::is_same_v<Sample, double>;
+    const bool readsFloatInput = kFloats && ReadsHostFloatInputs();
+    const bool writesFloatOutput = kFloats && WritesHostFloatOutputs();
+    LentScratch lent(*this, kFloats, readsFloatInput);
     for (; offset < frames;)
     {
       const int n = std::min(blockSize_, frames - offset);
@@ -867,13 +873,13 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
       bool writesFloat = false;
       if constexpr (!std::is_same_v<Sample, double>)
       {
-        readsFloat = !bypassed && ReadsHostFloatInputs();
+        readsFloat = !bypassed && readsFloatInput;
         if (readsFloat)
           for (int k = 0; k < NInChannels(); ++k)
             floatIn[k] = hostIn[k] + offset;
         else
           AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
-        writesFloat = !bypassed && WritesHostFloatOutputs();
+        writesFloat = !bypassed && writesFloatOutput;
         if (writesFloat)
           for (int k = 0; k < NOutChannels(); ++k)
             floatOut[k] = hostOut[k] + offset;
