@@ -88,10 +88,21 @@ done
 # that the devices changed. Without the hints there is nothing to compare.
 sed -i 's#<EngineHints [^>]*/>##' "$session/editor.ardour"
 [ -n "${before_ardour:-}" ] && $before_ardour
-ardour -n -a "$session/editor.ardour" > "$work/ardour.log" 2>&1 &
-ardour_pid=$!
 editor_window() { editor=$(xdotool search --onlyvisible --name '^Quarnix$' 2>/dev/null | head -n 1); [ -n "$editor" ]; }
-wait_for 120 editor_window || fail "the editor did not show in Ardour's plug-in window"
+engine_dialog() { [ -n "$(xdotool search --onlyvisible --name 'MIDI Setup' 2>/dev/null | head -n 1)" ]; }
+# Now and then, with other tests running beside it, Ardour's GUI does not take up the JACK
+# server it finds running and stops on its audio/MIDI set-up dialog instead of opening the
+# session. Only then is Ardour started once more on the same server.
+for attempt in 1 2; do
+  ardour -n -a "$session/editor.ardour" > "$work/ardour.log" 2>&1 &
+  ardour_pid=$!
+  wait_for 120 editor_window && break
+  { [ "$attempt" = 1 ] && engine_dialog; } || fail "the editor did not show in Ardour's plug-in window"
+  import -window root "$work/engine-dialog.png" 2>/dev/null
+  echo "Ardour stopped on its audio/MIDI set-up dialog (attempt $attempt, the screen: $work/engine-dialog.png)"
+  kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
+  ardour_pid=""
+done
 # Drawn once it shows the editor's images, not a blank window.
 drawn() { [ "$(import -window "$editor" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" -gt 16 ] 2>/dev/null; }
 wait_for 30 drawn || fail "the editor did not draw"
