@@ -98,19 +98,12 @@ void Equalizer::ProcessWithSweep(DumpExpand& sweep, StereoBuffer& io, int count)
     gatheredWithSweep.forget();
     sweepFiltersSeen = sweep.FiltersMade();
   }
-  const std::initializer_list<Dsp::Filter*> filters = {lowShelf.get(), bandShelf.get(), highShelf.get(),
-                                                       sweep.lowPass.get(), sweep.highPass.get()};
-  // Each unit skips a block longer than its own buffer; then they run one by one.
-  bool finite = false;
+  // Each unit skips a block longer than its own buffer; then they run one by one. Each
+  // filter is cleared as its own unit clears it: no pass reads another's memory.
   if (count > 0 && count <= io.size && count <= wet.size && count <= sweep.work.size &&
-      RunAsOneCascade<DF1>(io, count, gatheredWithSweep, filters, finite))
-  {
-    // Each filter is cleared as its own unit clears it: no pass reads another's memory.
-    if (!finite)
-      for (Dsp::Filter* f : filters)
-        ClearIfNotFinite(*f);
+      RunAsOneCascade<DF1>(io, count, gatheredWithSweep,
+                           {lowShelf.get(), bandShelf.get(), highShelf.get(), sweep.lowPass.get(), sweep.highPass.get()}))
     return;
-  }
   ProcessBlock(io, count);
   sweep.ProcessBlock(io, count);
 }

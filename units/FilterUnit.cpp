@@ -319,19 +319,15 @@ void FilterUnit::ProcessBlock(StereoBuffer& io, int count)
     const double* const a[2] = {bufferA.left, bufferA.right};
     const double* const b[2] = {bufferB.left, bufferB.right};
     double* const out[2] = {io.left, io.right};
+    // Frame i at balance m, in doubles or several frames in lanes.
+    auto mix = [=](auto lane, int i, double m) {
+      for (int c = 0; c < 2; ++c)
+        StoreLike(out[c] + i,
+                  Constant(lane, 1.0 - m) * LoadLike(lane, a[c] + i) + Constant(lane, m) * LoadLike(lane, b[c] + i));
+    };
     RunGlided(
-      glide, count,
-      [&](int i, double m) {
-        for (int c = 0; c < 2; ++c)
-          out[c][i] = (1.0 - m) * a[c][i] + m * b[c][i];
-      },
-      [&](int from, int to, double m) {
-        ForEachLane(from, to, [=](auto lane, int i) {
-          for (int c = 0; c < 2; ++c)
-            StoreLike(out[c] + i,
-                      Constant(lane, 1.0 - m) * LoadLike(lane, a[c] + i) + Constant(lane, m) * LoadLike(lane, b[c] + i));
-        });
-      });
+      glide, count, [&](int i, double m) { mix(0.0, i, m); },
+      [&](int from, int to, double m) { ForEachLane(from, to, [=](auto lane, int i) { mix(lane, i, m); }); });
     return;
   }
   for (int i = 0; i < count; ++i)

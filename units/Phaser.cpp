@@ -105,16 +105,11 @@ void Phaser::ClearMemory()
 
 void Phaser::ClearIfNotFinite()
 {
-  // A finite value times 0 is 0, an infinite or NaN one makes the sum NaN: one test for
-  // every memory instead of a branch on each. Both channels side by side, and the sums
-  // pairwise, so that the test waits on few of them in turn.
-  static_assert(kStages == 6);
-  Pair z[kStages + 1];
-  for (int s = 0; s < kStages; ++s)
-    z[s] = _mm_set_pd(stages[1][s].z, stages[0][s].z) * 0.0;
-  z[kStages] = _mm_set_pd(lastRight, lastLeft) * 0.0;
-  const Pair sum = ((z[0] + z[1]) + (z[2] + z[3])) + ((z[4] + z[5]) + z[6]);
-  if (sum[0] + sum[1] != 0.0)
+  bool finite = std::isfinite(lastLeft) && std::isfinite(lastRight);
+  for (const auto& channel : stages)
+    for (const Stage& s : channel)
+      finite &= std::isfinite(s.z);
+  if (!finite)
     ClearMemory();
 }
 

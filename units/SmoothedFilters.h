@@ -109,45 +109,40 @@ inline void ClearIfNotFinite(Dsp::Filter& f)
 // Runs the filters in order over both channels of b in one pass, when all of them are
 // settled stereo filters of that direct form (the result is the same as one after the
 // other), with the stages gathered kept in gathered from the block before where nothing
-// changed; false, with b untouched, otherwise. finite tells whether the pass left every
-// memory it ran finite.
+// changed, and afterwards clears a filter whose memory is no longer finite. (Every
+// filter's memory is finite after each block, and a cascade touches no memory beyond the
+// stages it ran, so a cascade that left those finite leaves nothing to clear.) False, with
+// b and the filters untouched, otherwise.
 template <class Form>
 bool RunAsOneCascade(StereoBuffer& b, int count, Dsp::GatheredStages<Form>& gathered,
-                     std::initializer_list<Dsp::Filter*> filters, bool& finite)
+                     std::initializer_list<Dsp::Filter*> filters)
 {
   const Dsp::StereoStages<Form>* stages = gathered.gather(filters);
   if (stages == nullptr)
     return false;
-  finite = stages->process(b.left, b.right, 0, count);
+  if (!stages->process(b.left, b.right, 0, count))
+    for (Dsp::Filter* f : filters)
+      ClearIfNotFinite(*f);
   return true;
 }
 
 // Runs the filters (all of one direct form) in order over count frames of io, in place,
 // as one cascade when they are all settled; afterwards a filter whose memory is no longer
-// finite is cleared. (Every filter's memory is finite after each block, and a cascade
-// touches no memory beyond the stages it ran, so a cascade that left those finite leaves
-// nothing to clear.) The unit's working buffer
-// is sized for the host's longest block; a block longer than io or than it is skipped, so
-// a unit never filters more than it was prepared for. (Filtering a copy and copying it
-// back, which the working buffer was made for, gives the same samples.) gathered keeps
-// the cascade's stages for the unit's next block.
+// finite is cleared. The unit's working buffer is sized for the host's longest block; a
+// block longer than io or than it is skipped, so a unit never filters more than it was
+// prepared for. (Filtering a copy and copying it back, which the working buffer was made
+// for, gives the same samples.) gathered keeps the cascade's stages for the unit's next
+// block.
 template <class Form>
 void FilterBlock(StereoBuffer& io, const StereoBuffer& work, int count, Dsp::GatheredStages<Form>& gathered,
                  std::initializer_list<Dsp::Filter*> filters)
 {
   if (count <= 0 || count > io.size || count > work.size)
     return;
-  bool finite = false;
-  if (RunAsOneCascade<Form>(io, count, gathered, filters, finite))
-  {
-    if (finite)
-      return;
-  }
-  else
-  {
-    for (Dsp::Filter* f : filters)
-      RunFilter(*f, io, count);
-  }
+  if (RunAsOneCascade<Form>(io, count, gathered, filters))
+    return;
+  for (Dsp::Filter* f : filters)
+    RunFilter(*f, io, count);
   for (Dsp::Filter* f : filters)
     ClearIfNotFinite(*f);
 }
