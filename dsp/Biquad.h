@@ -827,27 +827,32 @@ private:
 
   // Whether every lane of the memories is finite, except those skip(i) marks (a negative
   // value) in memories[i]. A finite value times 0 is 0, an infinite or NaN one makes the
-  // sum NaN; the sums go pairwise, so the check waits on few of them in turn.
+  // sum NaN. Each member keeps a sum of its own and the members' sums are added pairwise,
+  // all in registers: the check waits on few additions in turn.
   template <class Memory, int N, class Skip>
   [[gnu::always_inline]] static bool MemoriesFinite(const Memory (&memories)[N], Skip skip)
   {
     using V = std::remove_cvref_t<decltype(memories[0].*Memory::members[0])>;
     constexpr int kMembers = int(std::size(Memory::members));
-    V zeros[N * kMembers];
+    auto zero = [&](int i, int m) __attribute__((always_inline)) {
+      return Halvaren::Holds(skip(i) < V{}) ? V{} : memories[i].*Memory::members[m] * 0.0;
+    };
+    return [&]<int... M>(std::integer_sequence<int, M...>) __attribute__((always_inline)) {
+      V sums[kMembers] = {zero(0, M)...};
 #pragma GCC unroll 16
-    for (int i = 0; i < N; ++i)
-    {
-      const auto skipped = Halvaren::Holds(skip(i) < V{});
-#pragma GCC unroll 4
-      for (int m = 0; m < kMembers; ++m)
-        zeros[i * kMembers + m] = skipped ? V{} : memories[i].*Memory::members[m] * 0.0;
-    }
-#pragma GCC unroll 8
-    for (int width = 1; width < N * kMembers; width *= 2)
-#pragma GCC unroll 16
-      for (int i = 0; i + width < N * kMembers; i += 2 * width)
-        zeros[i] += zeros[i + width];
-    return Halvaren::LaneBits(Halvaren::Unordered(zeros[0], zeros[0])) == 0;
+      for (int i = 1; i < N; ++i)
+        ((sums[M] += zero(i, M)), ...);
+      if constexpr (kMembers > 2)
+      {
+        sums[0] += sums[2];
+        if constexpr (kMembers > 3)
+          sums[1] += sums[3];
+        static_assert(kMembers <= 4, "the sums fold four members at most");
+      }
+      if constexpr (kMembers > 1)
+        sums[0] += sums[1];
+      return Halvaren::LaneBits(Halvaren::Unordered(sums[0], sums[0])) == 0;
+    }(std::make_integer_sequence<int, kMembers>{});
   }
   // The same with every lane counted.
   template <class Memory, int N>

@@ -131,6 +131,9 @@ template <class V, class Body>
 QX_SAMPLE_INLINE int RunPeakLanes(int i, int to, double (&peaks)[2], const Body& body)
 {
   constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
+  // (The narrower lanes mostly have no frames left: they copy nothing then.)
+  if (i + width > to)
+    return i;
   // A copy of the body: what it captured by value stays in registers, where the lanes'
   // stores, which may alias anything, would otherwise have it read again on every step.
   const Body run = body;
