@@ -74,7 +74,7 @@ void Phaser::ProcessSample(const double in[2], double out[2])
   double a;
   FillCoefficients(&a, 1);
   double frame[2] = {in[0], in[1]};
-  RunFrames(&a, frame, frame + 1, 1);
+  (void)RunFrames(&a, frame, frame + 1, 1);
   out[0] = frame[0];
   out[1] = frame[1];
 }
@@ -86,13 +86,16 @@ void Phaser::ProcessBlock(StereoBuffer& io, int count)
   // The LFO's coefficients for a stretch of frames first (independent of the audio, so
   // they do not wait on one another), then the frames.
   double coefficients[kStretch];
+  bool finite = true;
   for (int start = 0; start < count; start += kStretch)
   {
     const int n = count - start < kStretch ? count - start : kStretch;
     FillCoefficients(coefficients, n);
-    RunFrames(coefficients, io.left + start, io.right + start, n);
+    finite = RunFrames(coefficients, io.left + start, io.right + start, n);
   }
-  ClearIfNotFinite();
+  // A memory that is no longer finite would stay so for ever through the feedback.
+  if (!finite)
+    ClearMemory();
 }
 
 void Phaser::ClearMemory()
@@ -103,18 +106,9 @@ void Phaser::ClearMemory()
   lastLeft = lastRight = 0.0;
 }
 
-void Phaser::ClearIfNotFinite()
+bool Phaser::RunFrames(const double* coefficients, double* left, double* right, int n)
 {
-  bool finite = std::isfinite(lastLeft) && std::isfinite(lastRight);
-  for (const auto& channel : stages)
-    for (const Stage& s : channel)
-      finite &= std::isfinite(s.z);
-  if (!finite)
-    ClearMemory();
-}
-
-void Phaser::RunFrames(const double* coefficients, double* left, double* right, int n)
-{
+  bool finite = true;
   // Left and right side by side, two lanes of one SSE2 vector. Stage s computes
   // y_s = z_s - a x_s and z_s := a y_s + x_s with x_s = y_(s-1); written stage after stage
   // that is a chain of six multiply-subtracts per frame, and with the feedback the next
@@ -173,6 +167,13 @@ void Phaser::RunFrames(const double* coefficients, double* left, double* right, 
     }
     lastLeft = last[0];
     lastRight = last[1];
+    // Read from the registers the memory was just stored from: a finite value times 0 is
+    // 0, an infinite or NaN one makes the sum NaN.
+    Pair zero = last * 0.0;
+    for (int s = 0; s < kStages; ++s)
+      zero += z[s] * 0.0;
+    finite = LaneBits(Unordered(zero, zero)) == 0;
   });
+  return finite;
 }
 } // namespace Halvaren

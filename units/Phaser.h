@@ -37,9 +37,6 @@ public:
   // Zeroes the audio memory: the all-pass stages and the fed-back outputs. The LFO, the
   // coefficients and the smoothed depth stay.
   void ClearMemory();
-  // ClearMemory when any memory value is a NaN or an infinity: through the feedback it
-  // would otherwise stay there for ever.
-  void ClearIfNotFinite();
 
   struct Stage
   {
@@ -66,7 +63,8 @@ private:
   static constexpr int kStretch = 64;
   // The all-pass coefficients of the LFO's next n phases (n <= kStretch); advances the LFO.
   void FillCoefficients(double* out, int n);
-  // n frames through both channels' chains with the given coefficients, in place.
-  void RunFrames(const double* coefficients, double* left, double* right, int n);
+  // n frames through both channels' chains with the given coefficients, in place. Returns
+  // whether the memory it leaves is finite.
+  [[nodiscard]] bool RunFrames(const double* coefficients, double* left, double* right, int n);
 };
 } // namespace Halvaren
