@@ -172,6 +172,13 @@ QX_AVX2_INLINE constexpr int AllLanes(Quad) { return 15; }
 
 // ---- Written once for every lane type.
 
+// Whether no lane of v is a NaN.
+template <class V>
+QX_SAMPLE_INLINE bool NoNaN(V v)
+{
+  return LaneBits(Unordered(v, v)) == 0;
+}
+
 // A mask as the condition of ?: : a bool of a double's, an integer vector of a vector's
 // (whose ?: chooses per lane).
 QX_SAMPLE_INLINE bool Holds(double mask) { return std::bit_cast<uint64_t>(mask) != 0; }

@@ -827,32 +827,22 @@ private:
 
   // Whether every lane of the memories is finite, except those skip(i) marks (a negative
   // value) in memories[i]. A finite value times 0 is 0, an infinite or NaN one makes the
-  // sum NaN. Each member keeps a sum of its own and the members' sums are added pairwise,
-  // all in registers: the check waits on few additions in turn.
+  // sum NaN. Each member keeps a sum of its own in a register, and the members' sums are
+  // added at the end: the check waits on few additions in turn.
   template <class Memory, int N, class Skip>
   [[gnu::always_inline]] static bool MemoriesFinite(const Memory (&memories)[N], Skip skip)
   {
     using V = std::remove_cvref_t<decltype(memories[0].*Memory::members[0])>;
-    constexpr int kMembers = int(std::size(Memory::members));
     auto zero = [&](int i, int m) __attribute__((always_inline)) {
       return Halvaren::Holds(skip(i) < V{}) ? V{} : memories[i].*Memory::members[m] * 0.0;
     };
     return [&]<int... M>(std::integer_sequence<int, M...>) __attribute__((always_inline)) {
-      V sums[kMembers] = {zero(0, M)...};
+      V sums[] = {zero(0, M)...};
 #pragma GCC unroll 16
       for (int i = 1; i < N; ++i)
         ((sums[M] += zero(i, M)), ...);
-      if constexpr (kMembers > 2)
-      {
-        sums[0] += sums[2];
-        if constexpr (kMembers > 3)
-          sums[1] += sums[3];
-        static_assert(kMembers <= 4, "the sums fold four members at most");
-      }
-      if constexpr (kMembers > 1)
-        sums[0] += sums[1];
-      return Halvaren::LaneBits(Halvaren::Unordered(sums[0], sums[0])) == 0;
-    }(std::make_integer_sequence<int, kMembers>{});
+      return Halvaren::NoNaN((sums[M] + ...));
+    }(std::make_integer_sequence<int, int(std::size(Memory::members))>{});
   }
   // The same with every lane counted.
   template <class Memory, int N>

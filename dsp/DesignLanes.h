@@ -46,8 +46,7 @@ QX_AVX2_INLINE bool AllFinite(Quad x)
   return Every(LessOrEqual(Magnitude(x), Splat4(std::numeric_limits<double>::max())));
 }
 
-// Where no lane's x is a NaN.
-QX_AVX2_INLINE bool NoNaN(Quad x) { return Halvaren::LaneBits(Halvaren::Unordered(x, x)) == 0; }
+using Halvaren::NoNaN;
 
 // divide(num, den) lane by lane. Out of line: the lanes' own quotient is the common one.
 [[gnu::noinline, gnu::target("avx2")]] inline Points DivideEach(const Points& num, const Points& den)

@@ -172,7 +172,7 @@ bool Phaser::RunFrames(const double* coefficients, double* left, double* right, 
     Pair zero = last * 0.0;
     for (int s = 0; s < kStages; ++s)
       zero += z[s] * 0.0;
-    finite = LaneBits(Unordered(zero, zero)) == 0;
+    finite = NoNaN(zero);
   });
   return finite;
 }
