@@ -506,7 +506,7 @@ void runOneByOne(StageList<Form>& list, int count, std::vector<double>& a, std::
 }
 
 // Blocks of many lengths: single frames, short blocks, blocks around the shortest a
-// skewed pass takes and around the steps its stages need to fill (up to 21 for eight
+// skewed pass takes and around the steps its stages need to fill (up to 14 for eight
 // stages), and blocks longer than its filling and emptying.
 constexpr int kPieces[] = {1, 63, 64, 65, 3, 200, 512, 100, 2, 15, 16, 17, 20, 21, 22, 31, 32, 33, 18};
 
