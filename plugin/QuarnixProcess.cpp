@@ -256,9 +256,11 @@ struct SettledEnd
 // The settled output end over count frames, in one pass: the limiter, the crossfade and
 // the store of the panned dry signal compiled in only where they run, so that the loop
 // keeps its values in registers. The result goes to `to`: end.out, or the host's 32-bit
-// channels.
+// channels. Inlined where end is built: a call would copy end, just stored value by value,
+// with wider loads, which wait until those stores have reached the cache (the copy then
+// cost as much as a short block's frames).
 template <bool Limiting, bool Crossfading, bool KeepDry, class Out>
-void RunSettledEnd(const SettledEnd& end, Out* const* to, int count, double (&peaks)[2])
+QX_SAMPLE_INLINE void RunSettledEnd(const SettledEnd& end, Out* const* to, int count, double (&peaks)[2])
 {
   Out* const toLeft = to[0];
   Out* const toRight = to[1];
@@ -642,19 +644,24 @@ void Quarnix::SettledOutputEnd(int n, double** out, float* const* floats, double
                        LimiterCurve(outputLimiter)};
   if (floats != nullptr)
   {
-    (limiting ? RunSettledEnd<true, false, false, float> : RunSettledEnd<false, false, false, float>)(end, floats, n,
-                                                                                                      peaks);
+    if (limiting)
+      RunSettledEnd<true, false, false>(end, floats, n, peaks);
+    else
+      RunSettledEnd<false, false, false>(end, floats, n, peaks);
     return;
   }
-  using Run = void (*)(const SettledEnd&, double* const*, int, double(&)[2]);
-  static constexpr Run kRuns[] = {
-    RunSettledEnd<false, false, false, double>, RunSettledEnd<false, false, true, double>,
-    RunSettledEnd<false, true, false, double>,  RunSettledEnd<false, true, true, double>,
-    RunSettledEnd<true, false, false, double>,  RunSettledEnd<true, false, true, double>,
-    RunSettledEnd<true, true, false, double>,   RunSettledEnd<true, true, true, double>,
-  };
   // A crossfade at exactly 0 passes the chain's output as it is.
-  kRuns[(limiting ? 4 : 0) + (end.crossfade != 0.0 ? 2 : 0) + (keepDry ? 1 : 0)](end, out, n, peaks);
+  switch ((limiting ? 4 : 0) + (end.crossfade != 0.0 ? 2 : 0) + (keepDry ? 1 : 0))
+  {
+  case 0: RunSettledEnd<false, false, false>(end, out, n, peaks); break;
+  case 1: RunSettledEnd<false, false, true>(end, out, n, peaks); break;
+  case 2: RunSettledEnd<false, true, false>(end, out, n, peaks); break;
+  case 3: RunSettledEnd<false, true, true>(end, out, n, peaks); break;
+  case 4: RunSettledEnd<true, false, false>(end, out, n, peaks); break;
+  case 5: RunSettledEnd<true, false, true>(end, out, n, peaks); break;
+  case 6: RunSettledEnd<true, true, false>(end, out, n, peaks); break;
+  default: RunSettledEnd<true, true, true>(end, out, n, peaks); break;
+  }
 }
 
 void Quarnix::ApplyOutputVolume(int n, double** out, double (&peaks)[2])
