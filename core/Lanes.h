@@ -267,8 +267,11 @@ QX_SAMPLE_INLINE void WithWideEncoding(Body body)
 // body(lane, i) for i = from .. to-1 in steps of the lane's width: lane is a Quad (four
 // samples from i on) where WideLanes(), then a Pair (two), then a double for what is
 // left; the body reads and writes through LoadLike(lane, p + i) and StoreLike(p + i, v).
+// Inlined, so that the body is built once where it is written: as the argument of a call
+// it was built and then copied, in wider pieces than it was stored in, which waits until
+// those stores reach the cache.
 template <class Body>
-void ForEachLane(int from, int to, Body body)
+QX_SAMPLE_INLINE void ForEachLane(int from, int to, Body body)
 {
   int i = from;
   if constexpr (kFourLaneLoops)

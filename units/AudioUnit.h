@@ -68,7 +68,7 @@ public:
   // block goes to stretch(from, to, g).
   template <class Frame, class Stretch>
   void RunRampedAmount(double& smoothed, double keep, double input, double target, int count, int advances,
-                       Frame frame, Stretch stretch)
+                       const Frame& frame, const Stretch& stretch)
   {
     if (bypassRamp == 1.0)
     {

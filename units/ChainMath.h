@@ -94,9 +94,11 @@ private:
 
 // frame(i, v) for the frames 0 .. count-1, v the glide's value for the frame: stepped
 // while the glide moves; the settled rest goes to stretch(from, count, v) at once, which
-// can process it several frames at a time.
+// can process it several frames at a time. (The bodies are taken by reference: a copy of
+// one just built moves it in wider pieces than it was stored in, and waits until those
+// stores reach the cache.)
 template <class Frame, class Stretch>
-inline void RunGlided(BlockGlide& glide, int count, Frame frame, Stretch stretch)
+inline void RunGlided(BlockGlide& glide, int count, const Frame& frame, const Stretch& stretch)
 {
   int i = 0;
   for (; i < count && glide.Moving(); ++i)
@@ -108,7 +110,7 @@ inline void RunGlided(BlockGlide& glide, int count, Frame frame, Stretch stretch
 // The same with the settled rest frame by frame, in a loop the compiler can unroll and
 // vectorise.
 template <class Frame>
-inline void RunGlided(BlockGlide& glide, int count, Frame frame)
+inline void RunGlided(BlockGlide& glide, int count, const Frame& frame)
 {
   RunGlided(glide, count, frame, [&](int from, int to, double v) {
     for (int i = from; i < to; ++i)
@@ -119,7 +121,7 @@ inline void RunGlided(BlockGlide& glide, int count, Frame frame)
 // The same for two glides: frame(i, a, b) while either moves, then stretch(from, count,
 // a, b) for the settled rest.
 template <class Frame, class Stretch>
-inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame, Stretch stretch)
+inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, const Frame& frame, const Stretch& stretch)
 {
   int i = 0;
   for (; i < count && (a.Moving() || b.Moving()); ++i)
@@ -133,7 +135,7 @@ inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame, Stre
 
 // The same with the settled rest frame by frame.
 template <class Frame>
-inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, Frame frame)
+inline void RunGlided(BlockGlide& a, BlockGlide& b, int count, const Frame& frame)
 {
   RunGlided(a, b, count, frame, [&](int from, int to, double av, double bv) {
     for (int i = from; i < to; ++i)

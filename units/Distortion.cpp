@@ -172,7 +172,7 @@ void Distortion::ProcessBlock(StereoBuffer& io, int count)
 }
 
 template <bool Fold>
-void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
+QX_SAMPLE_INLINE void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
 {
   const int n = curve.pointCount;
   const double span = curve.pointSpan;
@@ -183,7 +183,7 @@ void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve
 }
 
 template <bool Fold, class Shape>
-void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
+QX_SAMPLE_INLINE void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
 {
   const bool drive = mode == 1 || mode == 2;
   const double factor = DriveFactor(curveType);

@@ -85,6 +85,8 @@ private:
   void LoadFactoryCurves();
   // The drive, clip, optional sine fold and dry/wet mix of the shaped block into io, the
   // shaped samples given by shape(dry, channel, frame) for the lanes of dry at that frame.
+  // Inlined with LookupAndMix, so that shape is built where the loop's body is (see
+  // ForEachLane).
   template <bool Fold, class Shape>
   void MixShaped(StereoBuffer& io, int count, Shape shape);
   // The same with the lookups of io's own samples as the shaped ones, in the one pass.

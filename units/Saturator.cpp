@@ -51,8 +51,10 @@ QX_SAMPLE_INLINE V MixLanes(V dry, V shaped, double gain, double k)
 
 // The settled frames from..to-1 of both channels, the shaped lanes given by
 // shape(dry, channel, frame) (which holds what it reads by value, as this body does).
+// These helpers are inlined, so that shape is built once, in the body, rather than
+// copied through calls (see ForEachLane).
 template <bool Blend, class Shape>
-void MixSettled(double* left, double* right, int from, int to, double gain, double k, Shape shape)
+QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, double gain, double k, Shape shape)
 {
   ForEachLane(from, to, [=](auto lane, int j) {
     const auto l = LoadLike(lane, left + j);
@@ -63,7 +65,7 @@ void MixSettled(double* left, double* right, int from, int to, double gain, doub
 }
 
 template <class Shape>
-void MixSettled(double* left, double* right, int from, int to, double gain, bool blend, double k, Shape shape)
+QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, double gain, bool blend, double k, Shape shape)
 {
   if (blend)
     MixSettled<true>(left, right, from, to, gain, k, shape);
@@ -72,7 +74,7 @@ void MixSettled(double* left, double* right, int from, int to, double gain, bool
 }
 
 template <int32_t Mode>
-void LookupAndMixLanes(double* left, double* right, int count, const double* table, int n, double span,
+QX_SAMPLE_INLINE void LookupAndMixLanes(double* left, double* right, int count, const double* table, int n, double span,
                        double gain, bool blend, double k)
 {
   MixSettled(left, right, 0, count, gain, blend, k,
