@@ -253,7 +253,7 @@ void FilterUnit::ResizeBuffers(int n)
   ClearFrames(saturator.buffer);
 }
 
-bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite)
+QX_SAMPLE_INLINE bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite)
 {
   // Both slots settled library filters (all of the bank's are DF2): independent, so in
   // one loop.
@@ -266,11 +266,6 @@ bool FilterUnit::RunSlotsAlongside(const StereoBuffer& io, int count, bool& fini
   finite = a->processAlongsideFrom(io.left, io.right, *b, bufferA.left, bufferA.right, bufferB.left, bufferB.right,
                                    0, count);
   return true;
-}
-
-bool FilterUnit::IsStateVariable(int32_t type)
-{
-  return type == kFilterSvLowPass || type == kFilterSvHighPass;
 }
 
 void FilterUnit::RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count)

@@ -140,9 +140,10 @@ private:
   void SelectSlot(FilterBank& bank, int32_t& type, Dsp::Filter*& current, int32_t newType);
   // Both slots of io in one pass into their buffers when they are settled library
   // filters, finite telling whether the pass left their memories finite; false (nothing
-  // run, nothing written) otherwise.
+  // run, nothing written) otherwise. Inlined into ProcessBlock: around the pass it only
+  // compares a few fields, less work than a call of its own costs every block.
   bool RunSlotsAlongside(const StereoBuffer& io, int count, bool& finite);
-  static bool IsStateVariable(int32_t type);
+  static bool IsStateVariable(int32_t type) { return type == kFilterSvLowPass || type == kFilterSvHighPass; }
   static void RunSlot(FilterBank& bank, int32_t type, Dsp::Filter* current, StereoBuffer& buffer, int count);
   template <class Visit>
   static void ForEachStateVariable(FilterBank& bank, Visit visit);

@@ -30,11 +30,6 @@ void SaturatorCore::ApplySelectionDefaults()
   SetSmoothing(driveCoeff, driveInput, kAmountSmoothing);
 }
 
-bool SaturatorCore::Accepts(const StereoBuffer& io, int count) const
-{
-  return amount != 0.0 && count > 0 && count <= buffer.size && count <= io.size;
-}
-
 namespace
 {
 // The settled mix of one lane of a channel: shaped scaled by the gain and clipped, faded

@@ -44,7 +44,12 @@ protected:
   void ApplySelectionDefaults();
   // Amount exactly 0 passes the block untouched (the smoothers keep their state); a
   // block longer than io or the working buffer is refused, so nothing is written past them.
-  bool Accepts(const StereoBuffer& io, int count) const;
+  // Inline: the drive and the output stage ask it every block, most often only to learn
+  // that the amount is 0.
+  bool Accepts(const StereoBuffer& io, int count) const
+  {
+    return amount != 0.0 && count > 0 && count <= buffer.size && count <= io.size;
+  }
   // buffer holds the curve's values; smooths amount and drive per frame, clips a*d*curve
   // and writes it into io, crossfaded from io while the smoothed amount is below threshold.
   void Mix(StereoBuffer& io, int count);
