@@ -525,8 +525,11 @@ private:
     bool finite() const { return MemoriesFinite(memory); }
   };
 
+  // The two-lane passes are calls of their own: inlined, every count's loop would make
+  // the function that picks one a large frame to set up on every block, for the short
+  // blocks and older processors that alone take them.
   template <int Stages>
-  bool run(double* a, double* b, int begin, int end) const
+  [[gnu::noinline]] bool run(double* a, double* b, int begin, int end) const
   {
     bool finite = true;
     Halvaren::WithWideEncoding([&] {
@@ -544,7 +547,7 @@ private:
   }
 
   template <int Stages, int OtherStages>
-  bool runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
+  [[gnu::noinline]] bool runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
                     int begin, int end) const
   {
     Loaded<Stages> cascade(*this);
