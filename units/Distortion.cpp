@@ -142,10 +142,8 @@ void Distortion::CopyCurveFrom(const Distortion& other)
   currentCurve->CopyFrom(*other.currentCurve);
 }
 
-void Distortion::ProcessBlock(StereoBuffer& io, int count)
+void Distortion::ProcessRunning(StereoBuffer& io, int count)
 {
-  if (bypass || amount == 0.0)
-    return;
   if (count <= 0 || count > io.size || count > shaped.size || currentCurve == nullptr)
     return;
   DistortionCurve& curve = *currentCurve;

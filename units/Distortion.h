@@ -54,7 +54,14 @@ public:
   void CopyCurveFrom(const Distortion& other);
   // Processes count frames of io in place. A block longer than io or than the shaped
   // buffer is left unchanged.
-  void ProcessBlock(StereoBuffer& io, int count);
+  // The test is inline, so that a unit at rest returns before the frame its work needs
+  // is set up.
+  void ProcessBlock(StereoBuffer& io, int count)
+  {
+    if (bypass || amount == 0.0)
+      return;
+    ProcessRunning(io, count);
+  }
   // Applies a curve action code 0-7 to the current curve; other codes are ignored.
   void ApplyCurveAction(int32_t code);
 
@@ -82,6 +89,7 @@ public:
   StereoBuffer shaped;
 
 private:
+  void ProcessRunning(StereoBuffer& io, int count);
   void LoadFactoryCurves();
   // The drive, clip, optional sine fold and dry/wet mix of the shaped block into io, the
   // shaped samples given by shape(dry, channel, frame) for the lanes of dry at that frame.

@@ -201,10 +201,8 @@ double DynShaper::ShapeSample(double x, double a) const
   return Shape(*this)(x, a);
 }
 
-void DynShaper::ProcessBlock(StereoBuffer& io, int count)
+void DynShaper::ProcessRunning(StereoBuffer& io, int count)
 {
-  if (IsFullyBypassed() || amount == 0.0)
-    return;
   if (count <= 0 || count > io.size)
     return;
   const bool preGain = mode == 2 || mode == 3;

@@ -17,7 +17,14 @@ public:
   double ShapeSample(double x, double a) const;
   // The stage's per-frame loop: amount smoothing, the bypass ramp on the amount, the 5x
   // pre-gain of modes 2 and 3, then the shaping. A block longer than io is left alone.
-  void ProcessBlock(StereoBuffer& io, int count);
+  // The test is inline, so that a unit at rest returns before the frame its work needs
+  // is set up.
+  void ProcessBlock(StereoBuffer& io, int count)
+  {
+    if (IsFullyBypassed() || amount == 0.0)
+      return;
+    ProcessRunning(io, count);
+  }
 
   // Parameter inputs (normalised values).
   void SetAmount(double v);
@@ -35,5 +42,8 @@ public:
   bool invert = false;
   int32_t mode = 0;     // 1 and 3 boost the bump, 2 and 3 add the pre-gain
   int32_t polarity = 0; // 0 both half-waves, 1 positive only, 2 negative only
+
+private:
+  void ProcessRunning(StereoBuffer& io, int count);
 };
 } // namespace Halvaren

@@ -79,10 +79,8 @@ void Phaser::ProcessSample(const double in[2], double out[2])
   out[1] = frame[1];
 }
 
-void Phaser::ProcessBlock(StereoBuffer& io, int count)
+void Phaser::ProcessRunning(StereoBuffer& io, int count)
 {
-  if (!IsRunning() || count > io.size)
-    return;
   // The LFO's coefficients for a stretch of frames first (independent of the audio, so
   // they do not wait on one another), then the frames.
   double coefficients[kStretch];

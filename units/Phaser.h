@@ -33,7 +33,14 @@ public:
   void ProcessSample(const double in[2], double out[2]);
   // Every frame of the block in place, when the phaser is running. Afterwards a memory
   // that is no longer finite is cleared.
-  void ProcessBlock(StereoBuffer& io, int count);
+  // The test is inline, so that a unit at rest returns before the frame its work needs
+  // is set up.
+  void ProcessBlock(StereoBuffer& io, int count)
+  {
+    if (!IsRunning() || count > io.size)
+      return;
+    ProcessRunning(io, count);
+  }
   // Zeroes the audio memory: the all-pass stages and the fed-back outputs. The LFO, the
   // coefficients and the smoothed depth stay.
   void ClearMemory();
@@ -59,6 +66,7 @@ public:
   double lastRight = 0.0;
 
 private:
+  void ProcessRunning(StereoBuffer& io, int count);
   // Frames are filtered this many at a time, after their LFO coefficients.
   static constexpr int kStretch = 64;
   // The all-pass coefficients of the LFO's next n phases (n <= kStretch); advances the LFO.

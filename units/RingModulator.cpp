@@ -98,12 +98,8 @@ void RingModulator::FillModulator(double* out, int n)
   osc3.phase = o3.phase;
 }
 
-void RingModulator::ProcessBlock(StereoBuffer& io, int count)
+void RingModulator::ProcessRunning(StereoBuffer& io, int count)
 {
-  // Frequency or amount exactly 0 leaves the block alone and freezes oscillators,
-  // smoothing and ramp alike.
-  if (IsFullyBypassed() || frequency == 0.0 || amount == 0.0 || count > io.size)
-    return;
   // The modulator runs a stretch of frames ahead of the audio (it does not depend on it),
   // so its phase steps do not wait on the frames.
   double modulator[kStretch];

@@ -99,7 +99,16 @@ public:
   // 0 sine, 1 square, 2 sawtooth, 3 sine at twice the frequency, 4 a mix of sines at
   // f, 2f and 4f.
   void SetWaveform(int32_t w);
-  void ProcessBlock(StereoBuffer& io, int count);
+  // Frequency or amount exactly 0 leaves the block alone and freezes oscillators,
+  // smoothing and ramp alike.
+  // The test is inline, so that a unit at rest returns before the frame its work needs
+  // is set up.
+  void ProcessBlock(StereoBuffer& io, int count)
+  {
+    if (IsFullyBypassed() || frequency == 0.0 || amount == 0.0 || count > io.size)
+      return;
+    ProcessRunning(io, count);
+  }
 
   double frequencyScale = 4000.0;
   double frequency = 0.1;
@@ -111,6 +120,7 @@ public:
   PolyBLEP osc1, osc2, osc3; // at f, 2f and 4f
 
 private:
+  void ProcessRunning(StereoBuffer& io, int count);
   void UpdateIncrements();
   // The modulator runs this many frames ahead of the audio.
   static constexpr int kStretch = 64;
