@@ -142,6 +142,39 @@ void Distortion::CopyCurveFrom(const Distortion& other)
   currentCurve->CopyFrom(*other.currentCurve);
 }
 
+template <bool Fold, class Shape>
+QX_SAMPLE_INLINE void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
+{
+  const bool drive = mode == 1 || mode == 2;
+  const double factor = DriveFactor(curveType);
+  const double scale = driveScale;
+  double* const left = io.left;
+  double* const right = io.right;
+  // The frames of both channels from i on at the smoothed amount s (SIMD or double).
+  auto frames = [&](int i, int end, double s) {
+    const ShapedMix<Fold> mix{drive ? (s * scale + 1.0) * factor : 2.0 * s, s / 2.0};
+    ForEachLane(i, end, [=](auto lane, int j) {
+      const auto l = LoadLike(lane, left + j);
+      StoreLike(left + j, mix(shape(l, 0, j), l));
+      const auto r = LoadLike(lane, right + j);
+      StoreLike(right + j, mix(shape(r, 1, j), r));
+    });
+  };
+  BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
+  RunGlided(glide, count, [&](int i, double s) { frames(i, i + 1, s); }, frames);
+}
+
+template <bool Fold>
+QX_SAMPLE_INLINE void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
+{
+  const int n = curve.pointCount;
+  const double span = curve.pointSpan;
+  if (curve.interpolation == kInterpolationCosine)
+    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationCosine>(dry, table, n, span); });
+  else
+    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationLinear>(dry, table, n, span); });
+}
+
 void Distortion::ProcessRunning(StereoBuffer& io, int count)
 {
   if (count <= 0 || count > io.size || count > shaped.size || currentCurve == nullptr)
@@ -167,39 +200,6 @@ void Distortion::ProcessRunning(StereoBuffer& io, int count)
     MixShaped<true>(io, count, buffered);
   else
     MixShaped<false>(io, count, buffered);
-}
-
-template <bool Fold>
-QX_SAMPLE_INLINE void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
-{
-  const int n = curve.pointCount;
-  const double span = curve.pointSpan;
-  if (curve.interpolation == kInterpolationCosine)
-    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationCosine>(dry, table, n, span); });
-  else
-    MixShaped<Fold>(io, count, [=](auto dry, int, int) { return LookupLike<kInterpolationLinear>(dry, table, n, span); });
-}
-
-template <bool Fold, class Shape>
-QX_SAMPLE_INLINE void Distortion::MixShaped(StereoBuffer& io, int count, Shape shape)
-{
-  const bool drive = mode == 1 || mode == 2;
-  const double factor = DriveFactor(curveType);
-  const double scale = driveScale;
-  double* const left = io.left;
-  double* const right = io.right;
-  // The frames of both channels from i on at the smoothed amount s (SIMD or double).
-  auto frames = [&](int i, int end, double s) {
-    const ShapedMix<Fold> mix{drive ? (s * scale + 1.0) * factor : 2.0 * s, s / 2.0};
-    ForEachLane(i, end, [=](auto lane, int j) {
-      const auto l = LoadLike(lane, left + j);
-      StoreLike(left + j, mix(shape(l, 0, j), l));
-      const auto r = LoadLike(lane, right + j);
-      StoreLike(right + j, mix(shape(r, 1, j), r));
-    });
-  };
-  BlockGlide glide(smoothedAmount, smoothCoeff, smoothInput, amount);
-  RunGlided(glide, count, [&](int i, double s) { frames(i, i + 1, s); }, frames);
 }
 
 int32_t Distortion::CurveTypeFromName(const char* name)
