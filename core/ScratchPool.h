@@ -10,11 +10,17 @@
 // claims a slot without waiting: it tries the slot its thread maps to first, then the
 // others, and when every slot is busy (more threads at once than slots) or the slot is too
 // small it works in its own buffers as before. A slot is released when the lease ends.
+//
+// Every host block claims and releases a slot: the lease's operations are defined here,
+// inline, so that a block's claim, its moves and its release cost a few stores.
 #pragma once
+
+#include "core/AudioGate.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class ScratchPool
 {
@@ -35,8 +41,23 @@ public:
     Lease() = default;
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    Lease(Lease&& other) noexcept;
-    Lease& operator=(Lease&& other) noexcept;
+    Lease(Lease&& other) noexcept
+        : slot_(std::exchange(other.slot_, nullptr)), used_(std::exchange(other.used_, 0)),
+          foundTag_(std::exchange(other.foundTag_, 0)), foundCount_(std::exchange(other.foundCount_, 0))
+    {
+    }
+    Lease& operator=(Lease&& other) noexcept
+    {
+      if (this != &other)
+      {
+        Release();
+        slot_ = std::exchange(other.slot_, nullptr);
+        used_ = std::exchange(other.used_, 0);
+        foundTag_ = std::exchange(other.foundTag_, 0);
+        foundCount_ = std::exchange(other.foundCount_, 0);
+      }
+      return *this;
+    }
     ~Lease() { Release(); }
 
     explicit operator bool() const { return slot_ != nullptr; }
@@ -60,7 +81,11 @@ public:
     size_t Used() const { return used_; }
 
     // Gives back everything taken after Used() was `used`.
-    void Rewind(size_t used);
+    void Rewind(size_t used)
+    {
+      if (used < used_)
+        used_ = used;
+    }
 
     // A note from holder to holder, for a holder that must know what an earlier one left
     // in memory it takes at the same place: what the slot's previous holder left with
@@ -68,13 +93,31 @@ public:
     // that writes the memory without leaving one never passes on a stale note.
     uint64_t FoundTag() const { return foundTag_; }
     int32_t FoundCount() const { return foundCount_; }
-    void Leave(uint64_t tag, int32_t count);
+    void Leave(uint64_t tag, int32_t count)
+    {
+      if (!slot_)
+        return;
+      slot_->keptTag = foundTag_ = tag;
+      slot_->keptCount = foundCount_ = count;
+    }
 
-    void Release();
+    void Release()
+    {
+      if (slot_)
+        slot_->busy.store(false, std::memory_order_release);
+      slot_ = nullptr;
+      used_ = 0;
+      foundTag_ = 0;
+      foundCount_ = 0;
+    }
 
   private:
     friend class ScratchPool;
-    explicit Lease(Slot* slot);
+    // The claim of slot: its note is taken, and the slot keeps none.
+    explicit Lease(Slot* slot)
+        : slot_(slot), foundTag_(std::exchange(slot->keptTag, 0)), foundCount_(std::exchange(slot->keptCount, 0))
+    {
+    }
     double* Memory() const;
     Slot* slot_ = nullptr;
     size_t used_ = 0;
@@ -83,9 +126,30 @@ public:
   };
 
   // A slot for the calling thread's block, or an empty lease. Never waits.
-  static Lease Claim();
+  static Lease Claim()
+  {
+    const int home = HomeSlot(CurrentThreadToken());
+    for (int k = 0; k < kSlots; ++k)
+    {
+      Slot& s = slots_[(home + k) % kSlots];
+      // Read before the exchange: a slot another core holds is skipped without taking its
+      // cache line away from that core.
+      if (!s.busy.load(std::memory_order_relaxed) && !s.busy.exchange(true, std::memory_order_acquire))
+        return Lease(&s);
+    }
+    return Lease();
+  }
 
 private:
+  // The slot a thread tries first. Thread tokens are addresses or ids spaced by large
+  // powers of two; a multiplicative hash spreads them over the slots so that threads
+  // running at once mostly keep to slots of their own.
+  static int HomeSlot(uintptr_t token)
+  {
+    const uint64_t h = static_cast<uint64_t>(token) * 0x9E3779B97F4A7C15ull;
+    return static_cast<int>((h >> 32) % static_cast<uint64_t>(kSlots));
+  }
+
   struct alignas(64) Slot
   {
     std::atomic<bool> busy{false};

@@ -81,6 +81,8 @@ IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOTe
     c->slot = OutputSlots() + i;
     outChannels_.Add(c);
   }
+  nInChannels_ = inChannels_.GetCount();
+  nOutChannels_ = outChannels_.GetCount();
 }
 
 IEffectBase::~IEffectBase()
@@ -258,24 +260,6 @@ void IEffectBase::MarkParamChangedWithoutMutex(int index)
 
 // ---- The audio side
 
-IEffectBase::AudioBlock::AudioBlock(IEffectBase& plug) : plug_(plug)
-{
-  entered_ = plug_.audioGate_.TryEnterAudio();
-  if (!entered_)
-    return;
-  plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
-  plug_.audioRunning_.store(true, std::memory_order_release);
-  plug_.DrainHandOvers();
-}
-
-IEffectBase::AudioBlock::~AudioBlock()
-{
-  if (!entered_)
-    return;
-  plug_.audioSideThread_.store(0, std::memory_order_relaxed);
-  plug_.audioGate_.LeaveAudio();
-}
-
 IEffectBase::AudioSideScope::AudioSideScope(IEffectBase& plug, Wait wait) : plug_(plug), wait_(wait)
 {
   if (plug_.OnAudioSide())
@@ -388,13 +372,6 @@ void IEffectBase::ApplyAtOnceWhileStopped()
   // unless a block is in progress after all (then that block's successor takes it).
   if (!AudioRunning())
     AudioSideScope applyNow(*this, AudioSideScope::kIfFree);
-}
-
-void IEffectBase::DrainHandOvers()
-{
-  AudioCommand command;
-  while (handOvers_.Take(command))
-    ApplyCommand(command);
 }
 
 void IEffectBase::ApplyCommand(const AudioCommand& command)
@@ -574,6 +551,7 @@ void IEffectBase::ConnectInputChannels(int first, int count, bool connected)
       if (c->scratch.Get())
         std::memset(c->scratch.Get(), 0, static_cast<size_t>(c->scratch.Size()));
     }
+    connectedInputs_ += int(connected) - int(c->connected);
     c->connected = connected;
     if (!connected)
       *c->slot = static_cast<double*>(c->scratch.Get());
@@ -586,6 +564,7 @@ void IEffectBase::ConnectOutputChannels(int first, int count, bool connected)
   for (int i = std::max(first, 0); i < last; ++i)
   {
     OutChannel* c = GetOutChannel(i);
+    connectedOutputs_ += int(connected) - int(c->connected);
     c->connected = connected;
     if (!connected)
     {
@@ -624,50 +603,79 @@ std::pair<double*, int> ConversionBuffer(const Channel& c, int frames, int block
           std::min(frames, c.scratch.Size() / static_cast<int>(sizeof(double)))};
 }
 
-// The bindings' channel walk: every connected channel from first to first + count takes
-// the next host buffer; unconnected channels consume none.
+// Every connected channel of channels[from .. to-1] takes the next host buffer, k:
+// unconnected channels consume none.
 template <class Channel, class Fn>
-void ForConnected(Channel* channels, int channelCount, int first, int count, Fn fn)
+void ForConnectedIn(Channel* channels, int from, int to, Fn fn)
 {
-  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, channelCount));
   int next = 0;
-  for (int i = std::max(first, 0); i < last; ++i)
+  for (int i = from; i < to; ++i)
   {
     Channel* c = &channels[i];
     if (c->connected)
       fn(c, next++);
   }
 }
+
+// The bindings' channel walk: the channels from first to first + count, held to the list.
+template <class Channel, class Fn>
+void ForConnected(Channel* channels, int channelCount, int first, int count, Fn fn)
+{
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + count, channelCount));
+  ForConnectedIn(channels, std::max(first, 0), last, fn);
+}
+
+// What the attachments do to a connected channel c with host buffer k: the public
+// operations and the host path (which walks every channel) share them.
+auto AttachInput(double** host, int offset)
+{
+  return [=](InChannel* c, int k) { *c->slot = host[k] + offset; };
+}
+
+auto AttachInputFromFloat(float** host, int frames, int offset, int blockSize)
+{
+  return [=](InChannel* c, int k) {
+    const auto [scratch, n] = ConversionBuffer(*c, frames, blockSize);
+    IEffectBase::FloatToDouble(scratch, host[k] + offset, n);
+    *c->slot = scratch;
+  };
+}
+
+auto AttachOutput(double** host, int offset)
+{
+  return [=](OutChannel* c, int k) {
+    *c->slot = host[k] + offset;
+    c->floatDestination = nullptr;
+  };
+}
+
+auto AttachOutputToFloat(float** host, int offset)
+{
+  return [=](OutChannel* c, int k) {
+    *c->slot = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
+    c->floatDestination = host[k] + offset;
+  };
+}
 } // namespace
 
 void IEffectBase::AttachInputBuffers(int first, int count, double** host, int offset)
 {
-  ForConnected(channels_->in, NInChannels(), first, count, [&](InChannel* c, int k) { *c->slot = host[k] + offset; });
+  ForConnected(channels_->in, NInChannels(), first, count, AttachInput(host, offset));
 }
 
 void IEffectBase::AttachInputBuffersFromFloat(int first, int count, float** host, int frames, int offset)
 {
-  ForConnected(channels_->in, NInChannels(), first, count, [&](InChannel* c, int k) {
-    const auto [scratch, n] = ConversionBuffer(*c, frames, blockSize_);
-    FloatToDouble(scratch, host[k] + offset, n);
-    *c->slot = scratch;
-  });
+  ForConnected(channels_->in, NInChannels(), first, count, AttachInputFromFloat(host, frames, offset, blockSize_));
 }
 
 void IEffectBase::AttachOutputBuffers(int first, int count, double** host, int offset)
 {
-  ForConnected(channels_->out, NOutChannels(), first, count, [&](OutChannel* c, int k) {
-    *c->slot = host[k] + offset;
-    c->floatDestination = nullptr;
-  });
+  ForConnected(channels_->out, NOutChannels(), first, count, AttachOutput(host, offset));
 }
 
 void IEffectBase::AttachOutputBuffersToFloat(int first, int count, float** host, int offset)
 {
-  ForConnected(channels_->out, NOutChannels(), first, count, [&](OutChannel* c, int k) {
-    *c->slot = c->lent ? c->lent : static_cast<double*>(c->scratch.Get());
-    c->floatDestination = host[k] + offset;
-  });
+  ForConnected(channels_->out, NOutChannels(), first, count, AttachOutputToFloat(host, offset));
 }
 
 void IEffectBase::CopyScratchToFloatOutputs(int frames)
@@ -738,14 +746,6 @@ void IEffectBase::DoubleToFloat(float* out, const double* in, int n)
   ForEachLane(0, n, [=](auto lane, int i) { StoreFloats(out + i, LoadLike(lane, in + i)); });
 }
 
-int IEffectBase::NConnectedOutputs() const
-{
-  int n = 0;
-  for (int i = 0; i < NOutChannels(); ++i)
-    n += GetOutChannel(i)->connected ? 1 : 0;
-  return n;
-}
-
 void IEffectBase::ZeroHostOutputs(double** hostOut, int frames, int offset)
 {
   const int n = NConnectedOutputs();
@@ -764,35 +764,19 @@ void IEffectBase::ZeroHostOutputs(float** hostOut, int frames, int offset)
 
 namespace
 {
+// The pool's memory for the conversions of the connected channels of a list: whether any
+// channel got some.
 template <class Channel>
-bool AllConnected(const Channel* channels, int count)
+bool LendConversions(Channel* channels, int count, ScratchPool::Lease& lease, size_t frames)
 {
-  for (int i = 0; i < count; ++i)
-    if (!channels[i].connected)
-      return false;
-  return true;
-}
-} // namespace
-
-bool IEffectBase::WritesHostFloatOutputs() const
-{
-  return writesFloatOutputs_ && AllConnected(channels_->out, NOutChannels());
-}
-
-bool IEffectBase::ReadsHostFloatInputs() const
-{
-  return readsFloatInputs_ && AllConnected(channels_->in, NInChannels());
-}
-
-namespace
-{
-// The pool's memory for the conversions of the connected channels of a list.
-template <class Channel>
-void LendConversions(Channel* channels, int count, ScratchPool::Lease& lease, size_t frames)
-{
+  bool any = false;
   for (int i = 0; i < count; ++i)
     if (channels[i].connected)
+    {
       channels[i].lent = lease.Take(frames);
+      any = any || channels[i].lent != nullptr;
+    }
+  return any;
 }
 
 // Between blocks every slot holds the channel's own buffer again, as before the block.
@@ -811,8 +795,9 @@ void ReturnConversions(Channel* channels, int count)
 class IEffectBase::LentScratch
 {
 public:
-  // readsInput: the plug-in reads the host's input itself.
-  LentScratch(IEffectBase& plug, bool conversions, bool readsInput) : plug_(plug)
+  // readsInput: the plug-in reads the host's input itself. nIn and nOut: the channels.
+  LentScratch(IEffectBase& plug, bool conversions, bool readsInput, int nIn, int nOut)
+      : plug_(plug), nIn_(nIn), nOut_(nOut)
   {
     plug_.blockScratch_ = ScratchPool::Claim();
     if (!conversions || !plug_.blockScratch_)
@@ -821,13 +806,16 @@ public:
     // A plug-in that reads the host's input itself needs no converted copy of it (only a
     // bypassed block would, and that one converts into the channels' own buffers).
     if (!readsInput)
-      LendConversions(plug_.channels_->in, plug_.NInChannels(), plug_.blockScratch_, frames);
-    LendConversions(plug_.channels_->out, plug_.NOutChannels(), plug_.blockScratch_, frames);
+      lentIn_ = LendConversions(plug_.channels_->in, nIn_, plug_.blockScratch_, frames);
+    lentOut_ = LendConversions(plug_.channels_->out, nOut_, plug_.blockScratch_, frames);
   }
   ~LentScratch()
   {
-    ReturnConversions(plug_.channels_->in, plug_.NInChannels());
-    ReturnConversions(plug_.channels_->out, plug_.NOutChannels());
+    // Only a list that was lent anything has channels to give back.
+    if (lentIn_)
+      ReturnConversions(plug_.channels_->in, nIn_);
+    if (lentOut_)
+      ReturnConversions(plug_.channels_->out, nOut_);
     plug_.blockScratch_.Release();
   }
   LentScratch(const LentScratch&) = delete;
@@ -835,6 +823,10 @@ public:
 
 private:
   IEffectBase& plug_;
+  const int nIn_;
+  const int nOut_;
+  bool lentIn_ = false;
+  bool lentOut_ = false;
 };
 
 template <class Sample>
@@ -855,14 +847,19 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
     constexpr bool kFloats = !std::is_same_v<Sample, double>;
     const bool readsFloatInput = kFloats && ReadsHostFloatInputs();
     const bool writesFloatOutput = kFloats && WritesHostFloatOutputs();
-    LentScratch lent(*this, kFloats, readsFloatInput);
+    // The channel lists, walked whole in every piece.
+    const int nIn = NInChannels();
+    const int nOut = NOutChannels();
+    InChannel* const in = channels_->in;
+    OutChannel* const out = channels_->out;
+    LentScratch lent(*this, kFloats, readsFloatInput, nIn, nOut);
     for (; offset < frames;)
     {
       const int n = std::min(blockSize_, frames - offset);
       if constexpr (std::is_same_v<Sample, double>)
       {
-        AttachInputBuffers(0, NInChannels(), hostIn, offset);
-        AttachOutputBuffers(0, NOutChannels(), hostOut, offset);
+        ForConnectedIn(in, 0, nIn, AttachInput(hostIn, offset));
+        ForConnectedIn(out, 0, nOut, AttachOutput(hostOut, offset));
       }
       const bool bypassed = IsBypassed();
       // The plug-in's own reading of the host's 32-bit input and writing of its output,
@@ -875,15 +872,17 @@ void IEffectBase::ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frame
       {
         readsFloat = !bypassed && readsFloatInput;
         if (readsFloat)
-          for (int k = 0; k < NInChannels(); ++k)
+          for (int k = 0; k < nIn; ++k)
             floatIn[k] = hostIn[k] + offset;
         else
-          AttachInputBuffersFromFloat(0, NInChannels(), hostIn, n, offset);
+          ForConnectedIn(in, 0, nIn, AttachInputFromFloat(hostIn, n, offset, blockSize_));
         writesFloat = !bypassed && writesFloatOutput;
-        if (writesFloat)
-          for (int k = 0; k < NOutChannels(); ++k)
-            floatOut[k] = hostOut[k] + offset;
-        AttachOutputBuffersToFloat(0, NOutChannels(), hostOut, offset);
+        // floatOut takes what the outputs' walk gives each connected output: the host's
+        // channels in order when every output is connected, which writesFloat requires.
+        ForConnectedIn(out, 0, nOut, [&, attach = AttachOutputToFloat(hostOut, offset)](OutChannel* c, int k) {
+          attach(c, k);
+          floatOut[k] = c->floatDestination;
+        });
       }
       floatOutputsTaken_ = false;
       if (bypassed)

@@ -56,6 +56,9 @@ struct ChannelIO
   int32_t outputs;
 };
 
+// A channel's connected flag (here and in OutChannel) changes only through
+// ConnectInputChannels and ConnectOutputChannels, which keep the counts of connected
+// channels that the host path reads.
 struct InChannel
 {
   bool connected = false;
@@ -257,8 +260,8 @@ public:
 
   // Channels.
   bool LegalIO(int inputs, int outputs) const;
-  int NInChannels() const { return inChannels_.GetCount(); }
-  int NOutChannels() const { return outChannels_.GetCount(); }
+  int NInChannels() const { return nInChannels_; }
+  int NOutChannels() const { return nOutChannels_; }
   InChannel* GetInChannel(int index) const { return inChannels_.Get(index); }
   OutChannel* GetOutChannel(int index) const { return outChannels_.Get(index); }
   void ConnectInputChannels(int first, int count, bool connected);
@@ -374,15 +377,29 @@ public:
   class AudioBlock
   {
   public:
-    explicit AudioBlock(IEffectBase& plug);
-    ~AudioBlock();
+    // Inline: every host call makes one.
+    explicit AudioBlock(IEffectBase& plug) : plug_(plug), entered_(plug.audioGate_.TryEnterAudio())
+    {
+      if (!entered_)
+        return;
+      plug_.audioSideThread_.store(CurrentThreadToken(), std::memory_order_relaxed);
+      plug_.audioRunning_.store(true, std::memory_order_release);
+      plug_.DrainHandOvers();
+    }
+    ~AudioBlock()
+    {
+      if (!entered_)
+        return;
+      plug_.audioSideThread_.store(0, std::memory_order_relaxed);
+      plug_.audioGate_.LeaveAudio();
+    }
     AudioBlock(const AudioBlock&) = delete;
     AudioBlock& operator=(const AudioBlock&) = delete;
     explicit operator bool() const { return entered_; }
 
   private:
     IEffectBase& plug_;
-    bool entered_ = false;
+    bool entered_;
   };
   // Held by a thread that is not the audio thread while it changes what a block reads
   // directly (sample rate, block size, buses, a reset): it waits for a block in progress
@@ -482,12 +499,18 @@ private:
   void ProcessHostBlockT(Sample** hostIn, Sample** hostOut, int frames);
   // Whether a block on 32-bit samples may hand the plug-in the host's input itself: it
   // reads it in its block, and every input is connected.
-  bool ReadsHostFloatInputs() const;
+  bool ReadsHostFloatInputs() const { return readsFloatInputs_ && connectedInputs_ == NInChannels(); }
   // The same for the host's 32-bit output: the plug-in writes it in its block, and every
   // output is connected.
-  bool WritesHostFloatOutputs() const;
-  // Whoever holds the gate: applies every command ready, in order.
-  void DrainHandOvers();
+  bool WritesHostFloatOutputs() const { return writesFloatOutputs_ && connectedOutputs_ == NOutChannels(); }
+  // Whoever holds the gate: applies every command ready, in order. Inline: every block
+  // starts with it, and mostly finds nothing.
+  void DrainHandOvers()
+  {
+    AudioCommand command;
+    while (handOvers_.Take(command))
+      ApplyCommand(command);
+  }
   void ApplyCommand(const AudioCommand& command);
   // Into the queue (after the objects the audio side took were freed); applied at once
   // while audio is stopped.
@@ -500,7 +523,7 @@ private:
   class LentScratch;
   void ZeroHostOutputs(double** hostOut, int frames, int offset);
   void ZeroHostOutputs(float** hostOut, int frames, int offset);
-  int NConnectedOutputs() const;
+  int NConnectedOutputs() const { return connectedOutputs_; }
 
   // Members in construction order: the mutex exists before anything that may take it. The
   // destructor deletes the graphics object first, since its controls point into the
@@ -544,6 +567,13 @@ private:
   std::unique_ptr<ChannelStore> channels_;
   TypedPtrList<InChannel> inChannels_;
   TypedPtrList<OutChannel> outChannels_;
+  // The lists' lengths, fixed once the constructor made them (every block reads them).
+  int nInChannels_ = 0;
+  int nOutChannels_ = 0;
+  // How many of the channels are connected (kept by ConnectInputChannels and
+  // ConnectOutputChannels).
+  int connectedInputs_ = 0;
+  int connectedOutputs_ = 0;
   StringList inputBusNames_;
   StringList outputBusNames_;
 

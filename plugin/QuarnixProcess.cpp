@@ -342,40 +342,34 @@ void Quarnix::Reset()
 class Quarnix::LentBuffers
 {
 public:
-  LentBuffers(Quarnix& q, ScratchPool::Lease* lease)
-      : buffers_{&q.dryBuffer, &q.workBuffer, &q.filterUnit.bufferA, &q.filterUnit.bufferB,
-                 &q.audioStage.sampleRateReducer.held}
+  LentBuffers(Quarnix& q, ScratchPool::Lease* lease) : q_(q)
   {
     if (lease == nullptr)
       return;
     size_t need = 0;
-    for (const StereoBuffer* b : buffers_)
-      need += 2 * (ScratchPool::Rounded(static_cast<size_t>(b->size)) + kStagger);
+    ForEach([&](const StereoBuffer& b, size_t) { need += 2 * (ScratchPool::Rounded(static_cast<size_t>(b.size)) + kStagger); });
     double* next = lease->Take(need);
     if (next == nullptr)
       return;
     lease_ = lease;
     start_ = lease->Used() - need;
-    for (size_t i = 0; i < kLent; ++i)
-    {
-      StereoBuffer& b = *buffers_[i];
+    ForEach([&](StereoBuffer& b, size_t i) {
       const size_t length = ScratchPool::Rounded(static_cast<size_t>(b.size));
       own_[i][0] = b.left;
       own_[i][1] = b.right;
       b.left = next;
       b.right = next + length + kStagger;
       next += 2 * (length + kStagger);
-    }
+    });
   }
   ~LentBuffers()
   {
     if (lease_ == nullptr)
       return;
-    for (size_t i = 0; i < kLent; ++i)
-    {
-      buffers_[i]->left = own_[i][0];
-      buffers_[i]->right = own_[i][1];
-    }
+    ForEach([&](StereoBuffer& b, size_t i) {
+      b.left = own_[i][0];
+      b.right = own_[i][1];
+    });
     lease_->Rewind(start_);
   }
   LentBuffers(const LentBuffers&) = delete;
@@ -390,7 +384,7 @@ public:
   {
     if (lease_->FoundTag() == Tag())
       return lease_->FoundCount();
-    return std::max(buffers_[0]->size, buffers_[1]->size);
+    return std::max(q_.dryBuffer.size, q_.workBuffer.size);
   }
   // The block writes the dry and work buffers up to frames and no further.
   void NoteWritten(int32_t frames) { lease_->Leave(Tag(), frames); }
@@ -403,16 +397,28 @@ private:
   // frames of all ten would fall into the same few sets of the first-level cache, more
   // than a set holds. Seven cache lines apart, the ten begin spread over the page.
   static constexpr size_t kStagger = 56;
+  // fn(buffer, i) for the lent buffers in their order in the slot, the dry and work
+  // buffers first. Named one by one, each is found at its place in the plug-in.
+  template <class Fn>
+  void ForEach(const Fn& fn) const
+  {
+    fn(q_.dryBuffer, 0);
+    fn(q_.workBuffer, 1);
+    fn(q_.filterUnit.bufferA, 2);
+    fn(q_.filterUnit.bufferB, 3);
+    fn(q_.audioStage.sampleRateReducer.held, 4);
+  }
   // Where the dry and work buffers lie: the place in the slot and both sizes (block sizes
   // and slot places fit 24 bits each; the top bit keeps a tag from ever being 0).
   uint64_t Tag() const
   {
     return (uint64_t{1} << 63) | (static_cast<uint64_t>(start_) << 48) |
-           (static_cast<uint64_t>(buffers_[0]->size) << 24) | static_cast<uint64_t>(buffers_[1]->size);
+           (static_cast<uint64_t>(q_.dryBuffer.size) << 24) | static_cast<uint64_t>(q_.workBuffer.size);
   }
 
-  std::array<StereoBuffer*, kLent> buffers_;
-  double* own_[kLent][2] = {};
+  Quarnix& q_;
+  // The buffers' own memory while they are lent (written only then).
+  double* own_[kLent][2];
   ScratchPool::Lease* lease_ = nullptr;
   size_t start_ = 0;
 };

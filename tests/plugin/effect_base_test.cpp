@@ -228,6 +228,105 @@ TEST(EffectBase, NothingPreparedGivesSilenceAndBypassPassesThrough)
   EXPECT_EQ(orr[9], 1.0f);
 }
 
+// A plug-in that reads the host's 32-bit input and writes its 32-bit output itself is
+// handed the host's channels only while every input (every output) is connected, however
+// the channels came to be connected: connecting one twice, disconnecting one that was not
+// connected or ranges that reach past the channels change only what they name.
+class FloatChannelsProbe : public TestBinding
+{
+public:
+  FloatChannelsProbe()
+  {
+    ReadFloatInputsInBlock();
+    WriteFloatOutputsInBlock();
+  }
+  void ProcessBlock(double** in, double** out, int frames) override
+  {
+    const float* const* hostIn = HostFloatInputs();
+    readsHost = hostIn != nullptr;
+    float* const* hostOut = TakeHostFloatOutputs();
+    writesHost = hostOut != nullptr;
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < frames; ++i)
+      {
+        const double x = hostIn ? static_cast<double>(hostIn[c][i]) : in[c][i];
+        if (hostOut)
+          hostOut[c][i] = static_cast<float>(3.0 * x);
+        else
+          out[c][i] = 3.0 * x;
+      }
+  }
+  bool readsHost = false;
+  bool writesHost = false;
+};
+
+TEST(EffectBase, HostFloatChannelsOnlyWhileEveryChannelIsConnected)
+{
+  FloatChannelsProbe e;
+  e.SetBlockSize(8);
+  const struct
+  {
+    const char* what;
+    std::function<void(IEffectBase&)> act;
+    bool readsHost;
+    bool writesHost;
+  } steps[] = {
+      {"nothing connected", [](IEffectBase&) {}, false, false},
+      {"all connected",
+       [](IEffectBase& p) {
+         p.ConnectInputChannels(0, 2, true);
+         p.ConnectOutputChannels(0, 2, true);
+       },
+       true, true},
+      {"an input connected twice", [](IEffectBase& p) { p.ConnectInputChannels(1, 1, true); }, true, true},
+      {"an input disconnected", [](IEffectBase& p) { p.ConnectInputChannels(1, 1, false); }, false, true},
+      {"disconnected twice", [](IEffectBase& p) { p.ConnectInputChannels(1, 1, false); }, false, true},
+      {"connected again", [](IEffectBase& p) { p.ConnectInputChannels(1, 1, true); }, true, true},
+      {"an output disconnected", [](IEffectBase& p) { p.ConnectOutputChannels(0, 1, false); }, true, false},
+      {"a range past the channels", [](IEffectBase& p) { p.ConnectOutputChannels(-1, 9, true); }, true, true},
+      {"every input off past the end", [](IEffectBase& p) { p.ConnectInputChannels(0, 5, false); }, false, true},
+  };
+  for (const auto& step : steps)
+  {
+    step.act(e);
+    float l[8], r[8], ol[8], orr[8];
+    for (int i = 0; i < 8; ++i)
+    {
+      l[i] = float(i + 1);
+      r[i] = -float(i + 1);
+      ol[i] = orr[i] = 7.0f;
+    }
+    // The host's arrays hold the connected channels only.
+    float* in[2] = {};
+    int k = 0;
+    for (int c = 0; c < 2; ++c)
+      if (e.GetInChannel(c)->connected)
+        in[k++] = c == 0 ? l : r;
+    float* out[2] = {};
+    k = 0;
+    for (int c = 0; c < 2; ++c)
+      if (e.GetOutChannel(c)->connected)
+        out[k++] = c == 0 ? ol : orr;
+    e.readsHost = e.writesHost = !step.readsHost;
+    e.ProcessHostBlock(in, out, 8);
+    EXPECT_EQ(e.readsHost, step.readsHost) << step.what;
+    EXPECT_EQ(e.writesHost, step.writesHost) << step.what;
+    // Whichever way the samples went, a connected output holds the block's result, read
+    // from the input in its place (an unconnected input reads silence).
+    for (int c = 0; c < 2; ++c)
+    {
+      if (!e.GetOutChannel(c)->connected)
+        continue;
+      const float* o = c == 0 ? ol : orr;
+      for (int i = 0; i < 8; ++i)
+      {
+        const float x = e.GetInChannel(c)->connected ? (c == 0 ? l[i] : r[i]) : 0.0f;
+        ASSERT_EQ(o[i], 3.0f * x) << step.what << " channel " << c << " frame " << i;
+      }
+    }
+  }
+}
+
 TEST(EffectBase, SetParamFromEditorSetsSendsAndNotifies)
 {
   struct Watcher : TestBinding
