@@ -200,9 +200,9 @@ void SmpRateConverter::Pick(const StereoBuffer& from, StereoBuffer& to, int leng
   }
 }
 
-int SmpRateConverter::Hold(const StereoBuffer& io, int count)
+int SmpRateConverter::HoldRunning(const StereoBuffer& io, int count)
 {
-  if (bypass || ratio == 1.0 || !Fits(io, count))
+  if (!Fits(io, count))
     return 0;
   const double points = std::floor(count * ratio);
   if (std::isnan(points) || points > held.size)

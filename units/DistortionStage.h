@@ -69,7 +69,15 @@ public:
   // Hold also repeats the last point up to LanePoints(points): a unit that acts on each
   // sample alone then runs over whole four-sample lanes without a leftover loop, and what
   // it makes of the repeats is never released.
-  int Hold(const StereoBuffer& io, int count);
+  //
+  // The test is inline, so that a reducer at rest returns before the frame its work
+  // needs is set up.
+  int Hold(const StereoBuffer& io, int count)
+  {
+    if (bypass || ratio == 1.0)
+      return 0;
+    return HoldRunning(io, count);
+  }
   void Release(StereoBuffer& io, int count, int points);
   // points rounded up to a multiple of four, where held has room for that; else points.
   int LanePoints(int points) const
@@ -82,6 +90,7 @@ public:
   StereoBuffer held;
 
 private:
+  int HoldRunning(const StereoBuffer& io, int count);
   // The source frame of every frame of one of the block's two copies, kept while the
   // block's and the held sizes stay the same, as they do from block to block: working
   // them out takes a division each.
