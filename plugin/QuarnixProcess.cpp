@@ -86,6 +86,16 @@ void TakeInput(const Sample* from, double* to, double* alsoTo, int count)
   });
 }
 
+// p, read on its own. The host glue stores the output pointers one by one just before the
+// block; read as one 16-byte pair, as the compiler would otherwise read them, they would
+// wait until those stores reach the cache.
+template <class T>
+T* ReadAlone(T* p)
+{
+  asm("" : "+r"(p));
+  return p;
+}
+
 // What leaves the plug-in: held at the clip level, and 0 below the silence floor.
 double ClipOutput(double x)
 {
@@ -449,7 +459,7 @@ void Quarnix::ProcessBlock(double** inputs, double** outputs, int frames)
   {
     const int n = std::min(capacity, frames - offset);
     double* in[2] = {inputs[0] + offset, inputs[1] + offset};
-    double* out[2] = {outputs[0] + offset, outputs[1] + offset};
+    double* out[2] = {ReadAlone(outputs[0]) + offset, ReadAlone(outputs[1]) + offset};
     float* floatOut[2] = {};
     if (hostOut != nullptr)
       for (int c = 0; c < 2; ++c)
