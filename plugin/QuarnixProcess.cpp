@@ -86,9 +86,10 @@ void TakeInput(const Sample* from, double* to, double* alsoTo, int count)
   });
 }
 
-// p, read on its own. The host glue stores the output pointers one by one just before the
-// block; read as one 16-byte pair, as the compiler would otherwise read them, they would
-// wait until those stores reach the cache.
+// p, read on its own. Pointers stored one by one shortly before (the host glue's output
+// pointers, a buffer's own pointers given back at the end of the last block) and read as
+// one 16-byte pair, as the compiler would otherwise read them, wait until those stores
+// reach the cache.
 template <class T>
 T* ReadAlone(T* p)
 {
@@ -365,8 +366,8 @@ public:
     start_ = lease->Used() - need;
     ForEach([&](StereoBuffer& b, size_t i) {
       const size_t length = ScratchPool::Rounded(static_cast<size_t>(b.size));
-      own_[i][0] = b.left;
-      own_[i][1] = b.right;
+      own_[i][0] = ReadAlone(b.left);
+      own_[i][1] = ReadAlone(b.right);
       b.left = next;
       b.right = next + length + kStagger;
       next += 2 * (length + kStagger);
