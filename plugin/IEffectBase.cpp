@@ -81,8 +81,6 @@ IEffectBase::IEffectBase(const ProductIdentity& product, const char* channelIOTe
     c->slot = OutputSlots() + i;
     outChannels_.Add(c);
   }
-  nInChannels_ = inChannels_.GetCount();
-  nOutChannels_ = outChannels_.GetCount();
 }
 
 IEffectBase::~IEffectBase()

@@ -260,8 +260,8 @@ public:
 
   // Channels.
   bool LegalIO(int inputs, int outputs) const;
-  int NInChannels() const { return nInChannels_; }
-  int NOutChannels() const { return nOutChannels_; }
+  int NInChannels() const { return inChannels_.GetCount(); }
+  int NOutChannels() const { return outChannels_.GetCount(); }
   InChannel* GetInChannel(int index) const { return inChannels_.Get(index); }
   OutChannel* GetOutChannel(int index) const { return outChannels_.Get(index); }
   void ConnectInputChannels(int first, int count, bool connected);
@@ -567,9 +567,6 @@ private:
   std::unique_ptr<ChannelStore> channels_;
   TypedPtrList<InChannel> inChannels_;
   TypedPtrList<OutChannel> outChannels_;
-  // The lists' lengths, fixed once the constructor made them (every block reads them).
-  int nInChannels_ = 0;
-  int nOutChannels_ = 0;
   // How many of the channels are connected (kept by ConnectInputChannels and
   // ConnectOutputChannels).
   int connectedInputs_ = 0;
