@@ -1,12 +1,12 @@
 // The plug-in as a DAW runs it: float buffers through the host path (HostChain.h), in the
 // host block lengths of tracking (16-128 frames) and of mixing (512, 2048), at 48 and
-// 96 kHz, with every unit on, the default program and the factory's median program; and
-// many instances at once, each running 64-frame blocks in turn on one thread, as a
-// host's audio thread runs its tracks.
+// 96 kHz, with every unit on, the default program and the factory's median program, block
+// by block and as a stream of blocks; and many instances at once, each running 64-frame
+// blocks in turn on one thread, as a host's audio thread runs its tracks.
 //
-// Every case reports core cycles per stereo frame of the median block (or round of blocks)
-// against the reference kernel of CycleReference.h, so that figures of different processes
-// compare.
+// Every case reports core cycles per stereo frame of the median block (or stream, or round
+// of blocks) against the reference kernel of CycleReference.h, so that figures of
+// different processes compare.
 #include "bench/CycleReference.h"
 #include "bench/HostChain.h"
 
@@ -23,21 +23,36 @@ namespace
 {
 constexpr double kSettleSeconds = 2.0;
 
-// state.range(0): the host block in frames; state.range(1): the sample rate in Hz.
-void RunChain(benchmark::State& state, ChainSetting setting)
+// state.range(0): the host block in frames; state.range(1): the sample rate in Hz. A piece
+// is one block, or a stream of blocks.
+void RunChain(benchmark::State& state, ChainSetting setting, bool stream)
 {
   const int frames = int(state.range(0));
   const double rate = double(state.range(1));
+  const int blocks = stream ? std::max(1, 2048 / frames) : 1;
   HostChain chain(rate, frames, setting);
   chain.Settle(kSettleSeconds, rate);
-  bench::TimeFramesInCycles(state, frames, [] {}, [&] {
-    chain.Run();
-    benchmark::DoNotOptimize(chain.OutLeft());
+  bench::TimeFramesInCycles(state, frames * blocks, [] {}, [&] {
+    for (int b = 0; b < blocks; ++b)
+    {
+      chain.Run();
+      benchmark::DoNotOptimize(chain.OutLeft());
+    }
   });
 }
 
-void BM_SessionEveryUnit(benchmark::State& state) { RunChain(state, ChainSetting::everyUnit); }
-void BM_SessionDefaultProgram(benchmark::State& state) { RunChain(state, ChainSetting::defaultProgram); }
+void BM_SessionEveryUnit(benchmark::State& state) { RunChain(state, ChainSetting::everyUnit, false); }
+void BM_SessionDefaultProgram(benchmark::State& state) { RunChain(state, ChainSetting::defaultProgram, false); }
+
+// The same over a stream of blocks, 2048 frames' worth timed as one piece, as a host's
+// audio thread runs them among its other work. A block timed alone counts its start and
+// its end in full, where little runs but the recursions' dependent steps, and the clock's
+// own reading (about 70 cycles); in a stream they overlap the blocks around.
+void BM_SessionStreamEveryUnit(benchmark::State& state) { RunChain(state, ChainSetting::everyUnit, true); }
+void BM_SessionStreamDefaultProgram(benchmark::State& state)
+{
+  RunChain(state, ChainSetting::defaultProgram, true);
+}
 
 // Every factory program in its own instance, block for block across them (a slow spell of
 // the machine spreads over all), reported as the median program's cycles per frame and
@@ -100,6 +115,8 @@ const std::vector<int64_t> kRates = {48000, 96000};
 
 BENCHMARK(BM_SessionEveryUnit)->ArgsProduct({kBlocks, kRates});
 BENCHMARK(BM_SessionDefaultProgram)->ArgsProduct({kBlocks, kRates});
+BENCHMARK(BM_SessionStreamEveryUnit)->ArgsProduct({kBlocks, {48000}});
+BENCHMARK(BM_SessionStreamDefaultProgram)->ArgsProduct({kBlocks, {48000}});
 BENCHMARK(BM_SessionFactoryMedian)->ArgsProduct({kBlocks, kRates})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionInstancesEveryUnit)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
 BENCHMARK(BM_SessionInstancesDefaultProgram)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
