@@ -547,8 +547,8 @@ private:
   }
 
   template <int Stages, int OtherStages>
-  [[gnu::noinline]] bool runAlongside(const Sources& from, const StereoStages& other, double* a, double* b, double* c, double* d,
-                    int begin, int end) const
+  [[gnu::noinline]] bool runAlongside(const Sources& from, const StereoStages& other, double* a, double* b,
+                                      double* c, double* d, int begin, int end) const
   {
     Loaded<Stages> cascade(*this);
     Loaded<OtherStages> otherCascade(other);

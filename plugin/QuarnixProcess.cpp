@@ -358,7 +358,9 @@ public:
     if (lease == nullptr)
       return;
     size_t need = 0;
-    ForEach([&](const StereoBuffer& b, size_t) { need += 2 * (ScratchPool::Rounded(static_cast<size_t>(b.size)) + kStagger); });
+    ForEach([&](const StereoBuffer& b, size_t) {
+      need += 2 * (ScratchPool::Rounded(static_cast<size_t>(b.size)) + kStagger);
+    });
     double* next = lease->Take(need);
     if (next == nullptr)
       return;

@@ -165,7 +165,8 @@ QX_SAMPLE_INLINE void Distortion::MixShaped(StereoBuffer& io, int count, Shape s
 }
 
 template <bool Fold>
-QX_SAMPLE_INLINE void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve, const double* table)
+QX_SAMPLE_INLINE void Distortion::LookupAndMix(StereoBuffer& io, int count, const DistortionCurve& curve,
+                                               const double* table)
 {
   const int n = curve.pointCount;
   const double span = curve.pointSpan;

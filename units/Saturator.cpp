@@ -60,7 +60,8 @@ QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, 
 }
 
 template <class Shape>
-QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, double gain, bool blend, double k, Shape shape)
+QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, double gain, bool blend, double k,
+                                 Shape shape)
 {
   if (blend)
     MixSettled<true>(left, right, from, to, gain, k, shape);
@@ -69,8 +70,8 @@ QX_SAMPLE_INLINE void MixSettled(double* left, double* right, int from, int to, 
 }
 
 template <int32_t Mode>
-QX_SAMPLE_INLINE void LookupAndMixLanes(double* left, double* right, int count, const double* table, int n, double span,
-                       double gain, bool blend, double k)
+QX_SAMPLE_INLINE void LookupAndMixLanes(double* left, double* right, int count, const double* table, int n,
+                                        double span, double gain, bool blend, double k)
 {
   MixSettled(left, right, 0, count, gain, blend, k,
              [=](auto dry, int, int) { return LookupLike<Mode>(dry, table, n, span); });
