@@ -9,6 +9,8 @@
 #
 #   tools/ab-chain.sh [BASE-COMMIT [ROUNDS [CASE-SUBSTRING]]]
 #
+# AB_CALLER_FLUSHES=1 calls the blocks with the denormal modes already on, as many hosts do.
+#
 # BASE-COMMIT defaults to where HEAD left main. Builds go to build/ab/ (the base's source
 # is exported there from git, never checked out); -j4.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #include "tests/SkipPolicy.h"
+#include "core/DenormalScope.h"
 #include "core/Random.h"
 #include "core/TextIO.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -31,6 +33,42 @@ TEST(Random, StateIsPerThread)
   const int first = Random::Next();
   Random::Seed(1600);
   EXPECT_EQ(Random::Next(), first);
+}
+
+// Whatever the caller's modes and whatever the call did to the register meanwhile, the
+// caller gets its own register back.
+TEST(DenormalScope, FlushesInsideAndGivesTheCallerItsRegisterBack)
+{
+#if QX_HAVE_MXCSR
+  constexpr unsigned int kRoundTowardZero = 0x6000u;
+  const unsigned int original = _mm_getcsr();
+  const unsigned int callers[] = {original & ~DenormalScope::kFlushBits, original | DenormalScope::kFlushBits,
+                                  (original & ~DenormalScope::kFlushBits) | 0x0040u,
+                                  (original | DenormalScope::kFlushBits) | kRoundTowardZero};
+  // What the call does to the register inside the scope.
+  const std::pair<const char*, unsigned int (*)(unsigned int)> calls[] = {
+      {"nothing", [](unsigned int r) { return r; }},
+      {"clears both modes", [](unsigned int r) { return r & ~DenormalScope::kFlushBits; }},
+      {"rounds toward zero", [](unsigned int r) { return r | kRoundTowardZero; }},
+  };
+  for (unsigned int caller : callers)
+    for (const auto& [what, change] : calls)
+    {
+      _mm_setcsr(caller);
+      bool flushedInside = false;
+      {
+        DenormalScope scope;
+        flushedInside = DenormalScope::Active();
+        _mm_setcsr(change(_mm_getcsr()));
+      }
+      const unsigned int after = _mm_getcsr();
+      _mm_setcsr(original);
+      EXPECT_TRUE(flushedInside) << std::hex << caller << " " << what;
+      EXPECT_EQ(after, caller) << std::hex << caller << " " << what;
+    }
+#else
+  GTEST_SKIP() << "no SSE control register";
+#endif
 }
 
 TEST(TextIO, FormatsLikeTheCLocale)

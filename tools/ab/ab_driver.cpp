@@ -8,9 +8,13 @@
 // is silent on every block fails too: its sameness shows nothing).
 //
 //   ab_driver A.so B.so [ROUNDS] [CASE-SUBSTRING]
+//
+// With AB_CALLER_FLUSHES=1 in the environment the blocks are called with flush-to-zero and
+// denormals-are-zero already on, as many hosts run their audio threads.
 #include "bench/CycleReference.h"
 
 #include <dlfcn.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,6 +199,12 @@ int main(int argc, char** argv)
     return 2;
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
   const std::string filter = argc > 4 ? argv[4] : "";
+  const char* flushes = std::getenv("AB_CALLER_FLUSHES");
+  if (flushes && std::strcmp(flushes, "1") == 0)
+  {
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    std::printf("the caller's thread flushes denormals\n");
+  }
   std::printf("cycles a frame (per instance), median of %d rounds [range]; B/A is B's block time over A's\n",
               rounds);
   bool allSame = true;
