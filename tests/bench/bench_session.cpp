@@ -2,11 +2,13 @@
 // host block lengths of tracking (16-128 frames) and of mixing (512, 2048), at 48 and
 // 96 kHz, with every unit on, the default program and the factory's median program, block
 // by block and as a stream of blocks; and many instances at once, each running 64-frame
-// blocks in turn on one thread, as a host's audio thread runs its tracks.
+// blocks in turn on one thread, as a host's audio thread runs its tracks; and the ratios
+// between those cases that matter (short blocks against long ones, many instances against
+// one), measured side by side.
 //
-// Every case reports core cycles per stereo frame of the median block (or stream, or round
-// of blocks) against the reference kernel of CycleReference.h, so that figures of
-// different processes compare.
+// Every case but the ratios reports core cycles per stereo frame of the median block (or
+// stream, or round of blocks) against the reference kernel of CycleReference.h, so that
+// figures of different processes compare.
 #include "bench/CycleReference.h"
 #include "bench/HostChain.h"
 
@@ -18,6 +20,7 @@
 
 using bench::ChainSetting;
 using bench::HostChain;
+using bench::Stopwatch;
 
 namespace
 {
@@ -82,31 +85,115 @@ void BM_SessionFactoryMedian(benchmark::State& state)
   state.counters["worst_cycles_per_frame"] = sorted.back();
 }
 
-// state.range(0) instances, each with its own output buffers, run one 64-frame block each
-// in turn; a round of all of them is the timed piece, reported per frame of one instance.
-void RunInstances(benchmark::State& state, ChainSetting setting)
+// count instances at 64 frames and 48 kHz, each with its own output buffers, settled.
+constexpr int kInstanceFrames = 64;
+std::vector<std::unique_ptr<HostChain>> SettledInstances(int count, ChainSetting setting)
 {
-  constexpr int frames = 64;
-  constexpr double rate = 48000.0;
-  const int count = int(state.range(0));
   std::vector<std::unique_ptr<HostChain>> chains;
   for (int i = 0; i < count; ++i)
-    chains.push_back(std::make_unique<HostChain>(rate, frames, setting));
+  {
+    chains.push_back(std::make_unique<HostChain>(48000.0, kInstanceFrames, setting));
+    chains.back()->Settle(0.5, 48000.0);
+  }
+  return chains;
+}
+
+// One block of each instance in turn.
+void RunRound(std::vector<std::unique_ptr<HostChain>>& chains)
+{
   for (auto& c : chains)
-    c->Settle(0.5, rate);
-  bench::TimeFramesInCycles(state, frames * count, [] {}, [&] {
-    for (auto& c : chains)
-    {
-      c->Run();
-      benchmark::DoNotOptimize(c->OutLeft());
-    }
-  });
+  {
+    c->Run();
+    benchmark::DoNotOptimize(c->OutLeft());
+  }
+}
+
+// state.range(0) instances run one 64-frame block each in turn; a round of all of them is
+// the timed piece, reported per frame of one instance.
+void RunInstances(benchmark::State& state, ChainSetting setting)
+{
+  const int count = int(state.range(0));
+  std::vector<std::unique_ptr<HostChain>> chains = SettledInstances(count, setting);
+  bench::TimeFramesInCycles(state, kInstanceFrames * count, [] {}, [&] { RunRound(chains); });
 }
 
 void BM_SessionInstancesEveryUnit(benchmark::State& state) { RunInstances(state, ChainSetting::everyUnit); }
 void BM_SessionInstancesDefaultProgram(benchmark::State& state)
 {
   RunInstances(state, ChainSetting::defaultProgram);
+}
+
+// A ratio of two of the cases above, their pieces timed in turn (a short block against a
+// long one, a round of many instances against one instance's block), so that both sides
+// of every round meet the same state of the machine: with the cases timed one after the
+// other, a slow spell during one of them moves the ratio by tenths. Each side runs
+// untimed before its timed piece as its own case runs between two timed pieces, so that
+// it meets the caches as there (the other side's work has just gone through them).
+// Reports scale times the median of the rounds' time ratios (measured over reference),
+// and the 10th and 90th percentiles as its range.
+template <class Measured, class Reference>
+void ReportRatioInTurn(benchmark::State& state, int rounds, double scale, Measured measured, Reference reference)
+{
+  std::vector<double> ratios;
+  for (auto _ : state)
+    for (int r = 0; r < rounds; ++r)
+    {
+      Stopwatch measuredWatch(1), referenceWatch(1);
+      measured(measuredWatch);
+      reference(referenceWatch);
+      ratios.push_back(scale * measuredWatch.MedianNanoseconds() / referenceWatch.MedianNanoseconds());
+    }
+  std::sort(ratios.begin(), ratios.end());
+  auto at = [&](double q) { return ratios[size_t(q * double(ratios.size() - 1) + 0.5)]; };
+  state.counters["ratio"] = at(0.5);
+  state.counters["ratio_p10"] = at(0.1);
+  state.counters["ratio_p90"] = at(0.9);
+}
+
+// Blocks of one instance, `untimed` of them and then one timed, as in a stream of them.
+void RunBlocks(HostChain& chain, Stopwatch& watch, int untimed)
+{
+  for (int b = 0; b < untimed; ++b)
+    chain.Run();
+  watch.Time([&] {
+    chain.Run();
+    benchmark::DoNotOptimize(chain.OutLeft());
+  });
+}
+
+// Cycles a frame of a block of state.range(1) frames over those of a 2048-frame block,
+// each instance's own, at 48 kHz; state.range(0) is 0 for every unit on, 1 for the
+// default program.
+void BM_SessionRatioBlocks(benchmark::State& state)
+{
+  constexpr double rate = 48000.0;
+  constexpr int longFrames = 2048;
+  const ChainSetting setting = state.range(0) == 0 ? ChainSetting::everyUnit : ChainSetting::defaultProgram;
+  const int frames = int(state.range(1));
+  HostChain shortChain(rate, frames, setting), longChain(rate, longFrames, setting);
+  shortChain.Settle(kSettleSeconds, rate);
+  longChain.Settle(kSettleSeconds, rate);
+  ReportRatioInTurn(
+      state, 1000, double(longFrames) / double(frames),
+      [&](Stopwatch& w) { RunBlocks(shortChain, w, std::max(1, longFrames / frames - 1)); },
+      [&](Stopwatch& w) { RunBlocks(longChain, w, 1); });
+}
+
+// Cycles a frame of each of state.range(1) instances running a 64-frame block in turn,
+// over those of one instance alone; state.range(0) as above.
+void BM_SessionRatioInstances(benchmark::State& state)
+{
+  const ChainSetting setting = state.range(0) == 0 ? ChainSetting::everyUnit : ChainSetting::defaultProgram;
+  const int count = int(state.range(1));
+  std::vector<std::unique_ptr<HostChain>> alone = SettledInstances(1, setting);
+  std::vector<std::unique_ptr<HostChain>> chains = SettledInstances(count, setting);
+  ReportRatioInTurn(
+      state, 300, 1.0 / double(count),
+      [&](Stopwatch& w) {
+        RunRound(chains);
+        w.Time([&] { RunRound(chains); });
+      },
+      [&](Stopwatch& w) { RunBlocks(*alone[0], w, 8); });
 }
 
 const std::vector<int64_t> kBlocks = {16, 32, 64, 128, 512, 2048};
@@ -120,3 +207,5 @@ BENCHMARK(BM_SessionStreamDefaultProgram)->ArgsProduct({kBlocks, {48000}});
 BENCHMARK(BM_SessionFactoryMedian)->ArgsProduct({kBlocks, kRates})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionInstancesEveryUnit)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
 BENCHMARK(BM_SessionInstancesDefaultProgram)->Arg(1)->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK(BM_SessionRatioBlocks)->Args({0, 16})->Args({0, 64})->Args({1, 32})->Iterations(1);
+BENCHMARK(BM_SessionRatioInstances)->Args({0, 128})->Args({1, 128})->Iterations(1);
