@@ -45,7 +45,8 @@ build_chain "$src" "$out/base-$sha"
 build_chain "$root" "$out/current"
 
 driver=$out/ab_driver
-if [ ! -x "$driver" ] || [ "$root/tools/ab/ab_driver.cpp" -nt "$driver" ] || [ "$root/tests/bench/CycleReference.h" -nt "$driver" ]; then
-  g++ -std=c++20 -O2 -Wall -Wextra -Werror -I "$root/tests" -o "$driver" "$root/tools/ab/ab_driver.cpp" -lbenchmark -ldl -lpthread
+if [ ! -x "$driver" ] || [ "$root/tools/ab/ab_driver.cpp" -nt "$driver" ] || [ "$root/tests/bench/CycleReference.h" -nt "$driver" ] ||
+  [ "$root/core/DenormalScope.h" -nt "$driver" ]; then
+  g++ -std=c++20 -O2 -Wall -Wextra -Werror -I "$root" -I "$root/tests" -o "$driver" "$root/tools/ab/ab_driver.cpp" -lbenchmark -ldl -lpthread
 fi
 exec "$driver" "$out/base-$sha/libqx_ab_chain.so" "$out/current/libqx_ab_chain.so" "$rounds" "$filter"

@@ -26,6 +26,19 @@ namespace
 {
 constexpr double kSettleSeconds = 2.0;
 
+// One host block of the instance, its output kept from the optimiser.
+void RunBlock(HostChain& chain)
+{
+  chain.Run();
+  benchmark::DoNotOptimize(chain.OutLeft());
+}
+
+// The setting a ratio case's state.range(0) names: 0 every unit on, 1 the default program.
+ChainSetting RatioSetting(const benchmark::State& state)
+{
+  return state.range(0) == 0 ? ChainSetting::everyUnit : ChainSetting::defaultProgram;
+}
+
 // state.range(0): the host block in frames; state.range(1): the sample rate in Hz. A piece
 // is one block, or a stream of blocks.
 void RunChain(benchmark::State& state, ChainSetting setting, bool stream)
@@ -37,10 +50,7 @@ void RunChain(benchmark::State& state, ChainSetting setting, bool stream)
   chain.Settle(kSettleSeconds, rate);
   bench::TimeFramesInCycles(state, frames * blocks, [] {}, [&] {
     for (int b = 0; b < blocks; ++b)
-    {
-      chain.Run();
-      benchmark::DoNotOptimize(chain.OutLeft());
-    }
+      RunBlock(chain);
   });
 }
 
@@ -75,10 +85,7 @@ void BM_SessionFactoryMedian(benchmark::State& state)
   }
   std::vector<double> cycles;
   for (auto _ : state)
-    cycles = bench::CyclesInTurn(programs, timedBlocks, frames, [&](int p) {
-      chains[size_t(p)]->Run();
-      benchmark::DoNotOptimize(chains[size_t(p)]->OutLeft());
-    });
+    cycles = bench::CyclesInTurn(programs, timedBlocks, frames, [&](int p) { RunBlock(*chains[size_t(p)]); });
   std::vector<double> sorted = cycles;
   std::sort(sorted.begin(), sorted.end());
   state.counters["cycles_per_frame"] = sorted[sorted.size() / 2];
@@ -102,10 +109,7 @@ std::vector<std::unique_ptr<HostChain>> SettledInstances(int count, ChainSetting
 void RunRound(std::vector<std::unique_ptr<HostChain>>& chains)
 {
   for (auto& c : chains)
-  {
-    c->Run();
-    benchmark::DoNotOptimize(c->OutLeft());
-  }
+    RunBlock(*c);
 }
 
 // state.range(0) instances run one 64-frame block each in turn; a round of all of them is
@@ -155,10 +159,7 @@ void RunBlocks(HostChain& chain, Stopwatch& watch, int untimed)
 {
   for (int b = 0; b < untimed; ++b)
     chain.Run();
-  watch.Time([&] {
-    chain.Run();
-    benchmark::DoNotOptimize(chain.OutLeft());
-  });
+  watch.Time([&] { RunBlock(chain); });
 }
 
 // Cycles a frame of a block of state.range(1) frames over those of a 2048-frame block,
@@ -168,7 +169,7 @@ void BM_SessionRatioBlocks(benchmark::State& state)
 {
   constexpr double rate = 48000.0;
   constexpr int longFrames = 2048;
-  const ChainSetting setting = state.range(0) == 0 ? ChainSetting::everyUnit : ChainSetting::defaultProgram;
+  const ChainSetting setting = RatioSetting(state);
   const int frames = int(state.range(1));
   HostChain shortChain(rate, frames, setting), longChain(rate, longFrames, setting);
   shortChain.Settle(kSettleSeconds, rate);
@@ -183,7 +184,7 @@ void BM_SessionRatioBlocks(benchmark::State& state)
 // over those of one instance alone; state.range(0) as above.
 void BM_SessionRatioInstances(benchmark::State& state)
 {
-  const ChainSetting setting = state.range(0) == 0 ? ChainSetting::everyUnit : ChainSetting::defaultProgram;
+  const ChainSetting setting = RatioSetting(state);
   const int count = int(state.range(1));
   std::vector<std::unique_ptr<HostChain>> alone = SettledInstances(1, setting);
   std::vector<std::unique_ptr<HostChain>> chains = SettledInstances(count, setting);

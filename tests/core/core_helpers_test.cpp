@@ -41,9 +41,10 @@ TEST(DenormalScope, FlushesInsideAndGivesTheCallerItsRegisterBack)
 {
 #if QX_HAVE_MXCSR
   constexpr unsigned int kRoundTowardZero = 0x6000u;
+  constexpr unsigned int kDenormalsAreZero = 0x0040u; // one of the two modes alone
   const unsigned int original = _mm_getcsr();
   const unsigned int callers[] = {original & ~DenormalScope::kFlushBits, original | DenormalScope::kFlushBits,
-                                  (original & ~DenormalScope::kFlushBits) | 0x0040u,
+                                  (original & ~DenormalScope::kFlushBits) | kDenormalsAreZero,
                                   (original | DenormalScope::kFlushBits) | kRoundTowardZero};
   // What the call does to the register inside the scope.
   const std::pair<const char*, unsigned int (*)(unsigned int)> calls[] = {

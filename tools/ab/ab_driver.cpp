@@ -12,9 +12,9 @@
 // With AB_CALLER_FLUSHES=1 in the environment the blocks are called with flush-to-zero and
 // denormals-are-zero already on, as many hosts run their audio threads.
 #include "bench/CycleReference.h"
+#include "core/DenormalScope.h"
 
 #include <dlfcn.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
   const char* flushes = std::getenv("AB_CALLER_FLUSHES");
   if (flushes && std::strcmp(flushes, "1") == 0)
   {
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    _mm_setcsr(_mm_getcsr() | DenormalScope::kFlushBits);
     std::printf("the caller's thread flushes denormals\n");
   }
   std::printf("cycles a frame (per instance), median of %d rounds [range]; B/A is B's block time over A's\n",
